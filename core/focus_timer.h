@@ -1,0 +1,104 @@
+// The focus countdown: a 25-minute focus rolling into a 5- or 15-minute break,
+// the streak counters and their stored form.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/key_value_store.h"
+#include "host/timers.h"
+
+namespace quillby {
+
+inline constexpr int kFocusSeconds = 1500;
+inline constexpr int kShortBreakSeconds = 300;
+inline constexpr int kLongBreakSeconds = 900;
+inline constexpr int kLongBreakInterval = 4;
+inline constexpr int kTickMs = 1000;
+inline constexpr std::string_view kStatsKey = "quillby-stats";
+
+enum class Phase { ready, focus, breakTime };
+
+// The word for a phase as the screen and the stylesheet use it.
+std::string_view phaseWord(Phase phase);
+
+struct TimerStats {
+  int streak = 0;
+  int best = 0;
+  int totalSessions = 0;
+
+  friend bool operator==(const TimerStats&, const TimerStats&) = default;
+};
+
+// Reads the stored text; anything that is not a JSON object gives zeros, and
+// a member that is missing or not a usable count gives 0.
+TimerStats parseTimerStats(std::string_view text);
+std::string serializeTimerStats(const TimerStats& stats);
+
+struct FocusTimerCallbacks {
+  std::function<void(int streak, bool isLongBreak)> onFocusComplete;
+  std::function<void()> onBreakComplete;
+  std::function<void()> onAbandon;
+};
+
+class FocusTimer {
+ public:
+  // Reads the stored counters and writes them back at once with their
+  // defaults filled in.
+  FocusTimer(KeyValueStore& store, Timers& timers, MonotonicClock& clock);
+  ~FocusTimer();
+  FocusTimer(const FocusTimer&) = delete;
+  FocusTimer& operator=(const FocusTimer&) = delete;
+
+  void start();
+  void pause();
+  void reset();
+
+  Phase phase() const { return m_phase; }
+  bool isRunning() const { return m_running; }
+  int secondsLeft() const { return m_secondsLeft; }
+  const TimerStats& stats() const { return m_stats; }
+  int streak() const { return m_stats.streak; }
+  int best() const { return m_stats.best; }
+  int totalSessions() const { return m_stats.totalSessions; }
+
+  // The owner may hand over new callbacks at any time; each event calls the
+  // ones current at that moment.
+  void setCallbacks(FocusTimerCallbacks callbacks) { m_callbacks = std::move(callbacks); }
+
+  // Called once after every change of state, after the event callbacks, so
+  // the owner redraws the engine's changes and its own together.
+  void setOnChange(std::function<void()> onChange) { m_onChange = std::move(onChange); }
+
+ private:
+  void setRunning(bool running);
+  void tick();
+  // Takes seconds off the countdown, completing phases on the way. Seconds
+  // left over when the countdown stops are dropped.
+  void takeSeconds(long long seconds);
+  void completeFocus();
+  void completeBreak();
+  void writeStats();
+  void notifyChange();
+
+  KeyValueStore& m_store;
+  Timers& m_timers;
+  MonotonicClock& m_clock;
+  FocusTimerCallbacks m_callbacks;
+  std::function<void()> m_onChange;
+
+  Phase m_phase = Phase::ready;
+  bool m_running = false;
+  int m_secondsLeft = kFocusSeconds;
+  TimerStats m_stats;
+
+  TimerId m_tick = kNoTimer;
+  // Where the monotonic clock stood when the countdown was last set running,
+  // and how many whole seconds have come off since.
+  double m_runStartMs = 0;
+  long long m_secondsTaken = 0;
+};
+
+}  // namespace quillby

@@ -1,0 +1,73 @@
+// A small JSON reader and writer whose output matches what JavaScript's
+// JSON.parse followed by JSON.stringify gives for the same text.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillby::json {
+
+class Value {
+ public:
+  enum class Kind : std::uint8_t { null, boolean, number, string, array, object };
+
+  Value() = default;
+  static Value boolean(bool b);
+  static Value number(double n);
+  static Value string(std::string s);
+  static Value array();
+  static Value object();
+
+  Kind kind() const { return m_kind; }
+  bool isNull() const { return m_kind == Kind::null; }
+  bool isBoolean() const { return m_kind == Kind::boolean; }
+  bool isNumber() const { return m_kind == Kind::number; }
+  bool isString() const { return m_kind == Kind::string; }
+  bool isArray() const { return m_kind == Kind::array; }
+  bool isObject() const { return m_kind == Kind::object; }
+
+  // Each accessor expects the matching kind; the others give a neutral value.
+  bool asBoolean() const { return m_kind == Kind::boolean && m_bool; }
+  double asNumber() const { return m_kind == Kind::number ? m_number : 0.0; }
+  const std::string& asString() const { return m_string; }
+
+  // Arrays and objects: the number of elements or members.
+  std::size_t size() const { return m_items.size(); }
+  const Value& at(std::size_t i) const { return m_items[i]; }
+  void push(Value v);
+
+  // Objects. Members keep JavaScript's property order: keys that are array
+  // indices come first in ascending order, the others in insertion order.
+  // Setting an existing key replaces its value where it stands.
+  const std::string& keyAt(std::size_t i) const { return m_keys[i]; }
+  const Value* find(std::string_view key) const;
+  void set(std::string key, Value v);
+
+ private:
+  Kind m_kind = Kind::null;
+  bool m_bool = false;
+  double m_number = 0;
+  std::string m_string;
+  std::vector<std::string> m_keys;  // objects only, parallel to m_items
+  std::vector<Value> m_items;
+};
+
+// Reads one JSON text (RFC 8259, as strict as JSON.parse); nothing when the
+// text is not JSON or nests deeper than the reader allows.
+std::optional<Value> parse(std::string_view text);
+
+// Writes a value without whitespace, as JSON.stringify does.
+std::string stringify(const Value& value);
+
+// A double as JavaScript's Number::toString writes it: the shortest digits
+// that read back as the same double ("42", "0.30000000000000004", "1e+21",
+// "1e-7"). JSON has no form for NaN and the infinities; they give "null".
+std::string formatNumber(double n);
+
+// A string literal with JSON.stringify's escapes.
+std::string quote(std::string_view s);
+
+}  // namespace quillby::json

@@ -1,0 +1,17 @@
+// Every service the UI layer takes from its host, handed around as one value.
+#pragma once
+
+#include "host/key_value_store.h"
+#include "host/timers.h"
+
+namespace quillby {
+
+struct Host {
+  KeyValueStore& store;
+  Timers& timers;
+  MonotonicClock& clock;
+  LocalCalendar& calendar;
+  RandomSource& random;
+};
+
+}  // namespace quillby

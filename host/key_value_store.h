@@ -1,0 +1,34 @@
+// The persistent key-value store the UI layer keeps its entries in.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillby {
+
+// What a read gave: the stored text, no entry, or a store that refused.
+struct ItemRead {
+  bool failed = false;
+  std::optional<std::string> value;
+};
+
+class KeyValueStore {
+ public:
+  virtual ~KeyValueStore() = default;
+
+  virtual ItemRead getItem(std::string_view key) = 0;
+  // Returns false when the store refused the write; the stored entries are
+  // then as they were.
+  virtual bool setItem(std::string_view key, std::string_view value) = 0;
+};
+
+// The stored text when there is some: a failed read, no entry and the empty
+// text all mean "use the defaults" to every caller.
+inline std::optional<std::string> readText(KeyValueStore& store, std::string_view key) {
+  ItemRead read = store.getItem(key);
+  if (read.failed || !read.value || read.value->empty()) return std::nullopt;
+  return std::move(read.value);
+}
+
+}  // namespace quillby
