@@ -1,0 +1,36 @@
+// The host services over the browser: localStorage, setInterval/setTimeout,
+// performance.now, Date and Math.random.
+#pragma once
+
+#include "host/host.h"
+
+namespace quillby {
+
+class WebStore final : public KeyValueStore {
+ public:
+  ItemRead getItem(std::string_view key) override;
+  bool setItem(std::string_view key, std::string_view value) override;
+};
+
+class WebTimers final : public Timers {
+ public:
+  TimerId startRepeating(std::function<void()> callback, int periodMs) override;
+  TimerId startOneShot(std::function<void()> callback, int delayMs) override;
+  void cancel(TimerId id) override;
+};
+
+class WebClock final : public MonotonicClock, public LocalCalendar {
+ public:
+  double nowMs() override;
+  CivilDate today() override;
+};
+
+class WebRandom final : public RandomSource {
+ public:
+  double next() override;
+};
+
+// The services of the page, alive as long as the module.
+Host& webHost();
+
+}  // namespace quillby

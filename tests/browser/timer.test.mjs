@@ -1,0 +1,55 @@
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { serveDist, openApp, minutes } from './harness.mjs';
+
+let server;
+before(async () => {
+  server = await serveDist();
+});
+after(() => server.close());
+
+async function withApp(options, body) {
+  const app = await openApp({ server, ...options });
+  try {
+    await body(app.page, app);
+    assert.deepEqual(app.errors, []);
+  } finally {
+    await app.close();
+  }
+}
+
+const text = (page, selector) => page.locator(selector).first().textContent();
+const clock = (page) => text(page, '.timer-display');
+const label = (page) => text(page, '.phase-label');
+const fillWidth = (page) => page.locator('.progress-fill').evaluate((e) => e.style.width);
+const stats = (page) => page.locator('.stat-value').allTextContents();
+
+test('a focus runs down to its break and the counters are kept across a reload', async () => {
+  await withApp({}, async (page) => {
+    assert.equal(await clock(page), '25:00');
+    await page.getByRole('button', { name: 'START' }).click();
+    await page.clock.runFor(1000);
+    assert.equal(await clock(page), '24:59');
+    await page.clock.runFor(minutes(25) - 1000);
+    assert.equal(await label(page), 'BREAK');
+    assert.equal(await clock(page), '05:00');
+    assert.deepEqual(await stats(page), ['1', '1', '1']);
+    assert.equal(
+      await page.evaluate(() => localStorage.getItem('quillby-stats')),
+      '{"streak":1,"best":1,"totalSessions":1}',
+    );
+    await page.reload();
+    await page.locator('.crt-screen').waitFor();
+    assert.equal(await label(page), 'READY?');
+    assert.deepEqual(await stats(page), ['1', '1', '1']);
+  });
+});
+
+test('one late callback takes off all the minutes that passed', async () => {
+  await withApp({}, async (page) => {
+    await page.getByRole('button', { name: 'START' }).click();
+    await page.clock.fastForward(minutes(10));
+    assert.equal(await clock(page), '15:00');
+    assert.equal(await fillWidth(page), '40%');
+  });
+});

@@ -1,0 +1,39 @@
+// The UI script's entry: mounts the app into the document and feeds it the
+// window's key presses.
+#include <emscripten/emscripten.h>
+
+#include <memory>
+#include <string>
+
+#include "host/web/web_host.h"
+#include "ui/app.h"
+
+namespace {
+std::unique_ptr<quillby::ui::App> g_app;
+}
+
+// Keys typed into a text entry are left to it. SPACE never presses a focused
+// button or scrolls the page; every other key keeps its default action.
+EM_JS(void, quillby_listen_keys, (), {
+  window.addEventListener('keydown', function(e) {
+    var t = document.activeElement;
+    if (t && (t.tagName === 'INPUT' || t.tagName === 'TEXTAREA' || t.isContentEditable)) return;
+    var key = String(e.key).toLowerCase();
+    if (key === ' ') e.preventDefault();
+    var size = lengthBytesUTF8(key) + 1;
+    var buf = _malloc(size);
+    stringToUTF8(key, buf, size);
+    _quillby_key(buf, size - 1);
+    _free(buf);
+  });
+});
+
+extern "C" EMSCRIPTEN_KEEPALIVE void quillby_key(const char* key, int length) {
+  if (g_app) g_app->onKey(std::string_view(key, static_cast<std::size_t>(length)));
+}
+
+int main() {
+  g_app = std::make_unique<quillby::ui::App>(quillby::webHost());
+  quillby_listen_keys();
+  return 0;
+}

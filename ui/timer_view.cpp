@@ -1,0 +1,51 @@
+#include "ui/timer_view.h"
+
+#include <algorithm>
+
+#include "core/json.h"
+
+namespace quillby::ui {
+
+namespace {
+
+std::string twoDigits(int v) {
+  if (v < 0) v = 0;
+  std::string s = std::to_string(v);
+  return s.size() < 2 ? "0" + s : s;
+}
+
+}  // namespace
+
+std::string formatClock(int secondsLeft) {
+  // Floor division, so that a negative count cannot show "-1:59".
+  const int minutes = secondsLeft >= 0 ? secondsLeft / 60 : -1;
+  const int seconds = secondsLeft >= 0 ? secondsLeft % 60 : -1;
+  return twoDigits(minutes) + ":" + twoDigits(seconds);
+}
+
+std::string_view phaseLabel(Phase phase, bool longBreak) {
+  switch (phase) {
+    case Phase::focus: return "FOCUS";
+    case Phase::breakTime: return longBreak ? "LONG BREAK" : "BREAK";
+    case Phase::ready: break;
+  }
+  return "READY?";
+}
+
+double progressPercent(Phase phase, int secondsLeft, bool longBreak) {
+  int total = kFocusSeconds;
+  if (phase == Phase::breakTime) total = longBreak ? kLongBreakSeconds : kShortBreakSeconds;
+  const double progress = 1.0 - static_cast<double>(secondsLeft) / total;
+  return std::min(100.0, progress * 100.0);
+}
+
+std::string cssNumber(double value, std::string_view unit) {
+  return json::formatNumber(value) + std::string(unit);
+}
+
+FirstControl firstControl(Phase phase, bool isRunning) {
+  if (isRunning) return {.text = "PAUSE", .classes = "btn", .pauses = true};
+  return {.text = phase == Phase::ready ? "START" : "RESUME", .classes = "btn btn-primary", .pauses = false};
+}
+
+}  // namespace quillby::ui

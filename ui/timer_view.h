@@ -1,0 +1,33 @@
+// What the timer tab shows, worked out from the countdown's state: the clock
+// text, the progress bar, the phase label and the first control.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/focus_timer.h"
+
+namespace quillby::ui {
+
+// "mm:ss", each part at least two digits; a negative count shows 00:00.
+std::string formatClock(int secondsLeft);
+
+// The phase label: "READY?", "FOCUS", "BREAK" or "LONG BREAK".
+std::string_view phaseLabel(Phase phase, bool longBreak);
+
+// How full the progress bar is, in percent, at most 100.
+double progressPercent(Phase phase, int secondsLeft, bool longBreak);
+
+// A CSS length or percentage written the way the browser would read it back:
+// shortest digits, no trailing ".0".
+std::string cssNumber(double value, std::string_view unit);
+
+struct FirstControl {
+  std::string_view text;
+  std::string_view classes;
+  bool pauses = false;
+};
+
+FirstControl firstControl(Phase phase, bool isRunning);
+
+}  // namespace quillby::ui
