@@ -1,0 +1,322 @@
+#include "core/care.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace quillby {
+
+namespace {
+
+constexpr std::string_view kDailyGoal = "dailyGoal";
+constexpr std::string_view kSessionLog = "sessionLog";
+constexpr std::string_view kTreats = "treats";
+constexpr std::string_view kHappiness = "happiness";
+constexpr std::string_view kHealth = "health";
+constexpr std::string_view kLastEvaluatedDate = "lastEvaluatedDate";
+constexpr std::string_view kUnlockedDecorations = "unlockedDecorations";
+
+constexpr double kMaxScore = 100;
+// A day far beyond its goal still counts as no more than this percentage.
+constexpr double kMaxAchievement = 130;
+constexpr double kSessionHappiness = 3;
+constexpr double kTreatHappiness = 8;
+constexpr double kFeedHealth = 3;
+
+// Written as separate weights rather than 1 - kept, which would round
+// differently in double precision.
+constexpr double kHappinessKept = 0.6;
+constexpr double kAchievementWeight = 0.4;
+constexpr double kHealthKept = 0.85;
+constexpr double kHappinessWeight = 0.15;
+
+constexpr double kSickBelowHealth = 30;
+constexpr double kHappyFromHappiness = 75;
+constexpr double kSadBelowHappiness = 35;
+
+// A value below lo becomes lo, one above hi becomes hi.
+double limit(double v, double lo, double hi) {
+  if (v < lo) return lo;
+  if (v > hi) return hi;
+  return v;
+}
+
+// How stored members of the wrong JSON type are read. The aim is that bad
+// data neither stops the program nor costs the user anything that was still
+// good:
+// - A number may also be stored as text that holds exactly one finite JSON
+//   number ("4", "72.5"), as a hand edit or another writer might leave it.
+//   It is read as that number and written back as a JSON number.
+// - Any other value in place of a number (null, true, "abc", an array, an
+//   object) cannot be understood. The field computes with its default, and
+//   the stored value is carried untouched and written back as it was, until
+//   an operation gives the field a new value of its own. The same holds for
+//   a session count inside the log, which then counts as 0 sessions.
+// - A sessionLog that is not an object is carried the same way and the log
+//   counts as empty; the first session recorded starts a new log in its
+//   place, since a log has to be an object to hold it.
+// - A lastEvaluatedDate that is not text is carried the same way, with the
+//   field left empty rather than set to today: today would claim days as
+//   judged that never were. Text is kept as it is, whether or not it is a
+//   DateKey. Either way evaluation only resumes from a real DateKey.
+// - An unlockedDecorations that is not an array of texts is carried the
+//   same way and the list counts as empty; no operation changes the list.
+std::optional<double> readNumber(const json::Value& value) {
+  if (value.isNumber()) return value.asNumber();
+  if (!value.isString()) return std::nullopt;
+  auto parsed = json::parse(value.asString());
+  if (!parsed || !parsed->isNumber() || !std::isfinite(parsed->asNumber())) return std::nullopt;
+  return parsed->asNumber();
+}
+
+std::optional<std::vector<std::string>> readTexts(const json::Value& value) {
+  if (!value.isArray()) return std::nullopt;
+  std::vector<std::string> texts;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (!value.at(i).isString()) return std::nullopt;
+    texts.push_back(value.at(i).asString());
+  }
+  return texts;
+}
+
+std::vector<SessionDay> readSessionLog(const json::Value& log) {
+  std::vector<SessionDay> days;
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    SessionDay entry{.day = log.keyAt(i), .count = 0, .keptValue = std::nullopt};
+    if (auto count = readNumber(log.at(i))) {
+      entry.count = *count;
+    } else {
+      entry.keptValue = log.at(i);
+    }
+    days.push_back(std::move(entry));
+  }
+  return days;
+}
+
+// Once an operation has given a field a value of its own, the stored value
+// that stood in for it is no longer written.
+void dropKept(CareRecord& record, std::string_view name) {
+  if (!record.keptMembers.find(name)) return;
+  json::Value rest = json::Value::object();
+  for (std::size_t i = 0; i < record.keptMembers.size(); ++i) {
+    if (record.keptMembers.keyAt(i) != name) rest.set(record.keptMembers.keyAt(i), record.keptMembers.at(i));
+  }
+  record.keptMembers = std::move(rest);
+}
+
+void setField(json::Value& out, const CareRecord& record, std::string_view name, json::Value value) {
+  const json::Value* kept = record.keptMembers.find(name);
+  out.set(std::string(name), kept ? *kept : std::move(value));
+}
+
+}  // namespace
+
+std::string_view moodWord(Mood mood) {
+  switch (mood) {
+    case Mood::sick: return "sick";
+    case Mood::sad: return "sad";
+    case Mood::happy: return "happy";
+    case Mood::neutral: break;
+  }
+  return "neutral";
+}
+
+Mood mood(const CareRecord& record) {
+  if (record.health < kSickBelowHealth) return Mood::sick;
+  if (record.happiness >= kHappyFromHappiness) return Mood::happy;
+  if (record.happiness < kSadBelowHappiness) return Mood::sad;
+  return Mood::neutral;
+}
+
+CareRecord defaultCareRecord(const DateKey& today) {
+  CareRecord record;
+  record.lastEvaluatedDate = today;
+  return record;
+}
+
+CareRecord parseCareRecord(std::string_view text, const DateKey& today) {
+  CareRecord record = defaultCareRecord(today);
+  const auto stored = json::parse(text);
+  if (!stored || !stored->isObject()) return record;
+  for (std::size_t i = 0; i < stored->size(); ++i) {
+    const std::string& name = stored->keyAt(i);
+    const json::Value& value = stored->at(i);
+    bool understood = false;
+    if (name == kDailyGoal || name == kTreats || name == kHappiness || name == kHealth) {
+      if (auto number = readNumber(value)) {
+        understood = true;
+        if (name == kDailyGoal) record.dailyGoal = *number;
+        if (name == kTreats) record.treats = *number;
+        if (name == kHappiness) record.happiness = *number;
+        if (name == kHealth) record.health = *number;
+      }
+    } else if (name == kSessionLog) {
+      if (value.isObject()) {
+        understood = true;
+        record.sessionLog = readSessionLog(value);
+      }
+    } else if (name == kLastEvaluatedDate) {
+      if (value.isString()) {
+        understood = true;
+        record.lastEvaluatedDate = value.asString();
+      } else {
+        record.lastEvaluatedDate.clear();
+      }
+    } else if (name == kUnlockedDecorations) {
+      if (auto texts = readTexts(value)) {
+        understood = true;
+        record.unlockedDecorations = std::move(*texts);
+      }
+    }
+    if (!understood) record.keptMembers.set(name, value);
+  }
+  return record;
+}
+
+std::string serializeCareRecord(const CareRecord& record) {
+  json::Value log = json::Value::object();
+  for (const SessionDay& entry : record.sessionLog) {
+    log.set(entry.day, entry.keptValue ? *entry.keptValue : json::Value::number(entry.count));
+  }
+  json::Value decorations = json::Value::array();
+  for (const std::string& id : record.unlockedDecorations) decorations.push(json::Value::string(id));
+
+  json::Value out = json::Value::object();
+  setField(out, record, kDailyGoal, json::Value::number(record.dailyGoal));
+  setField(out, record, kSessionLog, std::move(log));
+  setField(out, record, kTreats, json::Value::number(record.treats));
+  setField(out, record, kHappiness, json::Value::number(record.happiness));
+  setField(out, record, kHealth, json::Value::number(record.health));
+  setField(out, record, kLastEvaluatedDate, json::Value::string(record.lastEvaluatedDate));
+  setField(out, record, kUnlockedDecorations, std::move(decorations));
+  // The fields' own names are set already, so this adds only the others.
+  for (std::size_t i = 0; i < record.keptMembers.size(); ++i) {
+    if (!out.find(record.keptMembers.keyAt(i))) out.set(record.keptMembers.keyAt(i), record.keptMembers.at(i));
+  }
+  return json::stringify(out);
+}
+
+double sessionsOn(const CareRecord& record, std::string_view day) {
+  for (const SessionDay& entry : record.sessionLog) {
+    if (entry.day == day) return entry.count;
+  }
+  return 0;
+}
+
+CareRecord evaluateDay(const CareRecord& record, std::string_view day) {
+  const double count = sessionsOn(record, day);
+  double achievement = 0;
+  if (record.dailyGoal > 0) {
+    achievement = count / record.dailyGoal * 100;
+  } else {
+    achievement = count > 0 ? 100 : 0;
+  }
+  achievement = limit(achievement, 0, kMaxAchievement);
+
+  CareRecord next = record;
+  next.happiness = limit(record.happiness * kHappinessKept + achievement * kAchievementWeight, 0, kMaxScore);
+  next.health = limit(record.health * kHealthKept + next.happiness * kHappinessWeight, 0, kMaxScore);
+  dropKept(next, kHappiness);
+  dropKept(next, kHealth);
+  return next;
+}
+
+Evaluation evaluateMissedDays(const CareRecord& record, const DateKey& today) {
+  Evaluation result{.record = record, .daysEvaluated = 0};
+  DateKey lastDone;
+  for (auto day = addDays(record.lastEvaluatedDate, 1);
+       day && *day < today && result.daysEvaluated < kMaxDaysPerEvaluation; day = addDays(*day, 1)) {
+    result.record = evaluateDay(result.record, *day);
+    lastDone = *day;
+    ++result.daysEvaluated;
+  }
+  if (result.daysEvaluated > 0) {
+    result.record.lastEvaluatedDate = lastDone;
+    dropKept(result.record, kLastEvaluatedDate);
+  }
+  return result;
+}
+
+CareModel::CareModel(KeyValueStore& store, LocalCalendar& calendar) : m_store(store), m_calendar(calendar) {
+  const DateKey today = todayKey();
+  const auto text = readText(m_store, kCareKey);
+  const CareRecord loaded = text ? parseCareRecord(*text, today) : defaultCareRecord(today);
+  m_record = evaluateMissedDays(loaded, today).record;
+  // Written even when nothing changed, so that the first start creates the
+  // entry and unreadable text is replaced.
+  write();
+}
+
+DateKey CareModel::todayKey() const { return toDateKey(m_calendar.today()); }
+
+void CareModel::evaluateAgain() {
+  if (m_evaluatedAgain) return;
+  m_evaluatedAgain = true;
+  Evaluation evaluation = evaluateMissedDays(m_record, todayKey());
+  if (evaluation.daysEvaluated > 0) commit(std::move(evaluation.record));
+}
+
+void CareModel::recordSessionCompletion() {
+  // The day is read at the moment the focus ends, so one that ends after
+  // midnight counts for the new day.
+  const DateKey today = todayKey();
+  CareRecord next = m_record;
+  auto entry = std::find_if(next.sessionLog.begin(), next.sessionLog.end(),
+                            [&today](const SessionDay& d) { return d.day == today; });
+  if (entry != next.sessionLog.end()) {
+    entry->count = entry->count + 1;
+    entry->keptValue.reset();
+  } else {
+    next.sessionLog.push_back({.day = today, .count = 1, .keptValue = std::nullopt});
+  }
+  next.treats = m_record.treats + 1;
+  next.happiness = limit(m_record.happiness + kSessionHappiness, 0, kMaxScore);
+  dropKept(next, kSessionLog);
+  dropKept(next, kTreats);
+  dropKept(next, kHappiness);
+  commit(std::move(next));
+}
+
+void CareModel::feed() {
+  if (!(m_record.treats > 0)) return;
+  CareRecord next = m_record;
+  next.treats = m_record.treats - 1;
+  next.happiness = limit(m_record.happiness + kTreatHappiness, 0, kMaxScore);
+  next.health = limit(m_record.health + kFeedHealth, 0, kMaxScore);
+  dropKept(next, kTreats);
+  dropKept(next, kHappiness);
+  dropKept(next, kHealth);
+  commit(std::move(next));
+}
+
+void CareModel::play() {
+  if (!(m_record.treats > 0)) return;
+  CareRecord next = m_record;
+  next.treats = m_record.treats - 1;
+  next.happiness = limit(m_record.happiness + kTreatHappiness, 0, kMaxScore);
+  dropKept(next, kTreats);
+  dropKept(next, kHappiness);
+  commit(std::move(next));
+}
+
+void CareModel::setDailyGoal(double n) {
+  if (std::isnan(n)) return;
+  CareRecord next = m_record;
+  next.dailyGoal = limit(n, kMinDailyGoal, kMaxDailyGoal);
+  dropKept(next, kDailyGoal);
+  commit(std::move(next));
+}
+
+void CareModel::commit(CareRecord next) {
+  m_record = std::move(next);
+  write();
+  if (m_onChange) m_onChange();
+}
+
+void CareModel::write() {
+  // A refused write is ignored: the record in memory goes on, and the next
+  // change writes the whole of it again.
+  (void)m_store.setItem(kCareKey, serializeCareRecord(m_record));
+}
+
+}  // namespace quillby

@@ -1,0 +1,140 @@
+// The cat's care record: the daily goal, the per-day session log, treats,
+// happiness and health, how missed days are judged, and the model that keeps
+// the record stored under "quillby-care".
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/date_key.h"
+#include "core/json.h"
+#include "host/key_value_store.h"
+#include "host/timers.h"
+
+namespace quillby {
+
+inline constexpr std::string_view kCareKey = "quillby-care";
+inline constexpr double kDefaultDailyGoal = 3;
+inline constexpr double kDefaultHappiness = 70;
+inline constexpr double kDefaultHealth = 80;
+inline constexpr double kMinDailyGoal = 1;
+inline constexpr double kMaxDailyGoal = 12;
+// One run of the missed-day evaluation judges at most this many days.
+inline constexpr int kMaxDaysPerEvaluation = 30;
+
+// The sessions completed on one local day.
+struct SessionDay {
+  // A DateKey, or whatever other name the stored log used for the entry.
+  std::string day;
+  double count = 0;
+  // Set when the stored count could not be read as a number: the entry then
+  // counts as 0 sessions, and this value is written back in its place until a
+  // session is recorded for the day.
+  std::optional<json::Value> keptValue;
+};
+
+// Stored values are taken as stored, without range checks; only the values an
+// operation computes are limited to their ranges.
+struct CareRecord {
+  double dailyGoal = kDefaultDailyGoal;
+  // In the order the days were first logged.
+  std::vector<SessionDay> sessionLog;
+  double treats = 0;
+  double happiness = kDefaultHappiness;
+  double health = kDefaultHealth;
+  // The latest day already judged. A stored value that is not a DateKey is
+  // kept as stored (here when it was text, empty otherwise) and stops all
+  // evaluation.
+  DateKey lastEvaluatedDate;
+  std::vector<std::string> unlockedDecorations;
+  // Stored members carried untouched, in stored order: members of other
+  // names, and members of the names above whose stored value the field cannot
+  // hold. The latter are written back in place of their field, which holds
+  // its default meanwhile, until an operation gives the field a new value.
+  json::Value keptMembers = json::Value::object();
+};
+
+enum class Mood { sick, sad, happy, neutral };
+
+// The word for a mood as the cat stage and the stylesheet use it.
+std::string_view moodWord(Mood mood);
+
+Mood mood(const CareRecord& record);
+
+// The default record, whose last judged day is the given today.
+CareRecord defaultCareRecord(const DateKey& today);
+
+// The default record overlaid by the stored object: each stored member
+// replaces the default of its name as a whole, and members the defaults lack
+// are added. Text that is not a JSON object gives the default record.
+CareRecord parseCareRecord(std::string_view text, const DateKey& today);
+
+// The whole record as one JSON object without whitespace: the fields in
+// declaration order, then the other kept members in stored order.
+std::string serializeCareRecord(const CareRecord& record);
+
+// The sessions logged for a day; 0 when it has no entry.
+double sessionsOn(const CareRecord& record, std::string_view day);
+
+// Judges one day against the daily goal: happiness drifts toward the day's
+// achievement and health toward the new happiness. No other field changes.
+CareRecord evaluateDay(const CareRecord& record, std::string_view day);
+
+struct Evaluation {
+  CareRecord record;
+  // 0 means the record came back exactly as given, so nothing needs writing.
+  int daysEvaluated = 0;
+};
+
+// Judges the days after lastEvaluatedDate that ended before today, oldest
+// first, at most kMaxDaysPerEvaluation of them, and moves lastEvaluatedDate
+// to the last day judged. Today itself is never judged.
+Evaluation evaluateMissedDays(const CareRecord& record, const DateKey& today);
+
+// Owns the care record for the life of the screen. Every change builds a new
+// record, writes the whole of it and then calls the change hook; an operation
+// that would change nothing writes nothing and calls nothing.
+class CareModel {
+ public:
+  // Loads the stored record, judges the missed days and writes the result,
+  // also when it is the unchanged default record.
+  CareModel(KeyValueStore& store, LocalCalendar& calendar);
+  CareModel(const CareModel&) = delete;
+  CareModel& operator=(const CareModel&) = delete;
+
+  const CareRecord& record() const { return m_record; }
+  Mood mood() const { return quillby::mood(m_record); }
+  DateKey todayKey() const;
+
+  // The second evaluation run, for just after the screen is first shown; it
+  // picks up days left over when more than one run's worth were missed. Only
+  // the first call evaluates anything.
+  void evaluateAgain();
+
+  // Logs a completed focus under today's date, with a treat and 3 happiness.
+  void recordSessionCompletion();
+  // Each spends a treat, if there is one: feeding gives 8 happiness and 3
+  // health, playing 8 happiness only.
+  void feed();
+  void play();
+  // The goal limited to 1..12, not rounded; written even when it stays the
+  // same. A NaN is no goal at all and is ignored.
+  void setDailyGoal(double n);
+
+  void setOnChange(std::function<void()> onChange) { m_onChange = std::move(onChange); }
+
+ private:
+  void commit(CareRecord next);
+  void write();
+
+  KeyValueStore& m_store;
+  LocalCalendar& m_calendar;
+  std::function<void()> m_onChange;
+  CareRecord m_record;
+  bool m_evaluatedAgain = false;
+};
+
+}  // namespace quillby
