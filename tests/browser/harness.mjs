@@ -63,8 +63,10 @@ export async function openApp({ server, clock = true, storage = {}, time = new D
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   if (clock) {
+    // Installing takes a moment of real time, so the pause lands a little
+    // after the installed time rather than in its past.
     await page.clock.install({ time });
-    await page.clock.pauseAt(time);
+    await page.clock.pauseAt(new Date(time.getTime() + 1000));
   }
   if (Object.keys(storage).length) {
     await context.addInitScript((entries) => {

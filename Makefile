@@ -1,0 +1,45 @@
+# The front door: every target installs what is missing first, then builds
+# through the CMake presets.
+.PHONY: all deps dist native app run test test-native test-asan test-browser test-window bench dev fuzz clean
+
+all: app
+
+deps:
+	@scripts/install-deps.sh
+
+# The UI layer, built with Emscripten into dist/.
+dist: deps
+	@test -f build/wasm/build.ninja || cmake --preset wasm
+	cmake --build --preset wasm
+
+# Everything native: core, sprites, sound tables, the shell and the tests.
+native: dist
+	@test -f build/native/build.ninja || cmake --preset native
+	cmake --build --preset native
+
+app: native
+
+run: app
+	./build/native/quillby
+
+test: test-native test-asan test-browser test-window
+
+test-native: native
+	ctest --preset native
+
+test-asan: deps
+	@test -f build/asan/build.ninja || cmake --preset asan
+	cmake --build --preset asan
+	ctest --preset asan
+
+test-browser: dist
+	node --test --test-concurrency=1 tests/browser/
+
+test-window: native
+	node --test --test-concurrency=1 tests/window/
+
+bench: native
+	node bench/ui/size.mjs
+
+clean:
+	rm -rf build dist

@@ -1,0 +1,233 @@
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { serveDist, openApp, minutes } from './harness.mjs';
+
+let server;
+before(async () => {
+  server = await serveDist();
+});
+after(() => server.close());
+
+async function withApp(options, body) {
+  const app = await openApp({ server, ...options });
+  try {
+    await body(app.page, app);
+    assert.deepEqual(app.errors, []);
+  } finally {
+    await app.close();
+  }
+}
+
+const text = (page, selector) => page.locator(selector).first().textContent();
+const clock = (page) => text(page, '.timer-display');
+const label = (page) => text(page, '.phase-label');
+const buttons = (page) => page.locator('.controls button').allTextContents();
+const fillWidth = (page) => page.locator('.progress-fill').evaluate((e) => e.style.width);
+const stats = (page) => page.locator('.stat-value').allTextContents();
+const activeTab = (page) => text(page, '.tab-btn-active');
+
+test('first start with an empty store', async () => {
+  await withApp({}, async (page) => {
+    assert.equal(await label(page), 'READY?');
+    assert.equal(await page.locator('.phase-label').getAttribute('data-phase'), 'ready');
+    assert.equal(await page.locator('.phase-label').evaluate((e) => getComputedStyle(e).color), 'rgb(185, 246, 200)');
+    assert.equal(await clock(page), '25:00');
+    assert.equal(await fillWidth(page), '0%');
+    assert.deepEqual(await buttons(page), ['START', 'RESET']);
+    assert.equal(await page.locator('.controls button').first().getAttribute('class'), 'btn btn-primary');
+    assert.equal(await page.locator('.controls button').last().getAttribute('class'), 'btn btn-ghost');
+    assert.deepEqual(await page.locator('.stat-label').allTextContents(), ['STREAK', 'BEST', 'TOTAL']);
+    assert.deepEqual(await stats(page), ['0', '0', '0']);
+    assert.equal(await text(page, '.mute-btn'), '\u266a on');
+    assert.equal(await page.locator('.mute-btn').getAttribute('aria-label'), 'toggle sound');
+    assert.deepEqual(await page.locator('.view-tabs .tab-btn').allTextContents(), ['TIMER', 'ROOM', 'HISTORY']);
+    assert.equal(await activeTab(page), 'TIMER');
+    assert.equal(await text(page, 'h1.title'), 'QUILLBY');
+    assert.equal(await text(page, '.shortcut-hint'), 'SPACE start/pause \u00b7 R reset \u00b7 1/2/3 switch tabs');
+    assert.equal(await page.title(), 'Quillby');
+    assert.equal(
+      await page.evaluate(() => localStorage.getItem('quillby-stats')),
+      '{"streak":0,"best":0,"totalSessions":0}',
+    );
+    // The timer tab's elements stand directly in the screen, in order.
+    assert.deepEqual(
+      await page.locator('.crt-screen > *').evaluateAll((els) => els.map((e) => e.className)),
+      ['scanlines', 'vignette', 'header-row', 'view-tabs', 'phase-label', 'timer-display', 'progress-track',
+        'controls', 'stats-row', 'shortcut-hint'],
+    );
+    assert.equal(await page.locator('.scanlines').getAttribute('aria-hidden'), 'true');
+  });
+});
+
+test('SPACE starts, pauses and resumes; auto-repeat acts again; its default is suppressed', async () => {
+  await withApp({}, async (page) => {
+    // A focused button must not be pressed by SPACE as well.
+    await page.locator('.mute-btn').focus();
+    await page.keyboard.press(' ');
+    assert.deepEqual(await buttons(page), ['PAUSE', 'RESET']);
+    assert.equal(await label(page), 'FOCUS');
+    assert.equal(await text(page, '.mute-btn'), '\u266a on');
+    await page.clock.runFor(3000);
+    await page.keyboard.press(' ');
+    assert.deepEqual(await buttons(page), ['RESUME', 'RESET']);
+    assert.equal(await page.locator('.controls button').first().getAttribute('class'), 'btn btn-primary');
+    await page.clock.runFor(5000);
+    assert.equal(await clock(page), '24:57');
+    await page.keyboard.press(' ');
+    assert.deepEqual(await buttons(page), ['PAUSE', 'RESET']);
+    // Held down, the key repeats and every repeat acts.
+    await page.keyboard.down(' ');
+    await page.keyboard.down(' ');
+    await page.keyboard.up(' ');
+    assert.deepEqual(await buttons(page), ['PAUSE', 'RESET']);
+  });
+});
+
+test('R and Shift+R reset; a reset after a second abandons the streak', async () => {
+  await withApp({ storage: { 'quillby-stats': '{"streak":3,"best":5,"totalSessions":7}' } }, async (page) => {
+    assert.deepEqual(await stats(page), ['3', '5', '7']);
+    await page.keyboard.press(' ');
+    await page.keyboard.press('r');  // before the first tick: no abandon
+    assert.deepEqual(await stats(page), ['3', '5', '7']);
+    assert.equal(await label(page), 'READY?');
+    await page.keyboard.press(' ');
+    await page.clock.runFor(2000);
+    await page.keyboard.press('Shift+R');
+    assert.equal(await label(page), 'READY?');
+    assert.equal(await clock(page), '25:00');
+    assert.deepEqual(await stats(page), ['0', '5', '7']);
+    assert.equal(
+      await page.evaluate(() => localStorage.getItem('quillby-stats')),
+      '{"streak":0,"best":5,"totalSessions":7}',
+    );
+  });
+});
+
+test('keys 1, 2 and 3 switch tabs and the countdown runs on in another tab', async () => {
+  await withApp({}, async (page) => {
+    await page.getByRole('button', { name: 'START' }).click();
+    await page.keyboard.press('2');
+    assert.equal(await activeTab(page), 'ROOM');
+    assert.equal(await page.locator('.timer-display').count(), 0);
+    assert.equal(await page.locator('.room-view').count(), 1);
+    await page.keyboard.press('3');
+    assert.equal(await activeTab(page), 'HISTORY');
+    assert.equal(await page.locator('.room-view').count(), 0);
+    await page.clock.runFor(minutes(25));
+    // SPACE drives the timer from any tab.
+    await page.keyboard.press(' ');
+    await page.locator('.tab-btn', { hasText: 'TIMER' }).click();
+    assert.equal(await activeTab(page), 'TIMER');
+    assert.equal(await label(page), 'BREAK');
+    assert.equal(await clock(page), '05:00');
+    assert.deepEqual(await buttons(page), ['RESUME', 'RESET']);
+    assert.deepEqual(await stats(page), ['1', '1', '1']);
+    await page.keyboard.press('1');
+    assert.equal(await activeTab(page), 'TIMER');
+  });
+});
+
+test('the bar fills over each phase and the fourth break is the long one', async () => {
+  await withApp({}, async (page) => {
+    for (let i = 1; i <= 4; i++) {
+      await page.keyboard.press(' ');
+      await page.clock.runFor(minutes(12.5));
+      assert.equal(await fillWidth(page), '50%');
+      await page.clock.runFor(minutes(12.5));
+      const long = i === 4;
+      assert.equal(await label(page), long ? 'LONG BREAK' : 'BREAK');
+      assert.equal(await page.locator('.phase-label').getAttribute('data-phase'), 'break');
+      assert.equal(await clock(page), long ? '15:00' : '05:00');
+      assert.equal(await fillWidth(page), '0%');
+      await page.clock.runFor(minutes(2.5));
+      assert.equal(await fillWidth(page), long ? '16.6667%' : '50%');
+      await page.clock.runFor(minutes(long ? 12.5 : 2.5));
+      assert.equal(await label(page), 'READY?');
+      assert.deepEqual(await buttons(page), ['START', 'RESET']);
+    }
+    assert.deepEqual(await stats(page), ['4', '4', '4']);
+    // After the long break the next short break reads BREAK again.
+    await page.keyboard.press(' ');
+    await page.clock.runFor(minutes(25));
+    assert.equal(await label(page), 'BREAK');
+  });
+});
+
+test('keys typed into a text entry are ignored', async () => {
+  await withApp({}, async (page) => {
+    await page.evaluate(() => {
+      const input = document.createElement('input');
+      input.id = 'probe';
+      document.body.append(input);
+      const area = document.createElement('div');
+      area.id = 'editable';
+      area.contentEditable = 'true';
+      document.body.append(area);
+    });
+    await page.locator('#probe').focus();
+    await page.keyboard.type(' r2');
+    assert.equal(await page.locator('#probe').inputValue(), ' r2');
+    await page.locator('#editable').focus();
+    await page.keyboard.type(' 3');
+    assert.equal(await label(page), 'READY?');
+    assert.equal(await activeTab(page), 'TIMER');
+  });
+});
+
+test('a tick writes only the clock text and the bar width', async () => {
+  await withApp({}, async (page) => {
+    await page.keyboard.press(' ');
+    await page.clock.runFor(1000);
+    await page.evaluate(() => {
+      window.mutations = [];
+      new MutationObserver((list) => {
+        for (const m of list) {
+          const target = m.target.nodeType === 1 ? m.target : m.target.parentElement;
+          window.mutations.push(`${m.type}:${target.className}:${m.attributeName ?? ''}`);
+        }
+      }).observe(document.getElementById('root'), {
+        subtree: true, childList: true, attributes: true, characterData: true,
+      });
+    });
+    await page.clock.runFor(1000);
+    const seen = await page.evaluate(() => window.mutations);
+    assert.deepEqual([...new Set(seen)].sort(), ['attributes:progress-fill:style', 'childList:timer-display:']);
+    assert.equal(await clock(page), '24:58');
+  });
+});
+
+test('the mute button flips its text and nothing else', async () => {
+  await withApp({}, async (page) => {
+    const before = await page.locator('.crt-screen').evaluate((e) => e.outerHTML);
+    await page.locator('.mute-btn').click();
+    assert.equal(await text(page, '.mute-btn'), '\u266a off');
+    const after = await page.locator('.crt-screen').evaluate((e) => e.outerHTML);
+    assert.equal(after.replace('\u266a off', '\u266a on'), before);
+    await page.locator('.mute-btn').click();
+    assert.equal(await text(page, '.mute-btn'), '\u266a on');
+  });
+});
+
+test('stored counters of the wrong form are replaced by zeros', async () => {
+  await withApp({ storage: { 'quillby-stats': 'not json' } }, async (page) => {
+    assert.deepEqual(await stats(page), ['0', '0', '0']);
+    assert.equal(
+      await page.evaluate(() => localStorage.getItem('quillby-stats')),
+      '{"streak":0,"best":0,"totalSessions":0}',
+    );
+  });
+});
+
+test('a refused store leaves the counters going', async () => {
+  await withApp({}, async (page, app) => {
+    await app.context.addInitScript(() => {
+      Storage.prototype.setItem = () => { throw new DOMException('full', 'QuotaExceededError'); };
+      Storage.prototype.getItem = () => { throw new DOMException('denied', 'SecurityError'); };
+    });
+    await page.reload();
+    await page.locator('.crt-screen').waitFor();
+    await page.keyboard.press(' ');
+    await page.clock.runFor(minutes(25));
+    assert.deepEqual(await stats(page), ['1', '1', '1']);
+  });
+});
