@@ -1,0 +1,39 @@
+// The values of the application context.
+#include "shell/application_context.h"
+
+#include "shell/window_icon.h"
+
+namespace quillby {
+
+std::optional<ApplicationContext> buildApplicationContext(BuildSettings build) {
+  ApplicationContext context;
+  context.identity = {
+      .productName = "Quillby",
+      .version = {.major = 0, .minor = 1, .patch = 0},
+      .description = "A retro pixel-cat Pomodoro timer",
+      .packageName = "quillby",
+      .applicationId = "app.quillby.Quillby",
+  };
+
+  WindowSettings main;
+  main.label = "main";
+  main.title = context.identity.productName;
+  main.contentPath = "index.html";
+  main.innerSize = {.width = 480, .height = 800};
+  main.minInnerSize = {.width = 400, .height = 680};
+  context.windows.push_back(std::move(main));
+
+  context.build = std::move(build);
+  context.packagingIcons = {"icons/32x32.png", "icons/128x128.png", "icons/256x256.png"};
+  context.defaultWindowIcon = catIconRgba(kWindowIconSize);
+  if (context.defaultWindowIcon.empty()) {
+    return std::nullopt;
+  }
+  return context;
+}
+
+std::string startUrl(const ContentSettings& content, const WindowSettings& window) {
+  return content.origin + "/" + window.contentPath;
+}
+
+}  // namespace quillby

@@ -1,0 +1,6 @@
+// The process entry of the Quillby window.
+#include "shell/run.h"
+
+int main() {
+  return quillby::run();
+}

@@ -1,0 +1,211 @@
+// The main window: web data folders, web context, settings, view and window.
+#include "shell/main_window.h"
+
+#include <cerrno>
+#include <string_view>
+
+#include "shell/app_scheme.h"
+
+namespace quillby {
+
+namespace {
+
+constexpr const char* kHiddenPageThrottling = "HiddenPageDOMTimerThrottling";
+
+// A minimised window would otherwise run the page's one-second timer every
+// two seconds, and the countdown counts timer callbacks.
+void disableHiddenPageThrottling(WebKitSettings* settings) {
+  g_autoptr(WebKitFeatureList) features = webkit_settings_get_all_features();
+  const gsize count = webkit_feature_list_get_length(features);
+  for (gsize i = 0; i < count; ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    if (std::string_view(webkit_feature_get_identifier(feature)) == kHiddenPageThrottling) {
+      webkit_settings_set_feature_enabled(settings, feature, FALSE);
+    }
+  }
+}
+
+bool isUnderOrigin(std::string_view uri, std::string_view origin) {
+  if (uri.substr(0, origin.size()) != origin) {
+    return false;
+  }
+  const std::string_view rest = uri.substr(origin.size());
+  return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
+}
+
+std::string folderError(const char* folder) {
+  return std::string("unable to create the folder ") + folder + ": " + g_strerror(errno);
+}
+
+void applyWindowSettings(GtkWindow* window, GtkWidget* view, const WindowSettings& settings) {
+  gtk_window_set_title(window, settings.title.c_str());
+  gtk_window_set_default_size(window, settings.innerSize.width, settings.innerSize.height);
+  // The request sits on the view, which fills the window, so that it bounds
+  // the inside of the window and not its frame.
+  gtk_widget_set_size_request(view, settings.minInnerSize.width, settings.minInnerSize.height);
+  if (settings.maxInnerSize) {
+    GdkGeometry hints{};
+    hints.max_width = settings.maxInnerSize->width;
+    hints.max_height = settings.maxInnerSize->height;
+    gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MAX_SIZE);
+  }
+  if (settings.centered) {
+    gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  }
+  gtk_window_set_resizable(window, settings.resizable);
+  gtk_window_set_decorated(window, settings.decorated);
+  gtk_window_set_deletable(window, settings.closable);
+  gtk_window_set_keep_above(window, settings.alwaysOnTop);
+  gtk_window_set_keep_below(window, settings.alwaysOnBottom);
+  gtk_window_set_skip_taskbar_hint(window, settings.skipTaskbar);
+  gtk_window_set_skip_pager_hint(window, settings.skipTaskbar);
+  gtk_window_set_accept_focus(window, settings.focusable);
+  gtk_window_set_focus_on_map(window, settings.takesFocus);
+  if (settings.onAllWorkspaces) {
+    gtk_window_stick(window);
+  }
+  if (settings.maximized) {
+    gtk_window_maximize(window);
+  }
+  if (settings.fullscreen) {
+    gtk_window_fullscreen(window);
+  }
+}
+
+}  // namespace
+
+MainWindowResult MainWindow::create(GtkApplication* application, const ApplicationContext& context,
+                                    const WindowSettings& settings) {
+  std::unique_ptr<MainWindow> self(new MainWindow());
+  const ContentSettings& content = context.build.content;
+  const bool automation = context.build.automation == Automation::allowed;
+  self->m_origin = content.origin;
+  self->m_productName = context.identity.productName;
+  self->m_version = context.identity.version;
+
+  // The page's stored entries live here, under the product's own name, so
+  // they stay put whatever the executable is called.
+  const char* package = context.identity.packageName.c_str();
+  g_autofree char* dataFolder = g_build_filename(g_get_user_data_dir(), package, nullptr);
+  g_autofree char* cacheFolder = g_build_filename(g_get_user_cache_dir(), package, nullptr);
+  for (const char* folder : {dataFolder, cacheFolder}) {
+    if (g_mkdir_with_parents(folder, 0700) != 0) {
+      return {nullptr, folderError(folder)};
+    }
+  }
+  self->m_dataManager = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
+      "base-data-directory", dataFolder, "base-cache-directory", cacheFolder, nullptr));
+  self->m_webContext = GObjectPtr<WebKitWebContext>::adopt(
+      webkit_web_context_new_with_website_data_manager(self->m_dataManager.get()));
+  if (!self->m_dataManager || !self->m_webContext) {
+    return {nullptr, "unable to create the web context"};
+  }
+  WebKitWebContext* webContext = self->m_webContext.get();
+  if (content.resources) {
+    registerAppScheme(webContext, content.resources);
+  }
+  if (automation) {
+    webkit_web_context_set_automation_allowed(webContext, TRUE);
+    self->m_automationStarted = SignalConnection(
+        webContext, "automation-started", G_CALLBACK(&MainWindow::onAutomationStarted), self.get());
+  }
+
+  auto webSettings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new_with_settings(
+      "enable-javascript", gboolean{settings.scriptsEnabled},
+      "enable-developer-extras", gboolean{context.build.developerTools == DeveloperTools::on},
+      "enable-write-console-messages-to-stdout", FALSE,
+      "enable-back-forward-navigation-gestures", FALSE,
+      nullptr));
+  disableHiddenPageThrottling(webSettings.get());
+  // Sound cues may play before the first key press.
+  auto policies = GObjectPtr<WebKitWebsitePolicies>::adopt(
+      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
+
+  // WebKitGTK itself binds no zoom shortcuts, so the page keeps its zoom of 1
+  // unless the page asks otherwise.
+  self->m_view = GObjectPtr<GtkWidget>::retain(GTK_WIDGET(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW,
+      "web-context", webContext,
+      "settings", webSettings.get(),
+      "website-policies", policies.get(),
+      "is-controlled-by-automation", gboolean{automation},
+      nullptr)));
+  self->m_window = GObjectPtr<GtkWidget>::retain(gtk_application_window_new(application));
+  if (!self->m_view || !self->m_window) {
+    return {nullptr, "unable to create the window or its web view"};
+  }
+  GtkWindow* window = GTK_WINDOW(self->m_window.get());
+  WebKitWebView* view = WEBKIT_WEB_VIEW(self->m_view.get());
+  applyWindowSettings(window, self->m_view.get(), settings);
+  gtk_container_add(GTK_CONTAINER(window), self->m_view.get());
+
+  self->m_viewClose =
+      SignalConnection(view, "close", G_CALLBACK(&MainWindow::onViewClose), self.get());
+  self->m_decidePolicy =
+      SignalConnection(view, "decide-policy", G_CALLBACK(&MainWindow::onDecidePolicy), self.get());
+
+  webkit_web_view_load_uri(view, startUrl(content, settings).c_str());
+  if (settings.visible) {
+    gtk_widget_show_all(self->m_window.get());
+    gtk_widget_grab_focus(self->m_view.get());
+  }
+  return {std::move(self), {}};
+}
+
+MainWindow::~MainWindow() {
+  m_createWebView.disconnect();
+  m_automationStarted.disconnect();
+  m_decidePolicy.disconnect();
+  m_viewClose.disconnect();
+  if (m_window) {
+    gtk_widget_destroy(m_window.get());
+  }
+}
+
+void MainWindow::present() {
+  gtk_window_present(GTK_WINDOW(m_window.get()));
+}
+
+void MainWindow::onViewClose(WebKitWebView*, gpointer self) {
+  // The page (or an automation session ending) asked to close: close the
+  // window the same way its close button does.
+  gtk_window_close(GTK_WINDOW(static_cast<MainWindow*>(self)->m_window.get()));
+}
+
+gboolean MainWindow::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                    WebKitPolicyDecisionType type, gpointer self) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    return FALSE;
+  }
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const std::string_view uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  // The page stays on the application's own content: a file dropped on the
+  // window or a link elsewhere does not replace it.
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      (isUnderOrigin(uri, static_cast<MainWindow*>(self)->m_origin) || uri == "about:blank")) {
+    return FALSE;
+  }
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+void MainWindow::onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session,
+                                     gpointer data) {
+  auto* self = static_cast<MainWindow*>(data);
+  g_autoptr(WebKitApplicationInfo) info = webkit_application_info_new();
+  webkit_application_info_set_name(info, self->m_productName.c_str());
+  webkit_application_info_set_version(info, static_cast<guint64>(self->m_version.major),
+                                      static_cast<guint64>(self->m_version.minor),
+                                      static_cast<guint64>(self->m_version.patch));
+  webkit_automation_session_set_application_info(session, info);
+  self->m_createWebView = SignalConnection(session, "create-web-view",
+                                           G_CALLBACK(&MainWindow::onCreateWebView), self);
+}
+
+WebKitWebView* MainWindow::onCreateWebView(WebKitAutomationSession*, gpointer self) {
+  return WEBKIT_WEB_VIEW(static_cast<MainWindow*>(self)->m_view.get());
+}
+
+}  // namespace quillby

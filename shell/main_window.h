@@ -1,0 +1,59 @@
+// The one window of the application and the web view that fills it.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+
+#include "shell/application_context.h"
+#include "shell/glib_ptr.h"
+
+namespace quillby {
+
+class MainWindow;
+
+struct MainWindowResult {
+  std::unique_ptr<MainWindow> window;  // null on failure
+  std::string error;
+};
+
+class MainWindow {
+ public:
+  // Builds the window, its web data folders and its web view, shows the
+  // window and starts loading its content.
+  static MainWindowResult create(GtkApplication* application, const ApplicationContext& context,
+                                 const WindowSettings& settings);
+
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+  ~MainWindow();
+
+  void present();
+
+ private:
+  MainWindow() = default;
+
+  static void onViewClose(WebKitWebView* view, gpointer self);
+  static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                 WebKitPolicyDecisionType type, gpointer self);
+  static void onAutomationStarted(WebKitWebContext* context, WebKitAutomationSession* session,
+                                  gpointer self);
+  static WebKitWebView* onCreateWebView(WebKitAutomationSession* session, gpointer self);
+
+  std::string m_origin;
+  std::string m_productName;
+  Version m_version;
+  GObjectPtr<WebKitWebsiteDataManager> m_dataManager;
+  GObjectPtr<WebKitWebContext> m_webContext;
+  GObjectPtr<GtkWidget> m_window;
+  GObjectPtr<GtkWidget> m_view;
+  // Declared last so that they are disconnected before anything above goes.
+  SignalConnection m_viewClose;
+  SignalConnection m_decidePolicy;
+  SignalConnection m_automationStarted;
+  SignalConnection m_createWebView;
+};
+
+}  // namespace quillby

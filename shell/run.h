@@ -1,0 +1,10 @@
+// Start-up: the application context on its own thread, then the event loop.
+#pragma once
+
+namespace quillby {
+
+// Gives the process's exit status: 0 once the window has been closed, 101
+// after a failure at start.
+int run();
+
+}  // namespace quillby

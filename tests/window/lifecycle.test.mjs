@@ -1,0 +1,101 @@
+// The shipped program run directly: its window, how it ends and how it
+// reports a failure at start.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+import * as h from './window_harness.mjs';
+
+const skip = h.skipReason();
+
+describe('shipped program', { skip: skip ?? false, timeout: 180000 }, () => {
+  let display;
+  const started = [];
+  const homes = [];
+
+  before(async () => {
+    display = await h.startDisplay();
+  });
+
+  after(async () => {
+    for (const child of started) await h.stopProcess(child, 'SIGKILL');
+    await display?.stop();
+    for (const home of homes) home.remove();
+  });
+
+  function launch(envChanges = {}) {
+    const home = h.makeHome();
+    homes.push(home);
+    const env = { ...h.appEnv(display, home), ...envChanges };
+    for (const [key, value] of Object.entries(envChanges)) if (value === undefined) delete env[key];
+    const child = spawn(h.shippedBinary, [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+    let stderr = '';
+    child.stderr.on('data', (chunk) => {
+      stderr += chunk;
+    });
+    child.stdout.resume();
+    started.push(child);
+    return { child, env, home, stderr: () => stderr };
+  }
+
+  async function windowOf(app) {
+    const found = await h.run('xdotool', ['search', '--sync', '--onlyvisible', '--name', '^Quillby$'], app.env);
+    const id = found.stdout.trim().split('\n')[0];
+    assert.ok(id, `the window appeared: ${found.stderr}`);
+    return id;
+  }
+
+  test('shows a centred window with the cat icon and its size limits', async () => {
+    const app = launch();
+    const id = await windowOf(app);
+    const props = (await h.run('xprop', ['-id', id, 'WM_NORMAL_HINTS', '_NET_WM_ICON', 'WM_NAME', '_NET_WM_NAME'], app.env)).stdout;
+    assert.match(props, /program specified minimum size: 400 by 680/);
+    assert.match(props, /Icon \(32 x 32\)/);
+    assert.match(props, /_NET_WM_NAME\(UTF8_STRING\) = "Quillby"/);
+    const geometry = (await h.run('xwininfo', ['-id', id], app.env)).stdout;
+    assert.match(geometry, /Width: 480/);
+    assert.match(geometry, /Height: 800/);
+    const x = Number(/Absolute upper-left X:\s+(\d+)/.exec(geometry)[1]);
+    assert.ok(Math.abs(x - (display.width - 480) / 2) <= 2, `x ${x}`);
+    app.child.kill('SIGTERM');
+    assert.deepEqual(await h.exitOf(app.child), { code: 0, signal: null });
+  });
+
+  test('closing the window ends the process with status 0', async () => {
+    const app = launch();
+    const id = await windowOf(app);
+    // Openbox closes the active window on Alt+F4 through WM_DELETE_WINDOW,
+    // as its close button does.
+    await h.run('xdotool', ['windowactivate', '--sync', id], app.env);
+    await h.run('xdotool', ['key', '--clearmodifiers', 'alt+F4'], app.env);
+    assert.deepEqual(await h.exitOf(app.child), { code: 0, signal: null });
+    assert.equal(app.stderr(), '');
+  });
+
+  for (const signal of ['SIGTERM', 'SIGINT']) {
+    test(`${signal} ends the process with status 0`, async () => {
+      const app = launch();
+      await windowOf(app);
+      app.child.kill(signal);
+      assert.deepEqual(await h.exitOf(app.child), { code: 0, signal: null });
+    });
+  }
+
+  test('a web data folder that cannot be made fails the start with 101', async () => {
+    const scratch = h.makeHome();
+    homes.push(scratch);
+    const blocker = join(scratch.root, 'not-a-folder');
+    writeFileSync(blocker, '');
+    const app = launch({ XDG_DATA_HOME: blocker });
+    assert.deepEqual(await h.exitOf(app.child), { code: 101, signal: null });
+    assert.match(app.stderr(), /^Failed to setup app: unable to create the folder .*not-a-folder\/quillby: /m);
+  });
+
+  test('no display fails the start with 101', async () => {
+    const app = launch({ DISPLAY: undefined, WAYLAND_DISPLAY: undefined });
+    assert.deepEqual(await h.exitOf(app.child), { code: 101, signal: null });
+    assert.match(app.stderr(), /error while running the Quillby application/);
+  });
+});

@@ -1,0 +1,58 @@
+// The page's stored entries outlive the program: written in one run, read
+// back in the next with the same user folders.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, readdirSync } from 'node:fs';
+import { join } from 'node:path';
+
+import * as h from './window_harness.mjs';
+
+const skip = h.skipReason();
+
+describe('stored entries', { skip: skip ?? false, timeout: 180000 }, () => {
+  let display;
+  let home;
+  let driver;
+
+  before(async () => {
+    display = await h.startDisplay();
+    home = h.makeHome();
+    driver = await h.Driver.start(h.appEnv(display, home));
+  });
+
+  after(async () => {
+    await driver?.stop();
+    await display?.stop();
+    home?.remove();
+  });
+
+  // Ends the session and waits until the program it started is gone.
+  async function endSession(session) {
+    const pids = driver.browserPids();
+    await session.delete();
+    await h.waitFor('the program to exit', () => pids.every((pid) => !h.isRunning(pid)));
+  }
+
+  test('survive closing and starting the program again', async () => {
+    const stats = { streak: 2, best: 4, totalSessions: 9 };
+    const first = await driver.newSession(h.automationBinary);
+    await first.waitForUi();
+    await first.script(
+      "localStorage.setItem('quillby-window-test', arguments[0]); localStorage.setItem('quillby-stats', arguments[1]);",
+      ['kept across runs', JSON.stringify(stats)],
+    );
+    await endSession(first);
+
+    const dataFolder = join(home.env.XDG_DATA_HOME, 'quillby');
+    assert.ok(existsSync(dataFolder) && readdirSync(dataFolder).length > 0, 'storage lives under XDG_DATA_HOME/quillby');
+
+    const second = await driver.newSession(h.automationBinary);
+    await second.waitForUi();
+    const stored = await second.script(
+      "return [localStorage.getItem('quillby-window-test'), localStorage.getItem('quillby-stats')];",
+    );
+    await endSession(second);
+    assert.equal(stored[0], 'kept across runs');
+    assert.deepEqual(JSON.parse(stored[1]), stats);
+  });
+});

@@ -1,0 +1,289 @@
+// Shared helpers for the window tests: a private X display with a window
+// manager, WebKitWebDriver sessions on the automation build, and process
+// checks that work where exited processes are never reaped.
+import { spawn, execFile } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { setTimeout as delay } from 'node:timers/promises';
+
+export const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
+export const binDir = resolve(process.env.QUILLBY_BIN_DIR ?? join(repoRoot, 'build', 'native'));
+export const distDir = resolve(process.env.QUILLBY_DIST_DIR ?? join(repoRoot, 'dist'));
+export const shippedBinary = join(binDir, 'quillby');
+export const automationBinary = join(binDir, 'quillby-automation');
+
+// Why the window tests cannot run, or null when they can.
+export function skipReason() {
+  if (!existsSync(join(distDir, 'index.html'))) {
+    return `no UI build at ${distDir}/index.html; build it with "cmake --preset wasm && cmake --build --preset wasm"`;
+  }
+  for (const binary of [shippedBinary, automationBinary]) {
+    if (!existsSync(binary)) return `${binary} is missing; build it with "cmake --build --preset native"`;
+  }
+  return null;
+}
+
+export async function waitFor(what, check, { timeoutMs = 15000, intervalMs = 100 } = {}) {
+  const deadline = Date.now() + timeoutMs;
+  let last;
+  for (;;) {
+    try {
+      last = await check();
+      if (last) return last;
+    } catch (error) {
+      last = error;
+    }
+    if (Date.now() > deadline) {
+      throw new Error(`timed out waiting for ${what}${last instanceof Error ? `: ${last.message}` : ''}`);
+    }
+    await delay(intervalMs);
+  }
+}
+
+// The state letter of /proc/PID/stat, or null once the process is gone.
+export function processState(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return stat.slice(stat.lastIndexOf(')') + 2).split(' ')[0];
+  } catch {
+    return null;
+  }
+}
+
+export function isRunning(pid) {
+  const state = processState(pid);
+  return state !== null && state !== 'Z' && state !== 'X';
+}
+
+// Every process whose parent is `ppid`, with its command name.
+export function childrenOf(ppid) {
+  const children = [];
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+      const comm = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      if (Number(fields[1]) === ppid) children.push({ pid: Number(name), comm, state: fields[0] });
+    } catch {
+      // The process ended while the list was read.
+    }
+  }
+  return children;
+}
+
+export function freePort() {
+  return new Promise((resolvePort, reject) => {
+    const server = createServer();
+    server.unref();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolvePort(port));
+    });
+  });
+}
+
+export function run(command, args, env) {
+  return new Promise((resolveRun) => {
+    execFile(command, args, { env, timeout: 20000 }, (error, stdout, stderr) => {
+      resolveRun({ code: error ? (error.code ?? 1) : 0, stdout, stderr });
+    });
+  });
+}
+
+// Ends a process we started and waits until it is gone.
+export async function stopProcess(child, signal = 'SIGTERM', graceMs = 5000) {
+  if (!child || child.exitCode !== null || child.signalCode !== null) return;
+  const exited = new Promise((resolveExit) => child.once('exit', resolveExit));
+  child.kill(signal);
+  const timer = delay(graceMs).then(() => 'late');
+  if ((await Promise.race([exited, timer])) === 'late') {
+    child.kill('SIGKILL');
+    await exited;
+  }
+}
+
+export function exitOf(child) {
+  if (child.exitCode !== null || child.signalCode !== null) {
+    return Promise.resolve({ code: child.exitCode, signal: child.signalCode });
+  }
+  return new Promise((resolveExit) => child.once('exit', (code, signal) => resolveExit({ code, signal })));
+}
+
+// A fresh folder for one test's XDG data, cache and config.
+export function makeHome() {
+  const root = mkdtempSync(join(tmpdir(), 'quillby-window-'));
+  return {
+    root,
+    env: {
+      XDG_DATA_HOME: join(root, 'data'),
+      XDG_CACHE_HOME: join(root, 'cache'),
+      XDG_CONFIG_HOME: join(root, 'config'),
+      XDG_RUNTIME_DIR: join(root, 'runtime'),
+    },
+    remove() {
+      rmSync(root, { recursive: true, force: true });
+    },
+  };
+}
+
+// An Xvfb server on a display number of its own choosing, with openbox.
+export async function startDisplay({ width = 1280, height = 1024 } = {}) {
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+  });
+  const number = await new Promise((resolveNumber, reject) => {
+    let text = '';
+    xvfb.stdio[3].on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) resolveNumber(text.trim());
+    });
+    xvfb.once('exit', (code) => reject(new Error(`Xvfb exited with ${code}`)));
+  });
+  const display = `:${number}`;
+  const env = { ...process.env, DISPLAY: display };
+  const openbox = spawn('openbox', [], { env, stdio: 'ignore' });
+  await waitFor('openbox', async () => (await run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], env)).stdout.includes('window id'));
+  return {
+    display,
+    width,
+    height,
+    async stop() {
+      await stopProcess(openbox);
+      await stopProcess(xvfb);
+    },
+  };
+}
+
+// The environment of a program under test: the test's display and folders,
+// no session bus (so the shipped program never meets another instance) and
+// quiet audio plugins.
+export function appEnv(display, home) {
+  const env = {
+    ...process.env,
+    ...home.env,
+    DISPLAY: display.display,
+    DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(home.root, 'no-bus')}`,
+    NO_AT_BRIDGE: '1',
+    GST_PLUGIN_FEATURE_RANK: 'openalsink:NONE,jackaudiosink:NONE,oss4sink:NONE,osssink:NONE',
+  };
+  delete env.WAYLAND_DISPLAY;
+  return env;
+}
+
+export class WebDriverError extends Error {}
+
+// One WebKitWebDriver process and the sessions it runs.
+export class Driver {
+  static async start(env) {
+    const port = await freePort();
+    const child = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+    let log = '';
+    child.stderr.on('data', (chunk) => {
+      log = (log + chunk).slice(-4000);
+    });
+    const driver = new Driver(child, `http://127.0.0.1:${port}`, () => log);
+    await waitFor('WebKitWebDriver', async () => (await driver.request('GET', '/status')).ready === true);
+    return driver;
+  }
+
+  constructor(child, base, log) {
+    this.child = child;
+    this.base = base;
+    this.log = log;
+  }
+
+  async request(method, path, body) {
+    const response = await fetch(this.base + path, {
+      method,
+      headers: body === undefined ? {} : { 'content-type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+      signal: AbortSignal.timeout(30000),
+    });
+    const reply = await response.json();
+    if (!response.ok) {
+      const { error, message } = reply.value ?? {};
+      throw new WebDriverError(`${method} ${path}: ${error} ${message}`);
+    }
+    return reply.value;
+  }
+
+  async newSession(binary, args = []) {
+    const value = await this.request('POST', '/session', {
+      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary, args } } },
+    });
+    return new Session(this, value.sessionId);
+  }
+
+  // The browser processes this driver started.
+  browserPids() {
+    return childrenOf(this.child.pid).map((c) => c.pid);
+  }
+
+  async stop() {
+    await stopProcess(this.child);
+  }
+}
+
+export class Session {
+  constructor(driver, id) {
+    this.driver = driver;
+    this.id = id;
+  }
+
+  command(method, path, body) {
+    return this.driver.request(method, `/session/${this.id}${path}`, body);
+  }
+
+  title() {
+    return this.command('GET', '/title');
+  }
+
+  script(source, args = []) {
+    return this.command('POST', '/execute/sync', { script: source, args });
+  }
+
+  windowRect() {
+    return this.command('GET', '/window/rect');
+  }
+
+  setWindowRect(rect) {
+    return this.command('POST', '/window/rect', rect);
+  }
+
+  async find(css) {
+    const value = await this.command('POST', '/element', { using: 'css selector', value: css });
+    return Object.values(value)[0];
+  }
+
+  click(element) {
+    return this.command('POST', `/element/${element}/click`, {});
+  }
+
+  text(element) {
+    return this.command('GET', `/element/${element}/text`);
+  }
+
+  async pressKey(key) {
+    await this.command('POST', '/actions', {
+      actions: [{ type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: key }, { type: 'keyUp', value: key }] }],
+    });
+    await this.command('DELETE', '/actions');
+  }
+
+  async waitForUi(timeoutMs = 20000) {
+    await waitFor(
+      'the UI to mount into #root',
+      () => this.script("const r = document.getElementById('root'); return r !== null && r.children.length > 0;"),
+      { timeoutMs },
+    );
+  }
+
+  async delete() {
+    await this.driver.request('DELETE', `/session/${this.id}`);
+  }
+}
