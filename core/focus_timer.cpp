@@ -80,7 +80,8 @@ void FocusTimer::reset() {
       m_stats.streak = 0;
       writeStats();
     }
-    if (m_callbacks.onAbandon) m_callbacks.onAbandon();
+    // Copied first: the owner may hand over new callbacks from inside one.
+    if (auto onAbandon = m_callbacks.onAbandon) onAbandon();
   }
   notifyChange();
 }
@@ -136,14 +137,14 @@ void FocusTimer::completeFocus() {
   m_phase = Phase::breakTime;
   m_secondsLeft = isLongBreak ? kLongBreakSeconds : kShortBreakSeconds;
   writeStats();
-  if (m_callbacks.onFocusComplete) m_callbacks.onFocusComplete(streak, isLongBreak);
+  if (auto onFocusComplete = m_callbacks.onFocusComplete) onFocusComplete(streak, isLongBreak);
 }
 
 void FocusTimer::completeBreak() {
   setRunning(false);
   m_phase = Phase::ready;
   m_secondsLeft = kFocusSeconds;
-  if (m_callbacks.onBreakComplete) m_callbacks.onBreakComplete();
+  if (auto onBreakComplete = m_callbacks.onBreakComplete) onBreakComplete();
 }
 
 void FocusTimer::writeStats() {

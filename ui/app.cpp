@@ -18,16 +18,30 @@ Element stat(std::string label, int value) {
 }  // namespace
 
 App::App(Host& host)
-    : m_renderer("root"), m_timer(host.store, host.timers, host.clock) {
+    : m_renderer("root"),
+      m_host(host),
+      m_timer(host.store, host.timers, host.clock),
+      m_care(host.store, host.calendar) {
   m_timer.setOnChange([this] { redraw(); });
+  m_care.setOnChange([this] { redraw(); });
   redraw();
+  // The days left over after a long absence are judged once the screen is
+  // up, so a slow first evaluation never holds back the first paint.
+  m_secondEvaluation = m_host.timers.startOneShot(
+      [this] {
+        m_secondEvaluation = kNoTimer;
+        m_care.evaluateAgain();
+      },
+      0);
 }
+
+App::~App() { m_host.timers.cancel(m_secondEvaluation); }
 
 void App::redraw() {
   // The callbacks are handed over at every redraw, so the engine always
   // calls the ones that belong to the state on screen.
   m_timer.setCallbacks({
-      .onFocusComplete = [this](int, bool isLongBreak) { m_longBreak = isLongBreak; },
+      .onFocusComplete = [this](int, bool isLongBreak) { onFocusComplete(isLongBreak); },
       .onBreakComplete = {},
       .onAbandon = {},
   });
@@ -37,6 +51,13 @@ void App::redraw() {
 void App::playClickCue() {
   // The click cue plays here once sound exists; until then the wrapped
   // actions run alone.
+}
+
+void App::onFocusComplete(bool isLongBreak) {
+  m_longBreak = isLongBreak;
+  // The focus-complete cue plays here once sound exists, before the session
+  // is recorded.
+  m_care.recordSessionCompletion();
 }
 
 void App::clickWrapped(void (FocusTimer::*action)()) {

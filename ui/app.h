@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/care.h"
 #include "core/focus_timer.h"
 #include "host/host.h"
 #include "ui/element.h"
@@ -18,6 +19,7 @@ class App {
  public:
   // Mounts into the element with the id "root".
   explicit App(Host& host);
+  ~App();
   App(const App&) = delete;
   App& operator=(const App&) = delete;
 
@@ -34,9 +36,13 @@ class App {
   void startOrPause();
   void showTab(Tab tab);
   void playClickCue();
+  void onFocusComplete(bool isLongBreak);
 
   Renderer m_renderer;
+  Host& m_host;
   FocusTimer m_timer;
+  CareModel m_care;
+  TimerId m_secondEvaluation = kNoTimer;
   bool m_muted = false;
   Tab m_tab = Tab::timer;
   bool m_longBreak = false;

@@ -332,3 +332,31 @@ TEST_F(FocusTimerTest, DestroyingTheEngineCancelsItsTimer) {
 
 }  // namespace
 }  // namespace quillby
+
+namespace quillby {
+namespace {
+
+TEST(FocusTimerCallbacks, MayBeReplacedFromInsideACallback) {
+  MemoryStore store;
+  ManualClock clock;
+  FocusTimer t(store, clock, clock);
+  std::vector<int> seen;
+  std::function<void()> handOver;
+  handOver = [&] {
+    // Replacing the callbacks destroys the one that is running unless the
+    // engine called a copy.
+    t.setCallbacks({.onFocusComplete = [&, marker = std::string(64, 'x')](int streak, bool) {
+                      seen.push_back(streak);
+                      handOver();
+                    },
+                    .onBreakComplete = {},
+                    .onAbandon = {}});
+  };
+  handOver();
+  t.start();
+  clock.advance(1500 * 1000.0);
+  EXPECT_EQ(seen, std::vector<int>{1});
+}
+
+}  // namespace
+}  // namespace quillby
