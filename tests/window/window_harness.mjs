@@ -126,7 +126,7 @@ export function makeHome() {
       XDG_RUNTIME_DIR: join(root, 'runtime'),
     },
     remove() {
-      rmSync(root, { recursive: true, force: true });
+      rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
     },
   };
 }

@@ -1,0 +1,53 @@
+// A bare WebKitGTK window showing a static page, the yardstick that the
+// benchmark sets Quillby beside. With --automation it can be driven by
+// WebKitWebDriver, like the automation build of Quillby.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr const char* kPage =
+    "<!doctype html><html lang=\"en\"><head><meta charset=\"UTF-8\"><title>Bare</title></head>"
+    "<body><h1>A static page</h1><p>Nothing but text.</p></body></html>";
+
+GtkWidget* gView = nullptr;
+
+WebKitWebView* onCreateWebView(WebKitAutomationSession*, gpointer) {
+  return WEBKIT_WEB_VIEW(gView);
+}
+
+void onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gpointer) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, "bare-window");
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(onCreateWebView), nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool automation = argc > 1 && std::strcmp(argv[1], "--automation") == 0;
+  gtk_init(nullptr, nullptr);
+  WebKitWebContext* context = webkit_web_context_get_default();
+  if (automation) {
+    webkit_web_context_set_automation_allowed(context, TRUE);
+    g_signal_connect(context, "automation-started", G_CALLBACK(onAutomationStarted), nullptr);
+  }
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), "Bare");
+  gtk_window_set_default_size(GTK_WINDOW(window), 480, 800);
+  gView = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                  "is-controlled-by-automation", gboolean{automation}, nullptr));
+  gtk_container_add(GTK_CONTAINER(window), gView);
+  g_signal_connect(gView, "close", G_CALLBACK(+[](WebKitWebView*, gpointer w) {
+                     gtk_widget_destroy(GTK_WIDGET(w));
+                   }), window);
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  webkit_web_view_load_html(WEBKIT_WEB_VIEW(gView), kPage, "about:blank");
+  gtk_widget_show_all(window);
+  gtk_main();
+  return 0;
+}
