@@ -165,18 +165,23 @@ const std::string* findPair(const Element::Pairs& pairs, const std::string& name
   return nullptr;
 }
 
-void patchPairs(int h, const Element::Pairs& before, const Element::Pairs& after, bool isStyle) {
+// Returns whether anything was written.
+bool patchPairs(int h, const Element::Pairs& before, const Element::Pairs& after, bool isStyle) {
+  bool changed = false;
   for (const auto& [name, value] : after) {
     const std::string* old = findPair(before, name);
     if (old && *old == value) continue;
+    changed = true;
     if (isStyle) setStyle(h, name, value);
     else setAttr(h, name, value);
   }
   for (const auto& [name, value] : before) {
     if (findPair(after, name)) continue;
+    changed = true;
     if (isStyle) quillby_dom_remove_style(h, name.data(), static_cast<int>(name.size()));
     else quillby_dom_remove_attr(h, name.data(), static_cast<int>(name.size()));
   }
+  return changed;
 }
 
 void patch(Element& before, Element& after) {
@@ -187,11 +192,14 @@ void patch(Element& before, Element& after) {
     return;
   }
   after.handle = before.handle;
-  patchPairs(after.handle, before.attrs, after.attrs, false);
+  // Setting a canvas's size attributes clears its bitmap.
+  const bool attrsChanged = patchPairs(after.handle, before.attrs, after.attrs, false);
   patchPairs(after.handle, before.style, after.style, true);
   if (after.textContent != before.textContent) setText(after.handle, after.textContent);
   bindClick(after, before.clickId);
-  if (after.canvas && (!before.canvas || !(*after.canvas == *before.canvas))) paint(after.handle, *after.canvas);
+  if (after.canvas && (attrsChanged || !before.canvas || !(*after.canvas == *before.canvas))) {
+    paint(after.handle, *after.canvas);
+  }
 
   const std::size_t common = std::min(before.children.size(), after.children.size());
   for (std::size_t i = 0; i < common; ++i) patch(before.children[i], after.children[i]);

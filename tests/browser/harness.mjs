@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import { extname, join, normalize, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-const root = fileURLToPath(new URL('../../dist/', import.meta.url));
+const distRoot = fileURLToPath(new URL('../../dist/', import.meta.url));
 
 const types = {
   '.html': 'text/html',
@@ -18,7 +18,7 @@ const types = {
 };
 
 // A static server with the single-page fallback to the document.
-export async function serveDist() {
+export async function serveDist(root = distRoot) {
   const server = createServer(async (req, res) => {
     const path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     let file = normalize(join(root, path === '/' ? 'index.html' : path));
@@ -51,7 +51,9 @@ const chromiumArgs = [
 // Opens a page on a fresh profile. With `clock`, Playwright's clock is
 // installed before the page loads and paused, so time moves only when a test
 // moves it.
-export async function openApp({ server, clock = true, storage = {}, time = new Date('2026-03-07T10:00:00') }) {
+export async function openApp({
+  server, clock = true, storage = {}, time = new Date('2026-03-07T10:00:00'), ready = '.crt-screen',
+}) {
   const profile = await mkdtemp(join(tmpdir(), 'quillby-browser-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium',
@@ -76,7 +78,7 @@ export async function openApp({ server, clock = true, storage = {}, time = new D
     }, storage);
   }
   await page.goto(server.url);
-  await page.locator('.crt-screen').waitFor();
+  await page.locator(ready).first().waitFor();
   return {
     context,
     page,
