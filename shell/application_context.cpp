@@ -33,6 +33,10 @@ std::optional<ApplicationContext> buildApplicationContext(BuildSettings build) {
 }
 
 std::string startUrl(const ContentSettings& content, const WindowSettings& window) {
+  // A development server is asked for its root path and picks the document itself.
+  if (!content.resources) {
+    return content.origin + "/";
+  }
   return content.origin + "/" + window.contentPath;
 }
 

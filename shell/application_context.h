@@ -90,7 +90,8 @@ struct ApplicationContext {
 // build settings. Gives nothing when a part of the context cannot be made.
 std::optional<ApplicationContext> buildApplicationContext(BuildSettings build);
 
-// The content origin joined with a window's content path.
+// Where a window starts: its content path under the application's own
+// origin, or the root of a development server.
 std::string startUrl(const ContentSettings& content, const WindowSettings& window);
 
 }  // namespace quillby

@@ -1,7 +1,7 @@
 // Start-up order: build the context on a thread with a large stack, wait for
 // it, then run the application on the main thread. Compiled once per
-// executable, since the build decides where content comes from and whether
-// automation is allowed.
+// executable, since the build decides where the content comes from (the
+// embedded bundle or a development server) and whether automation is allowed.
 #include "shell/run.h"
 
 #include <cstdio>
@@ -12,7 +12,7 @@
 #include "shell/context_thread.h"
 #include "shell/shell_application.h"
 #include "shell/ui-bundle/answer_request.h"
-#include "shell/ui-bundle/dist_directory_source.h"
+#include "shell/ui-bundle/ui_bundle.h"
 
 namespace quillby {
 
@@ -20,10 +20,20 @@ namespace {
 
 constexpr const char* kContextThreadName = "gen-app-context";
 
-BuildSettings buildSettings() {
+#if defined(QUILLBY_DEV_SERVER)
+constexpr const char* kDevServerOrigin = "http://localhost:5173";
+#endif
+
+// Where this build takes its content from and what it allows.
+BuildSettings buildSettings([[maybe_unused]] const UiBundle* bundle) {
   BuildSettings build;
+#if defined(QUILLBY_DEV_SERVER)
+  build.content.origin = kDevServerOrigin;
+  build.developerTools = DeveloperTools::on;
+#else
   build.content.origin = std::string(kAppOrigin);
-  build.content.resources = std::make_shared<DistDirectorySource>(QUILLBY_DIST_DIR);
+  build.content.resources = std::make_shared<BundleSource>(*bundle);
+#endif
 #if defined(QUILLBY_AUTOMATION)
   build.automation = Automation::allowed;
 #endif
@@ -33,11 +43,15 @@ BuildSettings buildSettings() {
 }  // namespace
 
 int run() {
+#if defined(QUILLBY_DEV_SERVER)
+  const UiBundle* bundle = nullptr;
+#else
+  const UiBundle* bundle = &embeddedUiBundle();
+#endif
   std::optional<ApplicationContext> context;
-  BuildSettings build = buildSettings();
   const std::optional<std::string> threadError =
       runOnThread(kContextThreadName, kContextThreadStackBytes,
-                  [&context, &build] { context = buildApplicationContext(std::move(build)); });
+                  [&context, bundle] { context = buildApplicationContext(buildSettings(bundle)); });
   if (threadError) {
     std::fprintf(stderr, "unable to create thread with 8MiB stack: %s\n", threadError->c_str());
     return kExitStartFailure;

@@ -55,5 +55,13 @@ TEST(ApplicationContext, KeepsTheBuildSettingsAndTheIcon) {
   EXPECT_EQ(startUrl(context->build.content, context->windows.front()), "quillby://app/index.html");
 }
 
+TEST(ApplicationContext, ADevelopmentServerIsOpenedAtItsRoot) {
+  BuildSettings build;
+  build.content.origin = "http://localhost:5173";
+  const auto context = buildApplicationContext(build);
+  ASSERT_TRUE(context.has_value());
+  EXPECT_EQ(startUrl(context->build.content, context->windows.front()), "http://localhost:5173/");
+}
+
 }  // namespace
 }  // namespace quillby

@@ -179,9 +179,9 @@ export class WebDriverError extends Error {}
 
 // One WebKitWebDriver process and the sessions it runs.
 export class Driver {
-  static async start(env) {
+  static async start(env, { cwd } = {}) {
     const port = await freePort();
-    const child = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+    const child = spawn('WebKitWebDriver', [`--port=${port}`], { env, cwd, stdio: ['ignore', 'ignore', 'pipe'] });
     let log = '';
     child.stderr.on('data', (chunk) => {
       log = (log + chunk).slice(-4000);
