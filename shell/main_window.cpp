@@ -117,6 +117,11 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
       "enable-back-forward-navigation-gestures", FALSE,
       nullptr));
   disableHiddenPageThrottling(webSettings.get());
+  // A small page of pixel art paints cheaply on the CPU; GPU compositing
+  // costs about 100 MB more and, where only a software GL driver exists,
+  // several times the CPU time for the cat's animation.
+  webkit_settings_set_hardware_acceleration_policy(webSettings.get(),
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   // Sound cues may play before the first key press.
   auto policies = GObjectPtr<WebKitWebsitePolicies>::adopt(
       webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
