@@ -13,7 +13,7 @@ packages=(
   libbrotli-dev brotli libssl-dev
   clang libclang-rt-14-dev
   chromium
-  xvfb xauth openbox xdotool
+  xvfb xauth openbox xdotool x11-utils
   fonts-dejavu-core
 )
 
