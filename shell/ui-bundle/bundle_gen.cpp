@@ -1,7 +1,7 @@
 // Build-time tool: reads the front-end output folder, compresses every file
-// as one Brotli stream and writes the C++ source of its UiBundle table, with
-// a perfect hash over the paths and the CSP hash source of the document's
-// script. Usage: quillby-bundle-gen <output folder> <source.cpp> <function name>
+// as one Brotli stream and writes the C++ source of its UiBundle table,
+// sorted by path, with the CSP hash source of the document's script.
+// Usage: quillby-bundle-gen <output folder> <source.cpp> <function name>
 #include <brotli/decode.h>
 #include <brotli/encode.h>
 #include <openssl/evp.h>
@@ -17,8 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/ui-bundle/bundle_hash.h"
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -26,7 +24,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr int kQuality = 11;
 constexpr int kWindowBits = 22;
-constexpr std::uint64_t kMaxSeedTries = 1u << 20;
 
 struct Row {
   std::string path;
@@ -113,31 +110,7 @@ std::string literal(std::string_view text) {
   return out + "\", " + std::to_string(text.size()) + ")";
 }
 
-struct PerfectHash {
-  std::uint64_t seed = 0;
-  std::vector<std::int16_t> slots;
-};
-
-std::optional<PerfectHash> findPerfectHash(const std::vector<Row>& rows) {
-  if (rows.empty()) return PerfectHash{};
-  std::size_t slotCount = 1;
-  while (slotCount < rows.size()) slotCount *= 2;
-  for (; slotCount <= rows.size() * 64; slotCount *= 2) {
-    for (std::uint64_t seed = 0; seed < kMaxSeedTries; ++seed) {
-      std::vector<std::int16_t> slots(slotCount, -1);
-      bool clash = false;
-      for (std::size_t i = 0; i < rows.size() && !clash; ++i) {
-        auto& slot = slots[quillby::bundlePathHash(rows[i].path, seed) & (slotCount - 1)];
-        clash = slot != -1;
-        slot = static_cast<std::int16_t>(i);
-      }
-      if (!clash) return PerfectHash{seed, std::move(slots)};
-    }
-  }
-  return std::nullopt;
-}
-
-std::string generate(const std::vector<Row>& rows, const PerfectHash& hash, const std::string& scriptHash,
+std::string generate(const std::vector<Row>& rows, const std::string& scriptHash,
                      const std::string& function, const std::string& folder) {
   std::ostringstream out;
   out << "// Generated at build time by quillby-bundle-gen from " << folder << "; do not edit.\n"
@@ -155,18 +128,16 @@ std::string generate(const std::vector<Row>& rows, const PerfectHash& hash, cons
     for (std::size_t i = 0; i < rows.size(); ++i) {
       out << "    {" << literal(rows[i].path) << ", kData" << i << "},\n";
     }
-    out << "};\n\nconstexpr std::int16_t kSlots[] = {";
-    for (std::size_t s = 0; s < hash.slots.size(); ++s) out << (s ? ", " : "") << hash.slots[s];
     out << "};\n\n";
   }
   out << "}  // namespace\n\nconst UiBundle& " << function << "() {\n"
       << "  static constexpr UiBundle bundle{\n";
   if (rows.empty()) {
-    out << "      .entries = {},\n      .slots = {},\n";
+    out << "      .entries = {},\n";
   } else {
-    out << "      .entries = kEntries,\n      .slots = kSlots,\n";
+    out << "      .entries = kEntries,\n";
   }
-  out << "      .seed = " << hash.seed << "u,\n      .scriptHash = " << literal(scriptHash) << ",\n  };\n"
+  out << "      .scriptHash = " << literal(scriptHash) << ",\n  };\n"
       << "  return bundle;\n}\n\n}  // namespace quillby\n";
   return out.str();
 }
@@ -205,10 +176,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot list %s: %s\n", folder.c_str(), error.message().c_str());
     return 1;
   }
-  if (rows.size() > 32767) {
-    std::fprintf(stderr, "too many files in %s\n", folder.c_str());
-    return 1;
-  }
   std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.path < b.path; });
 
   for (Row& row : rows) {
@@ -228,13 +195,7 @@ int main(int argc, char** argv) {
     if (script != rows.end()) scriptHash = cspHashSource(script->original);
   }
 
-  const auto hash = findPerfectHash(rows);
-  if (!hash) {
-    std::fprintf(stderr, "no perfect hash found for %zu paths\n", rows.size());
-    return 1;
-  }
-
-  const std::string source = generate(rows, *hash, scriptHash, function, folder.string());
+  const std::string source = generate(rows, scriptHash, function, folder.string());
   const fs::path temporary = output.string() + ".tmp";
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);

@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "shell/ui-bundle/bundle_hash.h"
-
 namespace quillby {
 
 namespace {
@@ -23,19 +21,6 @@ struct DecoderDeleter {
 }  // namespace
 
 const BundleEntry* findEntry(const UiBundle& bundle, std::string_view path) {
-  if (bundle.slots.empty()) {
-    return nullptr;
-  }
-  const std::size_t slot = bundlePathHash(path, bundle.seed) & (bundle.slots.size() - 1);
-  const std::int16_t index = bundle.slots[slot];
-  if (index < 0 || static_cast<std::size_t>(index) >= bundle.entries.size()) {
-    return nullptr;
-  }
-  const BundleEntry& entry = bundle.entries[static_cast<std::size_t>(index)];
-  return entry.path == path ? &entry : nullptr;
-}
-
-const BundleEntry* findEntrySorted(const UiBundle& bundle, std::string_view path) {
   const auto row = std::lower_bound(bundle.entries.begin(), bundle.entries.end(), path,
                                     [](const BundleEntry& entry, std::string_view key) { return entry.path < key; });
   return row != bundle.entries.end() && row->path == path ? &*row : nullptr;

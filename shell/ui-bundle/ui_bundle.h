@@ -17,19 +17,14 @@ struct BundleEntry {
 
 // Made at build time; never changes, so any thread may read it.
 struct UiBundle {
-  std::span<const BundleEntry> entries;  // sorted by path
-  // A perfect hash over the paths: bundlePathHash(path, seed) masked to the
-  // slot count gives the row index, or -1 for a slot that no path uses.
-  std::span<const std::int16_t> slots;
-  std::uint64_t seed = 0;
+  std::span<const BundleEntry> entries;  // sorted by path, no two alike
   // The content-security-policy hash source of the document's script.
   std::string_view scriptHash;
 };
 
-// The row with exactly this path, or null.
+// The row with exactly this path, or null. A binary search over a handful of
+// sorted rows costs no more than hashing the path for a perfect hash would.
 const BundleEntry* findEntry(const UiBundle& bundle, std::string_view path);
-// The same answer through binary search over the sorted rows.
-const BundleEntry* findEntrySorted(const UiBundle& bundle, std::string_view path);
 
 // The whole stream decoded into a fresh buffer that starts at the stream's
 // own size; nothing when the stream is damaged, cut short or followed by

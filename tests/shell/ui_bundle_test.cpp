@@ -5,10 +5,10 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 
 #include "shell/ui-bundle/answer_request.h"
-#include "shell/ui-bundle/bundle_hash.h"
 #include "tests/shell/memory_source.h"
 
 namespace quillby {
@@ -35,34 +35,18 @@ Bytes brotli(std::string_view text) {
   return out;
 }
 
-// A hand-made table in sorted order with a perfect hash found on the spot,
-// for rows that the generator would never write.
+// A hand-made table, for rows that the generator would never write.
 class HandTable {
  public:
-  HandTable(std::vector<std::pair<std::string, Bytes>> rows) : m_rows(std::move(rows)) {
+  explicit HandTable(std::map<std::string, Bytes> rows) : m_rows(std::move(rows)) {
     for (const auto& [path, data] : m_rows) m_entries.push_back({path, data});
-    std::size_t count = 1;
-    while (count < m_entries.size()) count *= 2;
-    for (std::uint64_t seed = 0;; ++seed) {
-      m_slots.assign(count * 2, -1);
-      bool clash = false;
-      for (std::size_t i = 0; i < m_entries.size() && !clash; ++i) {
-        auto& slot = m_slots[bundlePathHash(m_entries[i].path, seed) & (m_slots.size() - 1)];
-        clash = slot != -1;
-        slot = static_cast<std::int16_t>(i);
-      }
-      if (!clash) {
-        m_bundle = {m_entries, m_slots, seed, {}};
-        return;
-      }
-    }
+    m_bundle = {m_entries, {}};
   }
   const UiBundle& bundle() const { return m_bundle; }
 
  private:
-  std::vector<std::pair<std::string, Bytes>> m_rows;
+  std::map<std::string, Bytes> m_rows;
   std::vector<BundleEntry> m_entries;
-  std::vector<std::int16_t> m_slots;
   UiBundle m_bundle;
 };
 
@@ -97,7 +81,6 @@ TEST(UiBundle, LooksUpExactPathsOnly) {
   for (const BundleEntry& entry : bundle.entries) {
     SCOPED_TRACE(entry.path);
     EXPECT_EQ(findEntry(bundle, entry.path), &entry);
-    EXPECT_EQ(findEntrySorted(bundle, entry.path), &entry);
   }
   const std::string misses[] = {
       "", "/", "index.html", "/index.htm", "/index.html/", "/INDEX.HTML", "/index.html ",
@@ -106,7 +89,6 @@ TEST(UiBundle, LooksUpExactPathsOnly) {
   for (const std::string& miss : misses) {
     SCOPED_TRACE(miss.substr(0, 40));
     EXPECT_EQ(findEntry(bundle, miss), nullptr);
-    EXPECT_EQ(findEntrySorted(bundle, miss), nullptr);
     EXPECT_FALSE(BundleSource(bundle).getResource(miss).has_value());
   }
 }
