@@ -155,7 +155,8 @@ int main(int argc, char** argv) {
 
   std::vector<Row> rows;
   std::error_code error;
-  if (fs::is_directory(folder, error)) {
+  std::error_code statError;
+  if (fs::is_directory(folder, statError)) {
     for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
          it.increment(error)) {
       if (!it->is_regular_file()) continue;
