@@ -1,6 +1,8 @@
 // A bare WebKitGTK window showing a static page, the yardstick that the
-// benchmark sets Quillby beside. With --automation it can be driven by
-// WebKitWebDriver, like the automation build of Quillby.
+// benchmark sets Quillby beside: quillby-bare-window [--automation] [--software]
+// With --automation it can be driven by WebKitWebDriver, like the automation
+// build of Quillby; with --software it paints without GPU compositing, as
+// Quillby does.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -29,7 +31,12 @@ void onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gp
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool automation = argc > 1 && std::strcmp(argv[1], "--automation") == 0;
+  bool automation = false;
+  bool software = false;
+  for (int i = 1; i < argc; ++i) {
+    automation = automation || std::strcmp(argv[i], "--automation") == 0;
+    software = software || std::strcmp(argv[i], "--software") == 0;
+  }
   gtk_init(nullptr, nullptr);
   WebKitWebContext* context = webkit_web_context_get_default();
   if (automation) {
@@ -41,6 +48,10 @@ int main(int argc, char** argv) {
   gtk_window_set_default_size(GTK_WINDOW(window), 480, 800);
   gView = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                   "is-controlled-by-automation", gboolean{automation}, nullptr));
+  if (software) {
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(gView)),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
   gtk_container_add(GTK_CONTAINER(window), gView);
   g_signal_connect(gView, "close", G_CALLBACK(+[](WebKitWebView*, gpointer w) {
                      gtk_widget_destroy(GTK_WIDGET(w));

@@ -19,7 +19,8 @@ const bundleBench = join(benchDir, 'quillby-bundle-bench');
 
 const programs = [
   { name: 'quillby', title: 'Quillby', command: [h.shippedBinary] },
-  { name: 'bare WebKitGTK window', title: 'Bare', command: [bare] },
+  { name: 'bare window, WebKitGTK defaults', title: 'Bare', command: [bare] },
+  { name: 'bare window, no GPU compositing', title: 'Bare', command: [bare, '--software'] },
 ];
 
 function pssKb(pid) {
@@ -112,7 +113,9 @@ async function main() {
   console.log('\nShell start-up and memory (Xvfb + openbox, software rendering, median of %d runs)', runs);
   console.log('  first paint: time from exec until the window first shows a frame that is not a single colour');
   console.log('  (an X probe samples the window every 4 ms); memory: proportional set size from');
-  console.log(`  /proc/PID/smaps_rollup of the program and its WebKit processes, ${settleMs / 1000} s after first paint.\n`);
+  console.log(`  /proc/PID/smaps_rollup of the program and its WebKit processes, ${settleMs / 1000} s after first paint.`);
+  console.log('  Quillby paints without GPU compositing; the bare window is measured both with WebKitGTK\'s');
+  console.log('  defaults (compositing through GL, here a software GL driver) and without compositing.\n');
   const summary = {};
   for (const [name, list] of results) {
     const paints = list.map((r) => r.firstPaintMs).filter((v) => v >= 0);
@@ -132,10 +135,12 @@ async function main() {
     console.log(`    memory (PSS)         ${mb(s.total)} MB = shell ${mb(s.shell)} + web ${mb(s.web)} + network ${mb(s.network)} MB`);
   }
   const app = summary.quillby;
-  const base = summary['bare WebKitGTK window'];
-  console.log('  quillby / bare window:');
-  console.log(`    first paint          ${(app.paint / base.paint).toFixed(2)}x`);
-  console.log(`    memory               ${(app.total / base.total).toFixed(2)}x`);
+  for (const name of programs.slice(1).map((p) => p.name)) {
+    const base = summary[name];
+    console.log(`  quillby / ${name}:`);
+    console.log(`    first paint          ${(app.paint / base.paint).toFixed(2)}x`);
+    console.log(`    memory               ${(app.total / base.total).toFixed(2)}x`);
+  }
 
   if (existsSync(bundleBench)) {
     console.log('\nEmbedded UI bundle');
