@@ -20,6 +20,7 @@ describe('embedded UI bundle', { skip: skip ?? false, timeout: 120000 }, () => {
     display = await h.startDisplay();
     home = h.makeHome();
     binary = join(home.root, 'quillby-automation');
+    h.requireProgram(h.automationBinary);
     copyFileSync(h.automationBinary, binary);
     driver = await h.Driver.start(h.appEnv(display, home), { cwd: home.root });
   });

@@ -26,6 +26,7 @@ describe('shipped program', { skip: skip ?? false, timeout: 180000 }, () => {
   });
 
   function launch(envChanges = {}) {
+    h.requireProgram(h.shippedBinary);
     const home = h.makeHome();
     homes.push(home);
     const env = { ...h.appEnv(display, home), ...envChanges };

@@ -15,15 +15,17 @@ export const distDir = resolve(process.env.QUILLBY_DIST_DIR ?? join(repoRoot, 'd
 export const shippedBinary = join(binDir, 'quillby');
 export const automationBinary = join(binDir, 'quillby-automation');
 
-// Why the window tests cannot run, or null when they can.
+// Why the window tests cannot run, or null when they can. A missing program
+// is a failure, not a reason to skip.
 export function skipReason() {
   if (!existsSync(join(distDir, 'index.html'))) {
     return `no UI build at ${distDir}/index.html; build it with "cmake --preset wasm && cmake --build --preset wasm"`;
   }
-  for (const binary of [shippedBinary, automationBinary]) {
-    if (!existsSync(binary)) return `${binary} is missing; build it with "cmake --build --preset native"`;
-  }
   return null;
+}
+
+export function requireProgram(binary) {
+  if (!existsSync(binary)) throw new Error(`${binary} is missing; build it with "cmake --build --preset native"`);
 }
 
 export async function waitFor(what, check, { timeoutMs = 15000, intervalMs = 100 } = {}) {
@@ -213,6 +215,7 @@ export class Driver {
   }
 
   async newSession(binary, args = []) {
+    requireProgram(binary);
     const value = await this.request('POST', '/session', {
       capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary, args } } },
     });
