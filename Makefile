@@ -40,6 +40,18 @@ test-window: native
 
 bench: native
 	node bench/ui/size.mjs
+	node bench/shell/run.mjs
+
+# The program with its content from a development server over dist/ instead
+# of the embedded bundle.
+dev: dist
+	cmake -S . -B build/dev -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLBY_DEV_SERVER=ON
+	cmake --build build/dev --target quillby
+	node shell/dev_server.mjs & server=$$!; ./build/dev/quillby; status=$$?; kill $$server; exit $$status
+
+# The request handler under libFuzzer for a bounded time.
+fuzz: deps
+	tests/shell/fuzz/run.sh 60
 
 clean:
 	rm -rf build dist
