@@ -148,8 +148,32 @@ export async function startDisplay({ width = 1280, height = 1024 } = {}) {
   });
   const display = `:${number}`;
   const env = { ...process.env, DISPLAY: display };
-  const openbox = spawn('openbox', [], { env, stdio: 'ignore' });
-  await waitFor('openbox', async () => (await run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], env)).stdout.includes('window id'));
+  // openbox is started again if it dies before it manages the screen, and
+  // nothing is left running when it never does, so a failed start cannot
+  // keep the test process alive.
+  let openbox;
+  let log = '';
+  const managed = async () =>
+    (await run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], env)).stdout.includes('window id');
+  for (let attempt = 1; ; attempt++) {
+    openbox = spawn('openbox', [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+    openbox.stderr.on('data', (chunk) => {
+      log = (log + chunk).slice(-2000);
+    });
+    try {
+      await waitFor('openbox', async () => {
+        if (openbox.exitCode !== null || openbox.signalCode !== null) throw new Error(`openbox ended: ${log}`);
+        return managed();
+      }, { timeoutMs: 30000 });
+      break;
+    } catch (error) {
+      await stopProcess(openbox);
+      if (attempt === 3) {
+        await stopProcess(xvfb);
+        throw error;
+      }
+    }
+  }
   return {
     display,
     width,
