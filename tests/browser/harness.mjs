@@ -91,3 +91,27 @@ export async function openApp({
 }
 
 export const minutes = (n) => n * 60 * 1000;
+
+// Runs a test body against a fresh page and checks that the page threw
+// nothing along the way.
+export async function withApp(server, options, body) {
+  const app = await openApp({ server, ...options });
+  try {
+    await body(app.page, app);
+    if (app.errors.length) throw new Error(`page errors: ${app.errors.join('; ')}`);
+  } finally {
+    await app.close();
+  }
+}
+
+// What the main screen shows, read the way a user sees it.
+export const screen = {
+  text: (page, selector) => page.locator(selector).first().textContent(),
+  clock: (page) => screen.text(page, '.timer-display'),
+  label: (page) => screen.text(page, '.phase-label'),
+  buttons: (page) => page.locator('.controls button').allTextContents(),
+  fillWidth: (page) => page.locator('.progress-fill').evaluate((e) => e.style.width),
+  stats: (page) => page.locator('.stat-value').allTextContents(),
+  activeTab: (page) => screen.text(page, '.tab-btn-active'),
+  stored: (page, key) => page.evaluate((k) => localStorage.getItem(k), key),
+};

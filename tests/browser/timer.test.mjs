@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { serveDist, openApp, minutes } from './harness.mjs';
+import { serveDist, withApp as harnessWithApp, screen, minutes } from './harness.mjs';
 
 let server;
 before(async () => {
@@ -8,21 +8,8 @@ before(async () => {
 });
 after(() => server.close());
 
-async function withApp(options, body) {
-  const app = await openApp({ server, ...options });
-  try {
-    await body(app.page, app);
-    assert.deepEqual(app.errors, []);
-  } finally {
-    await app.close();
-  }
-}
-
-const text = (page, selector) => page.locator(selector).first().textContent();
-const clock = (page) => text(page, '.timer-display');
-const label = (page) => text(page, '.phase-label');
-const fillWidth = (page) => page.locator('.progress-fill').evaluate((e) => e.style.width);
-const stats = (page) => page.locator('.stat-value').allTextContents();
+const withApp = (options, body) => harnessWithApp(server, options, body);
+const { clock, label, fillWidth, stats } = screen;
 
 test('a focus runs down to its break and the counters are kept across a reload', async () => {
   await withApp({}, async (page) => {
