@@ -9,19 +9,20 @@ namespace quillby {
 
 namespace {
 
-// Counts far beyond any real use are capped so that adding to them can never
-// overflow.
+// The largest count read from the store. A real count never comes near it,
+// and anything up to it can still be counted on without overflow.
 constexpr double kMaxCount = 1'000'000'000;
 
-// A stored counter: a non-negative number, with any fraction dropped. A
-// member of any other type (text, null, a negative number, NaN) reads as 0,
-// because the program itself only ever writes non-negative integers.
+// A stored counter is read only when it is a whole number from 0 to
+// kMaxCount, the only values the program itself writes. Anything else (text,
+// null, a negative, fractional or huge number) is not a count this program
+// could have stored, so it reads as 0, like a missing member.
 int readCount(const json::Value& object, std::string_view key) {
   const json::Value* member = object.find(key);
   if (!member || !member->isNumber()) return 0;
   const double v = member->asNumber();
-  if (!(v >= 0)) return 0;
-  return static_cast<int>(std::min(std::floor(v), kMaxCount));
+  if (!(v >= 0 && v <= kMaxCount) || std::floor(v) != v) return 0;
+  return static_cast<int>(v);
 }
 
 }  // namespace

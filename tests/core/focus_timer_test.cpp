@@ -67,9 +67,11 @@ TEST_F(FocusTimerTest, StoredTextsAreReadSafely) {
       {"null", "null", {}},
       {"null members", R"({"streak":null,"best":null,"totalSessions":null})", {}},
       {"wrong types", R"({"streak":"4","best":true,"totalSessions":[1]})", {}},
-      {"negative and fraction", R"({"streak":-3,"best":2.9,"totalSessions":1e-3})", {0, 2, 0}},
-      {"huge", R"({"streak":1e300,"best":1e999,"totalSessions":12345678901234})",
-       {1'000'000'000, 1'000'000'000, 1'000'000'000}},
+      {"negative and fraction", R"({"streak":-3,"best":2.5,"totalSessions":1e-3})", {}},
+      {"whole number written with a fraction or exponent", R"({"streak":2.0,"best":1e2,"totalSessions":5})",
+       {2, 100, 5}},
+      {"huge", R"({"streak":1e300,"best":1e999,"totalSessions":12345678901234})", {}},
+      {"largest count", R"({"streak":1000000000,"best":1000000001,"totalSessions":0})", {1'000'000'000, 0, 0}},
       {"extra members", R"({"streak":1,"best":1,"totalSessions":1,"x":{}})", {1, 1, 1}},
   };
   for (const auto& c : cases) {
