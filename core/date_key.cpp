@@ -27,10 +27,20 @@ std::optional<int> digits(std::string_view text) {
 
 }  // namespace
 
-DateKey toDateKey(CivilDate date) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+namespace {
+
+// Decimal digits with leading zeros up to the width; written by hand so that
+// the WebAssembly build needs no printf.
+std::string padded(int value, std::size_t width) {
+  std::string text = std::to_string(value);
+  if (text.size() < width) text.insert(0, width - text.size(), '0');
   return text;
+}
+
+}  // namespace
+
+DateKey toDateKey(CivilDate date) {
+  return padded(date.year, 4) + "-" + padded(date.month, 2) + "-" + padded(date.day, 2);
 }
 
 std::optional<CivilDate> parseDateKey(std::string_view key) {

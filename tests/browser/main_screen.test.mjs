@@ -203,6 +203,16 @@ test('stored counters of the wrong form are replaced by zeros', async () => {
   });
 });
 
+test('stored numbers are read as JavaScript reads them', async () => {
+  await withApp({ storage: { 'quillby-stats': '{"streak":1e1,"best":2.0,"totalSessions":1e400}' } }, async (page) => {
+    assert.deepEqual(await stats(page), ['10', '2', '0']);
+    assert.equal(
+      await page.evaluate(() => localStorage.getItem('quillby-stats')),
+      '{"streak":10,"best":2,"totalSessions":0}',
+    );
+  });
+});
+
 test('a refused store leaves the counters going', async () => {
   await withApp({}, async (page, app) => {
     await app.context.addInitScript(() => {
