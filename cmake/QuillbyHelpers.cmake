@@ -1,22 +1,40 @@
 # Small helpers that keep the folder CMake files declarative.
 
-# quillby_library(<name> SOURCES ... [DEPS ...])
-# A static library whose headers are included as "<folder>/<file>.h" from the
-# repository root.
+# quillby_include_root(<target> <scope> <folder>)
+# Lets <target> (and, with PUBLIC or INTERFACE, whatever links it) include
+# the headers of <folder> as "<folder>/<file>.h", and nothing else of the
+# repository. Each target sees only the folders it links, so an include of a
+# folder that is not linked fails the build.
+function(quillby_include_root target scope folder)
+  string(MAKE_C_IDENTIFIER "${folder}" tag)
+  set(root ${CMAKE_BINARY_DIR}/include/${target}-${tag})
+  get_filename_component(parent ${root}/${folder} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  if(NOT EXISTS ${root}/${folder})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+  endif()
+  target_include_directories(${target} ${scope} ${root})
+endfunction()
+
+# quillby_library(<name> FOLDER <folder> SOURCES ... [DEPS ...])
+# A static library whose headers, those of <folder>, are included as
+# "<folder>/<file>.h" by whatever links it.
 function(quillby_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "FOLDER" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  quillby_include_root(${name} PUBLIC ${ARG_FOLDER})
   if(ARG_DEPS)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   endif()
 endfunction()
 
 # quillby_test(<name> SOURCES ... [DEPS ...])
-# A GoogleTest executable whose cases CTest discovers one by one.
+# A GoogleTest executable whose cases CTest discovers one by one. Tests may
+# include the shared helpers under tests/.
 function(quillby_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  quillby_include_root(${name} PRIVATE tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30)
 endfunction()

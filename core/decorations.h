@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sprites/pixel_rect.h"
+#include "art/pixel_rect.h"
 
 namespace quillby {
 

@@ -8,7 +8,7 @@
 
 #include "sprites/breeds.h"
 #include "sprites/ellipse.h"
-#include "sprites/pixel_rect.h"
+#include "art/pixel_rect.h"
 
 namespace quillby {
 

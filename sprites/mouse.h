@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "sprites/pixel_rect.h"
+#include "art/pixel_rect.h"
 
 namespace quillby {
 

@@ -17,7 +17,7 @@
 #include "sprites/breeds.h"
 #include "sprites/cat.h"
 #include "sprites/mouse.h"
-#include "sprites/pixel_rect.h"
+#include "art/pixel_rect.h"
 
 namespace quillby {
 namespace {

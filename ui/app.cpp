@@ -17,17 +17,23 @@ Element stat(std::string label, int value) {
 
 }  // namespace
 
-App::App(Host& host)
-    : m_renderer("root"),
-      m_host(host),
-      m_timer(host.store, host.timers, host.clock),
+App::App(Host& host, DomSink& dom)
+    : m_renderer(dom),
+      m_timers(host.timers, [this] { flush(); }),
+      m_timer(host.store, m_timers, host.clock),
       m_care(host.store, host.calendar) {
-  m_timer.setOnChange([this] { redraw(); });
-  m_care.setOnChange([this] { redraw(); });
-  redraw();
+  m_timer.setCallbacks({
+      .onFocusComplete = [this](int, bool isLongBreak) { onFocusComplete(isLongBreak); },
+      .onBreakComplete = {},
+      .onAbandon = {},
+  });
+  m_timer.setOnChange([this] { invalidate(); });
+  m_care.setOnChange([this] { invalidate(); });
+  m_renderer.setAfterEvent([this] { flush(); });
+  flush();
   // The days left over after a long absence are judged once the screen is
   // up, so a slow first evaluation never holds back the first paint.
-  m_secondEvaluation = m_host.timers.startOneShot(
+  m_secondEvaluation = m_timers.startOneShot(
       [this] {
         m_secondEvaluation = kNoTimer;
         m_care.evaluateAgain();
@@ -35,17 +41,15 @@ App::App(Host& host)
       0);
 }
 
-App::~App() { m_host.timers.cancel(m_secondEvaluation); }
+App::~App() { m_timers.cancel(m_secondEvaluation); }
 
-void App::redraw() {
-  // The callbacks are handed over at every redraw, so the engine always
-  // calls the ones that belong to the state on screen.
-  m_timer.setCallbacks({
-      .onFocusComplete = [this](int, bool isLongBreak) { onFocusComplete(isLongBreak); },
-      .onBreakComplete = {},
-      .onAbandon = {},
-  });
-  m_renderer.render(render());
+void App::flush() {
+  if (m_dirty) {
+    m_dirty = false;
+    m_renderer.render(render());
+  } else {
+    m_renderer.renderComponents();
+  }
 }
 
 void App::playClickCue() {
@@ -72,7 +76,7 @@ void App::startOrPause() {
 void App::showTab(Tab tab) {
   if (tab == m_tab) return;
   m_tab = tab;
-  redraw();
+  invalidate();
 }
 
 void App::onKey(std::string_view key) {
@@ -87,6 +91,7 @@ void App::onKey(std::string_view key) {
   } else if (key == "3") {
     showTab(Tab::history);
   }
+  flush();
 }
 
 std::vector<Element> App::timerTab() {
@@ -146,7 +151,7 @@ Element App::render() {
                                 .text(m_muted ? "\u266a off" : "\u266a on")
                                 .onClick([this] {
                                   m_muted = !m_muted;
-                                  redraw();
+                                  invalidate();
                                 })))
           .child(Element("nav")
                      .cls("view-tabs")

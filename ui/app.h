@@ -1,5 +1,5 @@
-// The top-level screen controller: owns the countdown and the screen state,
-// draws the whole screen and handles clicks and keys.
+// The top-level screen controller: owns the countdown, the care record and
+// the screen state, draws the whole screen and handles clicks and keys.
 #pragma once
 
 #include <string_view>
@@ -8,7 +8,9 @@
 #include "core/care.h"
 #include "core/focus_timer.h"
 #include "host/host.h"
+#include "ui/dom_sink.h"
 #include "ui/element.h"
+#include "ui/event_timers.h"
 #include "ui/renderer.h"
 
 namespace quillby::ui {
@@ -17,8 +19,8 @@ enum class Tab { timer, room, history };
 
 class App {
  public:
-  // Mounts into the element with the id "root".
-  explicit App(Host& host);
+  // Draws into the sink's container at once.
+  App(Host& host, DomSink& dom);
   ~App();
   App(const App&) = delete;
   App& operator=(const App&) = delete;
@@ -30,7 +32,11 @@ class App {
  private:
   Element render();
   std::vector<Element> timerTab();
-  void redraw();
+  // Marks the screen for drawing when the event being handled ends.
+  void invalidate() { m_dirty = true; }
+  // The end of every event: draws the screen once if anything changed, or
+  // else only the components that asked for it.
+  void flush();
   // Start, resume, pause and reset all play the click cue before they act.
   void clickWrapped(void (FocusTimer::*action)());
   void startOrPause();
@@ -39,10 +45,11 @@ class App {
   void onFocusComplete(bool isLongBreak);
 
   Renderer m_renderer;
-  Host& m_host;
+  EventTimers m_timers;
   FocusTimer m_timer;
   CareModel m_care;
   TimerId m_secondEvaluation = kNoTimer;
+  bool m_dirty = true;
   bool m_muted = false;
   Tab m_tab = Tab::timer;
   bool m_longBreak = false;

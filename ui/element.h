@@ -1,5 +1,5 @@
-// Element trees: what a component returns, and what the renderer compares
-// against the tree on the page to find the few DOM writes a redraw needs.
+// Element trees: what a view returns, and what the diff compares against the
+// tree on the page to find the few DOM writes a redraw needs.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "sprites/pixel_rect.h"
+#include "art/pixel_rect.h"
 
 namespace quillby::ui {
+
+class Component;
 
 // A sprite painted into a canvas element's bitmap.
 struct CanvasPaint {
@@ -23,6 +25,7 @@ struct CanvasPaint {
 
 struct Element {
   using Pairs = std::vector<std::pair<std::string, std::string>>;
+  using Handler = std::function<void()>;
 
   explicit Element(std::string tagName) : tag(std::move(tagName)) {}
 
@@ -43,10 +46,11 @@ struct Element {
     children.push_back(std::move(node));
     return std::move(*this);
   }
-  Element&& onClick(std::function<void()> handler) && {
-    click = std::move(handler);
+  Element&& on(std::string type, Handler handler) && {
+    if (handler) handlers.emplace_back(std::move(type), std::move(handler));
     return std::move(*this);
   }
+  Element&& onClick(Handler handler) && { return std::move(*this).on("click", std::move(handler)); }
   Element&& withKey(std::string k) && {
     key = std::move(k);
     return std::move(*this);
@@ -57,18 +61,25 @@ struct Element {
   }
 
   std::string tag;
-  // Elements of different keys are never patched into one another.
+  // Children of a parent are matched by key where they have one, the others
+  // by their position among the unkeyed ones.
   std::string key;
   Pairs attrs;
   Pairs style;
   std::string textContent;
   std::vector<Element> children;
-  std::function<void()> click;
+  std::vector<std::pair<std::string, Handler>> handlers;
   std::shared_ptr<const CanvasPaint> canvas;
+  // Set on the root of a component's tree, so that the component can later
+  // redraw that subtree alone.
+  Component* owner = nullptr;
 
-  // Set by the renderer once the element is on the page.
+  // Set by the diff once the element is on the page: its node handle, and the
+  // event types that have a listener on the node with the handler slot each
+  // listener calls. A listener stays for the node's life; only the slot's
+  // handler changes.
   int handle = 0;
-  std::uint32_t clickId = 0;
+  std::vector<std::pair<std::string, std::uint32_t>> listening;
 };
 
 }  // namespace quillby::ui

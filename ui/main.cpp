@@ -7,8 +7,10 @@
 
 #include "host/web/web_host.h"
 #include "ui/app.h"
+#include "ui/web_dom.h"
 
 namespace {
+std::unique_ptr<quillby::ui::WebDom> g_dom;
 std::unique_ptr<quillby::ui::App> g_app;
 }
 
@@ -33,7 +35,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void quillby_key(const char* key, int length) {
 }
 
 int main() {
-  g_app = std::make_unique<quillby::ui::App>(quillby::webHost());
+  g_dom = std::make_unique<quillby::ui::WebDom>("root");
+  g_app = std::make_unique<quillby::ui::App>(quillby::webHost(), *g_dom);
   quillby_listen_keys();
   return 0;
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "sprites/pixel_rect.h"
+#include "art/pixel_rect.h"
 #include "ui/element.h"
 
 namespace quillby::ui {

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { fileURLToPath } from 'node:url';
 import { serveDist, openApp } from './harness.mjs';
 
-const pages = fileURLToPath(new URL('../../build/wasm/ui/test-pages/', import.meta.url));
+const pages = fileURLToPath(new URL('../../build/wasm/ui/test-pages/pixel_canvas/', import.meta.url));
 
 let server;
 let app;

@@ -9,12 +9,14 @@
 #include "sprites/mouse.h"
 #include "ui/pixel_canvas.h"
 #include "ui/renderer.h"
+#include "ui/web_dom.h"
 
 namespace {
 
 using quillby::PixelRect;
 using namespace quillby::ui;
 
+std::unique_ptr<WebDom> g_dom;
 std::unique_ptr<Renderer> g_renderer;
 int g_variant = 0;
 
@@ -64,7 +66,8 @@ void render() {
 }  // namespace
 
 int main() {
-  g_renderer = std::make_unique<Renderer>("root");
+  g_dom = std::make_unique<WebDom>("root");
+  g_renderer = std::make_unique<Renderer>(*g_dom);
   render();
   return 0;
 }

@@ -1,0 +1,132 @@
+#include "ui/fake/fake_dom.h"
+
+#include <algorithm>
+#include <sstream>
+#include <stdexcept>
+
+namespace quillby::ui {
+
+FakeDom::FakeDom() { m_nodes[kContainerHandle].tag = "div"; }
+
+void FakeDom::apply(const std::vector<DomOp>& ops) {
+  ++m_applies;
+  m_ops += static_cast<int>(ops.size());
+  m_lastOps = ops;
+  for (const DomOp& op : ops) {
+    switch (op.kind) {
+      case OpKind::create:
+        m_nodes[op.node] = Node();
+        m_nodes[op.node].tag = op.name;
+        break;
+      case OpKind::insert: {
+        detach(op.node);
+        auto& siblings = m_nodes.at(op.parent).children;
+        auto at = op.before ? std::find(siblings.begin(), siblings.end(), op.before) : siblings.end();
+        if (op.before && at == siblings.end()) throw std::logic_error("insert before a node that is not a child");
+        siblings.insert(at, op.node);
+        m_nodes.at(op.node).parent = op.parent;
+        break;
+      }
+      case OpKind::remove:
+        detach(op.node);
+        forget(op.node);
+        break;
+      case OpKind::setAttr: m_nodes.at(op.node).attrs[op.name] = op.value; break;
+      case OpKind::removeAttr: m_nodes.at(op.node).attrs.erase(op.name); break;
+      case OpKind::setStyle: m_nodes.at(op.node).style[op.name] = op.value; break;
+      case OpKind::removeStyle: m_nodes.at(op.node).style.erase(op.name); break;
+      case OpKind::setText: {
+        Node& n = m_nodes.at(op.node);
+        for (int c : n.children) forget(c);
+        n.children.clear();
+        n.text = op.value;
+        break;
+      }
+      case OpKind::paint: {
+        Node& n = m_nodes.at(op.node);
+        ++n.paints;
+        n.pixels.clear();
+        if (op.canvas) {
+          for (const PixelRect& r : op.canvas->rects) {
+            n.pixels.insert(n.pixels.end(), {r.x, r.y, r.w, r.h, colorValue(r.color)});
+          }
+        }
+        break;
+      }
+      case OpKind::bind:
+        m_nodes.at(op.node).listeners[op.name] = op.slot;
+        ++m_listenersAdded;
+        break;
+    }
+  }
+}
+
+void FakeDom::detach(int handle) {
+  Node& n = m_nodes.at(handle);
+  if (!n.parent) return;
+  auto& siblings = m_nodes.at(n.parent).children;
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), handle), siblings.end());
+  n.parent = 0;
+}
+
+void FakeDom::forget(int handle) {
+  auto it = m_nodes.find(handle);
+  if (it == m_nodes.end()) return;
+  const std::vector<int> children = it->second.children;
+  m_nodes.erase(it);
+  for (int c : children) forget(c);
+}
+
+void FakeDom::collect(int handle, std::vector<int>& out) const {
+  for (int c : m_nodes.at(handle).children) {
+    out.push_back(c);
+    collect(c, out);
+  }
+}
+
+std::vector<int> FakeDom::all() const {
+  std::vector<int> out;
+  collect(kContainerHandle, out);
+  return out;
+}
+
+std::string FakeDom::classOf(int handle) const {
+  const auto& attrs = m_nodes.at(handle).attrs;
+  auto it = attrs.find("class");
+  return it == attrs.end() ? std::string() : it->second;
+}
+
+std::vector<int> FakeDom::byClass(const std::string& cls) const {
+  std::vector<int> out;
+  for (int h : all()) {
+    std::istringstream words(classOf(h));
+    std::string w;
+    while (words >> w) {
+      if (w == cls) {
+        out.push_back(h);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+int FakeDom::first(const std::string& cls) const {
+  const auto found = byClass(cls);
+  return found.empty() ? 0 : found.front();
+}
+
+std::string FakeDom::text(int handle) const {
+  const Node& n = m_nodes.at(handle);
+  std::string out = n.text;
+  for (int c : n.children) out += text(c);
+  return out;
+}
+
+void FakeDom::click(int handle) {
+  const auto& listeners = m_nodes.at(handle).listeners;
+  auto it = listeners.find("click");
+  if (it != listeners.end() && m_dispatcher) m_dispatcher(it->second);
+}
+
+}  // namespace quillby::ui

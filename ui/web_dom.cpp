@@ -1,0 +1,115 @@
+#include "ui/web_dom.h"
+
+#include <emscripten/emscripten.h>
+
+#include <map>
+
+// Each table maps handles to DOM nodes; C++ never holds a JavaScript
+// reference. Listeners report only their table and slot.
+EM_JS(int, quillby_dom_open, (const char* id, int len), {
+  var tables = Module.quillbyDom || (Module.quillbyDom = {next: 1});
+  var table = tables.next++;
+  var nodes = new Map();
+  nodes.set(1, document.getElementById(UTF8ToString(id, len)));
+  tables[table] = nodes;
+  return table;
+});
+
+EM_JS(void, quillby_dom_close, (int table), { delete Module.quillbyDom[table]; });
+
+EM_JS(void, quillby_dom_apply, (int table, const int* words, int count, const char* pool), {
+  var nodes = Module.quillbyDom[table];
+  var H = HEAP32;
+  var p = words >> 2;
+  var str = function(at) { return UTF8ToString(pool + H[at], H[at + 1]); };
+  // Each listener keeps its own slot, bound once for the node's life.
+  var listen = function(node, type, slot) {
+    node.addEventListener(type, function() { _quillby_dom_event(table, slot); });
+  };
+  var forget = function(node) {
+    if (node.quillbyHandle) nodes.delete(node.quillbyHandle);
+    for (var c = node.firstElementChild; c; c = c.nextElementSibling) forget(c);
+  };
+  for (var i = 0; i < count; i++) {
+    var op = H[p], node = nodes.get(H[p + 1]);
+    switch (op) {
+      case 1:
+        node = document.createElement(str(p + 2));
+        node.quillbyHandle = H[p + 1];
+        nodes.set(H[p + 1], node);
+        p += 4;
+        break;
+      case 2:
+        nodes.get(H[p + 2]).insertBefore(node, H[p + 3] ? nodes.get(H[p + 3]) : null);
+        p += 4;
+        break;
+      case 3:
+        node.remove();
+        forget(node);
+        p += 2;
+        break;
+      case 4: node.setAttribute(str(p + 2), str(p + 4)); p += 6; break;
+      case 5: node.removeAttribute(str(p + 2)); p += 4; break;
+      case 6: node.style.setProperty(str(p + 2), str(p + 4)); p += 6; break;
+      case 7: node.style.removeProperty(str(p + 2)); p += 4; break;
+      case 8: node.textContent = str(p + 2); p += 4; break;
+      case 9: {
+        var cell = H[p + 2], n = H[p + 3];
+        var ctx = node.getContext('2d');
+        ctx.imageSmoothingEnabled = false;
+        ctx.clearRect(0, 0, node.width, node.height);
+        p += 4;
+        for (var r = 0; r < n; r++, p += 5) {
+          ctx.fillStyle = '#' + (H[p + 4] | 0x1000000).toString(16).slice(1);
+          ctx.fillRect(H[p] * cell, H[p + 1] * cell, H[p + 2] * cell, H[p + 3] * cell);
+        }
+        break;
+      }
+      case 10: listen(node, str(p + 2), H[p + 4]); p += 5; break;
+      default: return;
+    }
+  }
+  // A hook for tests and benchmarks that count redraws.
+  var trace = globalThis['quillbyTrace'];
+  if (typeof trace === 'function') trace(count);
+});
+
+namespace quillby::ui {
+
+namespace {
+std::map<int, WebDom*>& tables() {
+  static std::map<int, WebDom*> live;
+  return live;
+}
+}  // namespace
+
+void dispatchWebEvent(int table, std::uint32_t slot) {
+  auto it = tables().find(table);
+  if (it == tables().end() || !it->second->m_dispatcher) return;
+  it->second->m_dispatcher(slot);
+}
+
+WebDom::WebDom(std::string_view containerId)
+    : m_table(quillby_dom_open(containerId.data(), static_cast<int>(containerId.size()))) {
+  tables()[m_table] = this;
+}
+
+WebDom::~WebDom() {
+  tables().erase(m_table);
+  quillby_dom_close(m_table);
+}
+
+void WebDom::apply(const std::vector<DomOp>& ops) {
+  const EncodedOps encoded = encodeOps(ops);
+  quillby_dom_apply(m_table, encoded.words.data(), encoded.count, encoded.pool.data());
+}
+
+void WebDom::setDispatcher(std::function<void(std::uint32_t slot)> dispatcher) {
+  m_dispatcher = std::move(dispatcher);
+}
+
+}  // namespace quillby::ui
+
+extern "C" EMSCRIPTEN_KEEPALIVE void quillby_dom_event(int table, int slot) {
+  quillby::ui::dispatchWebEvent(table, static_cast<std::uint32_t>(slot));
+}
