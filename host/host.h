@@ -1,6 +1,7 @@
 // Every service the UI layer takes from its host, handed around as one value.
 #pragma once
 
+#include "host/audio_output.h"
 #include "host/key_value_store.h"
 #include "host/timers.h"
 
@@ -12,6 +13,7 @@ struct Host {
   MonotonicClock& clock;
   LocalCalendar& calendar;
   RandomSource& random;
+  AudioOutput& audio;
 };
 
 }  // namespace quillby

@@ -19,13 +19,14 @@ Element stat(std::string label, int value) {
 
 App::App(Host& host, DomSink& dom)
     : m_renderer(dom),
+      m_cues(host.audio),
       m_timers(host.timers, [this] { flush(); }),
       m_timer(host.store, m_timers, host.clock),
       m_care(host.store, host.calendar) {
   m_timer.setCallbacks({
       .onFocusComplete = [this](int, bool isLongBreak) { onFocusComplete(isLongBreak); },
-      .onBreakComplete = {},
-      .onAbandon = {},
+      .onBreakComplete = [this] { onBreakComplete(); },
+      .onAbandon = [this] { onAbandon(); },
   });
   m_timer.setOnChange([this] { invalidate(); });
   m_care.setOnChange([this] { invalidate(); });
@@ -52,17 +53,17 @@ void App::flush() {
   }
 }
 
-void App::playClickCue() {
-  // The click cue plays here once sound exists; until then the wrapped
-  // actions run alone.
-}
+void App::playClickCue() { m_cues.playClick(m_muted); }
 
 void App::onFocusComplete(bool isLongBreak) {
   m_longBreak = isLongBreak;
-  // The focus-complete cue plays here once sound exists, before the session
-  // is recorded.
+  m_cues.playFocusComplete(m_muted);
   m_care.recordSessionCompletion();
 }
+
+void App::onBreakComplete() { m_cues.playBreakComplete(m_muted); }
+
+void App::onAbandon() { m_cues.playAbandon(m_muted); }
 
 void App::clickWrapped(void (FocusTimer::*action)()) {
   playClickCue();

@@ -8,6 +8,7 @@
 #include "core/care.h"
 #include "core/focus_timer.h"
 #include "host/host.h"
+#include "sound/sound_cues.h"
 #include "ui/dom_sink.h"
 #include "ui/element.h"
 #include "ui/event_timers.h"
@@ -43,8 +44,11 @@ class App {
   void showTab(Tab tab);
   void playClickCue();
   void onFocusComplete(bool isLongBreak);
+  void onBreakComplete();
+  void onAbandon();
 
   Renderer m_renderer;
+  SoundCues m_cues;
   EventTimers m_timers;
   FocusTimer m_timer;
   CareModel m_care;

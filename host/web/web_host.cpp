@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include "host/web/web_audio_output.h"
+
 // Every localStorage call can throw (storage refused, full, or blocked by
 // the browser's settings); the JavaScript side catches it and reports a code
 // instead, so a failure never reaches C++ as an exception.
@@ -125,7 +127,8 @@ Host& webHost() {
   static WebTimers timers;
   static WebClock clock;
   static WebRandom random;
-  static Host host{store, timers, clock, clock, random};
+  static WebAudioOutput audio;
+  static Host host{store, timers, clock, clock, random, audio};
   return host;
 }
 

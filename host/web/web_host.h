@@ -1,5 +1,5 @@
 // The host services over the browser: localStorage, setInterval/setTimeout,
-// performance.now, Date and Math.random.
+// performance.now, Date, Math.random and Web Audio.
 #pragma once
 
 #include "host/host.h"

@@ -50,9 +50,11 @@ const chromiumArgs = [
 
 // Opens a page on a fresh profile. With `clock`, Playwright's clock is
 // installed before the page loads and paused, so time moves only when a test
-// moves it.
+// moves it. `init` runs in the page before any of its own scripts, given
+// `initArg`; `path` is the page under the server's root.
 export async function openApp({
   server, clock = true, storage = {}, time = new Date('2026-03-07T10:00:00'), ready = '.crt-screen',
+  init = null, initArg = null, path = '',
 }) {
   const profile = await mkdtemp(join(tmpdir(), 'quillby-browser-'));
   const context = await chromium.launchPersistentContext(profile, {
@@ -77,7 +79,8 @@ export async function openApp({
       for (const [k, v] of Object.entries(entries)) localStorage.setItem(k, v);
     }, storage);
   }
-  await page.goto(server.url);
+  if (init) await context.addInitScript(init, initArg);
+  await page.goto(server.url + path);
   await page.locator(ready).first().waitFor();
   return {
     context,

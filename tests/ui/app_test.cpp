@@ -6,6 +6,7 @@
 
 #include "host/fake/manual_clock.h"
 #include "host/fake/memory_store.h"
+#include "host/fake/recording_audio_output.h"
 #include "host/fake/sequence_random.h"
 #include "ui/fake/fake_dom.h"
 
@@ -18,7 +19,8 @@ struct Screen {
   MemoryStore store;
   ManualClock clock{CivilDate{2026, 3, 7}, 10};
   SequenceRandom random;
-  Host host{store, clock, clock, clock, random};
+  RecordingAudioOutput audio;
+  Host host{store, clock, clock, clock, random, audio};
   FakeDom dom;
   std::unique_ptr<App> app = std::make_unique<App>(host, dom);
 
@@ -86,6 +88,53 @@ TEST(App, KeysThatChangeNothingDrawNothing) {
   s.app->onKey("1");
   s.app->onKey("x");
   EXPECT_EQ(s.dom.applies(), applies);
+}
+
+}  // namespace
+}  // namespace quillby::ui
+
+namespace quillby::ui {
+namespace {
+
+TEST(AppSound, CuesPlayAtTheirMomentsInOrder) {
+  Screen s;
+  s.clock.advance(0);
+  std::vector<std::string> log;
+  s.audio.onSchedule = [&](double frequency) {
+    const bool ticking = s.clock.liveTimers() > 0;
+    const std::string care = s.store.peek("quillby-care").value_or("");
+    const bool logged = care.find("\"2026-03-07\":1") != std::string::npos;
+    log.push_back(std::to_string(static_cast<int>(frequency)) + (ticking ? " ticking" : " stopped") +
+                  (logged ? " logged" : ""));
+  };
+  s.click("START");              // click before the start: nothing ticks yet
+  s.clock.advance(3000);
+  s.app->onKey("r");             // click, then the abandon cue
+  s.app->onKey(" ");
+  s.clock.advance(1500 * 1000.0);  // focus complete, before the session is logged
+  s.clock.advance(300 * 1000.0);   // break complete
+  s.dom.click(s.dom.first("mute-btn"));
+  s.app->onKey(" ");             // muted: nothing
+  EXPECT_EQ(log, (std::vector<std::string>{"880 stopped", "880 ticking", "220 stopped", "880 stopped",
+                                           "523 ticking", "784 stopped logged"}));
+  // The click of R and its abandon cue begin together.
+  const auto& tones = s.audio.tones();
+  ASSERT_GE(tones.size(), 3u);
+  EXPECT_EQ(tones[1].frequency, 880);
+  EXPECT_EQ(tones[2].frequency, 220);
+  EXPECT_EQ(tones[1].start, tones[2].start);
+}
+
+TEST(AppSound, TabsKeysAndTheMuteButtonPlayNothing) {
+  Screen s;
+  s.clock.advance(0);
+  s.app->onKey("2");
+  s.app->onKey("3");
+  s.click("TIMER");
+  s.dom.click(s.dom.first("mute-btn"));
+  s.dom.click(s.dom.first("mute-btn"));
+  EXPECT_EQ(s.audio.tones().size(), 0u);
+  EXPECT_EQ(s.audio.openAttempts(), 0);
 }
 
 }  // namespace

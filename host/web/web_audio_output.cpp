@@ -1,0 +1,88 @@
+#include "host/web/web_audio_output.h"
+
+#include <emscripten/emscripten.h>
+
+#include <array>
+#include <vector>
+
+// Every Web Audio call can throw (no audio device, a context the browser
+// refuses, a bad value); the JavaScript side catches it and reports 0, so a
+// failure never reaches C++ as an exception.
+
+EM_JS(int, quillby_audio_open, (), {
+  try {
+    var Context = window['AudioContext'] || window['webkitAudioContext'];
+    if (!Context) return 0;
+    Module.quillbyAudio = new Context();
+    return 1;
+  } catch (e) {
+    return 0;
+  }
+});
+
+// The clock is read once per task: cues asked for by one event, such as a
+// click and the abandon cue of a reset, begin at the same moment even when
+// the audio thread moves the clock between them.
+EM_JS(double, quillby_audio_now, (), {
+  try {
+    if (Module.quillbyAudioNow == null) {
+      Module.quillbyAudioNow = Module.quillbyAudio.currentTime;
+      Promise.resolve().then(function() { Module.quillbyAudioNow = null; });
+    }
+    return Module.quillbyAudioNow;
+  } catch (e) {
+    return -1;
+  }
+});
+
+// Each tone is eight doubles: waveform, frequency, start, attack end, peak,
+// decay end, floor, stop.
+EM_JS(int, quillby_audio_schedule, (const double* tones, int count), {
+  try {
+    var ctx = Module.quillbyAudio;
+    var waveforms = ['sine', 'square', 'sawtooth', 'triangle'];
+    for (var i = 0, at = tones >> 3; i < count; i++, at += 8) {
+      var start = HEAPF64[at + 2];
+      var osc = ctx.createOscillator();
+      var gain = ctx.createGain();
+      osc.type = waveforms[HEAPF64[at]];
+      osc.frequency.setValueAtTime(HEAPF64[at + 1], start);
+      gain.gain.setValueAtTime(0, start);
+      gain.gain.linearRampToValueAtTime(HEAPF64[at + 4], HEAPF64[at + 3]);
+      gain.gain.exponentialRampToValueAtTime(HEAPF64[at + 6], HEAPF64[at + 5]);
+      osc.connect(gain);
+      gain.connect(ctx.destination);
+      osc.start(start);
+      osc.stop(HEAPF64[at + 7]);
+    }
+    return 1;
+  } catch (e) {
+    return 0;
+  }
+});
+
+namespace quillby {
+
+bool WebAudioOutput::open() {
+  if (!m_open) m_open = quillby_audio_open() == 1;
+  return m_open;
+}
+
+std::optional<double> WebAudioOutput::currentTime() {
+  const double now = quillby_audio_now();
+  if (!(now >= 0)) return std::nullopt;
+  return now;
+}
+
+bool WebAudioOutput::schedule(std::span<const Tone> tones) {
+  std::vector<double> packed;
+  packed.reserve(tones.size() * 8);
+  for (const Tone& t : tones) {
+    const std::array fields = {static_cast<double>(t.waveform), t.frequency, t.start, t.attackEnd,
+                               t.peak, t.decayEnd, t.floor, t.stop};
+    packed.insert(packed.end(), fields.begin(), fields.end());
+  }
+  return quillby_audio_schedule(packed.data(), static_cast<int>(tones.size())) == 1;
+}
+
+}  // namespace quillby

@@ -1,0 +1,19 @@
+// The audio output over the page's Web Audio context.
+#pragma once
+
+#include "host/audio_output.h"
+
+namespace quillby {
+
+// One per page: the context it opens is the page's, and is never closed.
+class WebAudioOutput final : public AudioOutput {
+ public:
+  bool open() override;
+  std::optional<double> currentTime() override;
+  bool schedule(std::span<const Tone> tones) override;
+
+ private:
+  bool m_open = false;
+};
+
+}  // namespace quillby
