@@ -40,6 +40,7 @@ test-window: native
 
 bench: native
 	node bench/ui/size.mjs
+	./build/native/bench/ui/quillby-redraw-bench
 	node bench/shell/run.mjs
 
 # The program with its content from a development server over dist/ instead
