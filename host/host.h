@@ -2,6 +2,7 @@
 #pragma once
 
 #include "host/key_value_store.h"
+#include "host/notifier.h"
 #include "host/timers.h"
 
 namespace quillby {
@@ -12,6 +13,7 @@ struct Host {
   MonotonicClock& clock;
   LocalCalendar& calendar;
   RandomSource& random;
+  Notifier& notifier;
 };
 
 }  // namespace quillby

@@ -125,7 +125,8 @@ Host& webHost() {
   static WebTimers timers;
   static WebClock clock;
   static WebRandom random;
-  static Host host{store, timers, clock, clock, random};
+  static WebNotifier notifier;
+  static Host host{store, timers, clock, clock, random, notifier};
   return host;
 }
 
