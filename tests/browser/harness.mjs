@@ -50,9 +50,11 @@ const chromiumArgs = [
 
 // Opens a page on a fresh profile. With `clock`, Playwright's clock is
 // installed before the page loads and paused, so time moves only when a test
-// moves it.
+// moves it. `init` is a function (with its `initArg`) that runs in the page
+// before the page's own scripts, to stand in for a browser API.
 export async function openApp({
   server, clock = true, storage = {}, time = new Date('2026-03-07T10:00:00'), ready = '.crt-screen',
+  init, initArg,
 }) {
   const profile = await mkdtemp(join(tmpdir(), 'quillby-browser-'));
   const context = await chromium.launchPersistentContext(profile, {
@@ -70,6 +72,7 @@ export async function openApp({
     await page.clock.install({ time });
     await page.clock.pauseAt(new Date(time.getTime() + 1000));
   }
+  if (init) await context.addInitScript(init, initArg);
   if (Object.keys(storage).length) {
     await context.addInitScript((entries) => {
       if (sessionStorage.getItem('seeded')) return;
