@@ -30,16 +30,16 @@ bool sameOrigin(const char* uri, std::string_view origin) {
   return text && std::string_view(text) == origin;
 }
 
-bool callReturnsTrue(GDBusConnection* bus, const char* method, const char* name) {
+bool nameHasOwner(GDBusConnection* bus, const char* name) {
   g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
-      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method,
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
       g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, kBusCallTimeoutMs,
       nullptr, nullptr);
-  gboolean yes = FALSE;
+  gboolean owned = FALSE;
   if (reply) {
-    g_variant_get(reply, "(b)", &yes);
+    g_variant_get(reply, "(b)", &owned);
   }
-  return yes;
+  return owned;
 }
 
 bool isActivatable(GDBusConnection* bus, const char* name) {
@@ -68,7 +68,7 @@ bool notificationServiceReachable() {
   if (!bus || g_dbus_connection_is_closed(bus)) {
     return false;
   }
-  return callReturnsTrue(bus, "NameHasOwner", kNotificationService) ||
+  return nameHasOwner(bus, kNotificationService) ||
          isActivatable(bus, kNotificationService);
 }
 
