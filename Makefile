@@ -1,6 +1,6 @@
 # The front door: every target installs what is missing first, then builds
 # through the CMake presets.
-.PHONY: all deps dist native app run test test-native test-asan test-browser test-window bench dev fuzz clean
+.PHONY: all deps dist native app run deb screenshot test test-native test-asan test-browser test-window test-package bench dev fuzz clean
 
 all: app
 
@@ -22,7 +22,15 @@ app: native
 run: app
 	./build/native/quillby
 
-test: test-native test-asan test-browser test-window
+# The Debian package, written to build/native/.
+deb: native
+	cd build/native && cpack
+
+# Takes the metainfo's screenshot of the real window again.
+screenshot: native
+	node tools/take_screenshot.mjs
+
+test: test-native test-asan test-browser test-window test-package
 
 test-native: native
 	ctest --preset native
@@ -37,6 +45,10 @@ test-browser: dist
 
 test-window: native
 	node --test --test-concurrency=1 tests/window/
+
+# Installs the package into this machine, runs it and removes it again.
+test-package: deb
+	node --test --test-concurrency=1 tests/package/
 
 bench: native
 	node bench/ui/size.mjs

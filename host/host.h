@@ -3,6 +3,7 @@
 
 #include "host/audio_output.h"
 #include "host/key_value_store.h"
+#include "host/notifier.h"
 #include "host/timers.h"
 
 namespace quillby {
@@ -14,6 +15,7 @@ struct Host {
   LocalCalendar& calendar;
   RandomSource& random;
   AudioOutput& audio;
+  Notifier& notifier;
 };
 
 }  // namespace quillby

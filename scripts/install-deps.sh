@@ -15,6 +15,8 @@ packages=(
   chromium
   xvfb xauth openbox xdotool x11-utils
   fonts-dejavu-core
+  dbus dbus-bin python3-dbusmock libglib2.0-bin
+  dpkg-dev file desktop-file-utils appstream
 )
 
 missing=()

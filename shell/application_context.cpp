@@ -5,15 +5,19 @@
 
 namespace quillby {
 
-std::optional<ApplicationContext> buildApplicationContext(BuildSettings build) {
-  ApplicationContext context;
-  context.identity = {
+PackageIdentity packageIdentity() {
+  return {
       .productName = "Quillby",
       .version = {.major = 0, .minor = 1, .patch = 0},
       .description = "A retro pixel-cat Pomodoro timer",
       .packageName = "quillby",
       .applicationId = "app.quillby.Quillby",
   };
+}
+
+std::optional<ApplicationContext> buildApplicationContext(BuildSettings build) {
+  ApplicationContext context;
+  context.identity = packageIdentity();
 
   WindowSettings main;
   main.label = "main";

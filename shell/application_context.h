@@ -86,6 +86,9 @@ struct ApplicationContext {
   std::vector<std::uint8_t> defaultWindowIcon;
 };
 
+// Who the application is: its names, version and identifier.
+PackageIdentity packageIdentity();
+
 // The application's identity, its one window and its icon around the given
 // build settings. Gives nothing when a part of the context cannot be made.
 std::optional<ApplicationContext> buildApplicationContext(BuildSettings build);

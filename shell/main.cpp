@@ -1,6 +1,17 @@
 // The process entry of the Quillby window.
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "shell/command_line.h"
 #include "shell/run.h"
 
-int main() {
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (const auto answer = quillby::answerCommandLine(args, quillby::packageIdentity())) {
+    std::fputs(answer->out.c_str(), stdout);
+    std::fputs(answer->err.c_str(), stderr);
+    return answer->exitStatus;
+  }
   return quillby::run();
 }

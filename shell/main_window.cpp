@@ -148,6 +148,8 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
       SignalConnection(view, "close", G_CALLBACK(&MainWindow::onViewClose), self.get());
   self->m_decidePolicy =
       SignalConnection(view, "decide-policy", G_CALLBACK(&MainWindow::onDecidePolicy), self.get());
+  self->m_notifications = std::make_unique<PageNotifications>(
+      webContext, view, content.origin, [window = self.get()] { window->present(); });
 
   webkit_web_view_load_uri(view, startUrl(content, settings).c_str());
   if (settings.visible) {
@@ -158,6 +160,7 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
 }
 
 MainWindow::~MainWindow() {
+  m_notifications.reset();
   m_createWebView.disconnect();
   m_automationStarted.disconnect();
   m_decidePolicy.disconnect();

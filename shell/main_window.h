@@ -9,6 +9,7 @@
 
 #include "shell/application_context.h"
 #include "shell/glib_ptr.h"
+#include "shell/notifications.h"
 
 namespace quillby {
 
@@ -49,6 +50,7 @@ class MainWindow {
   GObjectPtr<WebKitWebContext> m_webContext;
   GObjectPtr<GtkWidget> m_window;
   GObjectPtr<GtkWidget> m_view;
+  std::unique_ptr<PageNotifications> m_notifications;
   // Declared last so that they are disconnected before anything above goes.
   SignalConnection m_viewClose;
   SignalConnection m_decidePolicy;

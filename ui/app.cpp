@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ui/phase_notice.h"
 #include "ui/timer_view.h"
 
 namespace quillby::ui {
@@ -20,6 +21,7 @@ Element stat(std::string label, int value) {
 App::App(Host& host, DomSink& dom)
     : m_renderer(dom),
       m_cues(host.audio),
+      m_notifier(host.notifier),
       m_timers(host.timers, [this] { flush(); }),
       m_timer(host.store, m_timers, host.clock),
       m_care(host.store, host.calendar) {
@@ -59,9 +61,13 @@ void App::onFocusComplete(bool isLongBreak) {
   m_longBreak = isLongBreak;
   m_cues.playFocusComplete(m_muted);
   m_care.recordSessionCompletion();
+  notifyIfAway(m_notifier, focusCompleteNotice(isLongBreak));
 }
 
-void App::onBreakComplete() { m_cues.playBreakComplete(m_muted); }
+void App::onBreakComplete() {
+  m_cues.playBreakComplete(m_muted);
+  notifyIfAway(m_notifier, breakOverNotice());
+}
 
 void App::onAbandon() { m_cues.playAbandon(m_muted); }
 

@@ -49,6 +49,7 @@ class App {
 
   Renderer m_renderer;
   SoundCues m_cues;
+  Notifier& m_notifier;
   EventTimers m_timers;
   FocusTimer m_timer;
   CareModel m_care;

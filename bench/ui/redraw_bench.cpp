@@ -10,6 +10,7 @@
 #include "host/fake/manual_clock.h"
 #include "host/fake/memory_store.h"
 #include "host/fake/recording_audio_output.h"
+#include "host/fake/recording_notifier.h"
 #include "host/fake/sequence_random.h"
 #include "ui/app.h"
 #include "ui/fake/fake_dom.h"
@@ -24,7 +25,8 @@ struct Screen {
   ManualClock clock{CivilDate{2026, 3, 7}, 10};
   SequenceRandom random;
   RecordingAudioOutput audio;
-  Host host{store, clock, clock, clock, random, audio};
+  RecordingNotifier notifier;
+  Host host{store, clock, clock, clock, random, audio, notifier};
   FakeDom dom;
   std::unique_ptr<App> app;
 };

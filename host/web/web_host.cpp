@@ -128,7 +128,8 @@ Host& webHost() {
   static WebClock clock;
   static WebRandom random;
   static WebAudioOutput audio;
-  static Host host{store, timers, clock, clock, random, audio};
+  static WebNotifier notifier;
+  static Host host{store, timers, clock, clock, random, audio, notifier};
   return host;
 }
 

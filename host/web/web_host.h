@@ -1,5 +1,5 @@
 // The host services over the browser: localStorage, setInterval/setTimeout,
-// performance.now, Date, Math.random and Web Audio.
+// performance.now, Date, Math.random, Web Audio and the Notification API.
 #pragma once
 
 #include "host/host.h"
@@ -28,6 +28,12 @@ class WebClock final : public MonotonicClock, public LocalCalendar {
 class WebRandom final : public RandomSource {
  public:
   double next() override;
+};
+
+class WebNotifier final : public Notifier {
+ public:
+  bool pageHasFocus() override;
+  bool show(std::string_view title, std::string_view body) override;
 };
 
 // The services of the page, alive as long as the module.

@@ -72,6 +72,7 @@ export async function openApp({
     await page.clock.install({ time });
     await page.clock.pauseAt(new Date(time.getTime() + 1000));
   }
+  if (init) await context.addInitScript(init, initArg);
   if (Object.keys(storage).length) {
     await context.addInitScript((entries) => {
       if (sessionStorage.getItem('seeded')) return;
@@ -79,7 +80,6 @@ export async function openApp({
       for (const [k, v] of Object.entries(entries)) localStorage.setItem(k, v);
     }, storage);
   }
-  if (init) await context.addInitScript(init, initArg);
   await page.goto(server.url + path);
   await page.locator(ready).first().waitFor();
   return {

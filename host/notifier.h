@@ -1,0 +1,21 @@
+// Desktop notifications, which the UI layer shows when a phase ends while the
+// user works in another window.
+#pragma once
+
+#include <string_view>
+
+namespace quillby {
+
+class Notifier {
+ public:
+  virtual ~Notifier() = default;
+
+  // Whether the page's window is the one the user is working in.
+  virtual bool pageHasFocus() = 0;
+  // Asks for a notification with a title and a body. Returns false when the
+  // page may not or cannot show one; asking for the permission first, where
+  // the user has not decided yet, counts as shown.
+  virtual bool show(std::string_view title, std::string_view body) = 0;
+};
+
+}  // namespace quillby

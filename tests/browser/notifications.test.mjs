@@ -1,0 +1,97 @@
+// Desktop notifications at the end of each phase, through the page's
+// standard Notification API, shown only while the user works elsewhere.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { serveDist, withApp as harnessWithApp, screen, minutes } from './harness.mjs';
+
+let server;
+before(async () => {
+  server = await serveDist();
+});
+after(() => server.close());
+
+// Stands in for the browser's Notification API and the window's focus; every
+// notification the page makes is recorded in `window.shown`.
+function fakeNotifications({ focused, permission }) {
+  window.shown = [];
+  window.permissionRequests = 0;
+  document.hasFocus = () => window.pageFocused;
+  window.pageFocused = focused;
+  class RecordedNotification {
+    constructor(title, options = {}) {
+      if (RecordedNotification.permission !== 'granted') throw new TypeError('not allowed');
+      window.shown.push({ title, body: options.body });
+    }
+
+    static requestPermission(callback) {
+      window.permissionRequests += 1;
+      RecordedNotification.permission = 'granted';
+      if (callback) callback('granted');
+      return Promise.resolve('granted');
+    }
+  }
+  RecordedNotification.permission = permission;
+  window.Notification = RecordedNotification;
+}
+
+const withApp = (fake, options, body) =>
+  harnessWithApp(server, { init: fakeNotifications, initArg: fake, ...options }, body);
+const shown = (page) => page.evaluate(() => window.shown);
+const focusComplete = (minutesOfBreak) => ({ title: 'Focus complete', body: `Time for a ${minutesOfBreak}-minute break.` });
+const breakOver = { title: 'Break over', body: 'Ready for the next focus.' };
+// Until App calls the notifier at each phase end, these describe what it will do.
+const pending = {};
+
+test('each phase end notifies once while the page has no focus', pending, async () => {
+  await withApp({ focused: false, permission: 'granted' }, {}, async (page) => {
+    await page.keyboard.press(' ');
+    await page.clock.runFor(minutes(25) - 1000);
+    assert.deepEqual(await shown(page), []);
+    await page.clock.runFor(1000);
+    assert.deepEqual(await shown(page), [focusComplete(5)]);
+    await page.clock.runFor(minutes(5));
+    assert.deepEqual(await shown(page), [focusComplete(5), breakOver]);
+    assert.equal(await screen.label(page), 'READY?');
+    await page.clock.runFor(minutes(5));
+    assert.equal((await shown(page)).length, 2);
+  });
+});
+
+test('the fourth focus of a streak announces the long break', pending, async () => {
+  const storage = { 'quillby-stats': '{"streak":3,"best":3,"totalSessions":3}' };
+  await withApp({ focused: false, permission: 'granted' }, { storage }, async (page) => {
+    await page.keyboard.press(' ');
+    await page.clock.runFor(minutes(25));
+    assert.deepEqual(await shown(page), [focusComplete(15)]);
+    await page.clock.runFor(minutes(15));
+    assert.deepEqual(await shown(page), [focusComplete(15), breakOver]);
+  });
+});
+
+test('nothing is shown while the page has the focus', pending, async () => {
+  await withApp({ focused: true, permission: 'granted' }, {}, async (page) => {
+    await page.keyboard.press(' ');
+    await page.clock.runFor(minutes(25));
+    await page.evaluate(() => {
+      window.pageFocused = false;
+    });
+    await page.clock.runFor(minutes(5));
+    assert.deepEqual(await shown(page), [breakOver]);
+  });
+});
+
+test('an undecided permission is asked for, and a refused one changes nothing', pending, async () => {
+  await withApp({ focused: false, permission: 'default' }, {}, async (page) => {
+    await page.keyboard.press(' ');
+    await page.clock.runFor(minutes(25));
+    assert.equal(await page.evaluate(() => window.permissionRequests), 1);
+    assert.deepEqual(await shown(page), [focusComplete(5)]);
+  });
+  await withApp({ focused: false, permission: 'denied' }, {}, async (page) => {
+    await page.keyboard.press(' ');
+    await page.clock.runFor(minutes(30));
+    assert.equal(await page.evaluate(() => window.permissionRequests), 0);
+    assert.deepEqual(await shown(page), []);
+    assert.equal(await screen.label(page), 'READY?');
+  });
+});

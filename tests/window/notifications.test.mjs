@@ -1,0 +1,165 @@
+// Desktop notifications from the page: shown through a mock notification
+// server on a private session bus, a click on one brings the window back, and
+// without a server nothing fails and nothing is printed.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+
+import * as h from './window_harness.mjs';
+
+const skip = h.skipReason();
+const python = '/usr/bin/python3';
+const server = ['--session', '--dest', 'org.freedesktop.Notifications', '--object-path', '/org/freedesktop/Notifications'];
+
+// A session bus of the test's own.
+async function startBus() {
+  const daemon = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], {
+    stdio: ['ignore', 'pipe', 'ignore'],
+  });
+  const address = await new Promise((resolveAddress, reject) => {
+    let text = '';
+    daemon.stdout.on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) resolveAddress(text.trim());
+    });
+    daemon.once('exit', (code) => reject(new Error(`dbus-daemon exited with ${code}`)));
+  });
+  return { address, stop: () => h.stopProcess(daemon) };
+}
+
+// python3-dbusmock's notification daemon, which records every call.
+async function startNotificationServer(env) {
+  const mock = spawn(python, ['-m', 'dbusmock', '--template', 'notification_daemon',
+    '--parameters', JSON.stringify({ capabilities: 'body actions' })], { env, stdio: 'ignore' });
+  await h.waitFor('the mock notification server', async () =>
+    (await h.run('gdbus', ['call', '--session', '--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus',
+      '--method', 'org.freedesktop.DBus.NameHasOwner', 'org.freedesktop.Notifications'], env)).stdout.includes('true'));
+  return {
+    // The Notify calls the server received: app name, id, summary and body.
+    async notifications() {
+      const calls = await h.run('gdbus', ['call', ...server, '--method', 'org.freedesktop.DBus.Mock.GetCalls'], env);
+      assert.equal(calls.code, 0, calls.stderr);
+      const found = [];
+      const notify = /'Notify', \[<'([^']*)'>, <uint32 \d+>, <'[^']*'>, <'([^']*)'>, <'([^']*)'>, <(@as )?\[([^\]]*)\]>, <(@a\{sv\} )?\{([^}]*)\}>/g;
+      for (const m of calls.stdout.matchAll(notify)) {
+        found.push({ app: m[1], title: m[2], body: m[3], actions: m[5], hints: m[7] });
+      }
+      return found;
+    },
+    async click(id) {
+      const sent = await h.run('gdbus', ['call', ...server, '--method', 'org.freedesktop.DBus.Mock.EmitSignal',
+        'org.freedesktop.Notifications', 'ActionInvoked', 'us', `[<uint32 ${id}>, <'default'>]`], env);
+      assert.equal(sent.code, 0, sent.stderr);
+    },
+    stop: () => h.stopProcess(mock),
+  };
+}
+
+async function windowState(id, env) {
+  const props = (await h.run('xprop', ['-id', id, 'WM_STATE', '_NET_WM_STATE'], env)).stdout;
+  const active = (await h.run('xprop', ['-root', '_NET_ACTIVE_WINDOW'], env)).stdout;
+  return {
+    normal: /window state: Normal/.test(props),
+    hidden: /_NET_WM_STATE_HIDDEN/.test(props),
+    active: Number(/window id # (0x[0-9a-f]+)/.exec(active)?.[1]) === Number(id),
+  };
+}
+
+const showFromPage = `
+  window.clicks = 0;
+  const n = new Notification(arguments[0], { body: arguments[1] });
+  n.onclick = () => { window.clicks += 1; };
+  return Notification.permission;`;
+
+describe('desktop notifications', { skip: skip ?? false, timeout: 240000 }, () => {
+  let display;
+  const homes = [];
+  const cleanups = [];
+
+  before(async () => {
+    display = await h.startDisplay();
+  });
+
+  after(async () => {
+    for (const cleanup of cleanups.reverse()) await cleanup();
+    await display?.stop();
+    for (const home of homes) home.remove();
+  });
+
+  async function openApp(busAddress) {
+    const home = h.makeHome();
+    homes.push(home);
+    const env = h.appEnv(display, home);
+    if (busAddress) env.DBUS_SESSION_BUS_ADDRESS = busAddress;
+    const driver = await h.Driver.start(env);
+    cleanups.push(() => driver.stop());
+    const session = await driver.newSession(h.automationBinary);
+    cleanups.push(() => session.delete().catch(() => {}));
+    await session.waitForUi();
+    return { env, driver, session };
+  }
+
+  test('the page may notify, the server shows it and a click brings the window back', async () => {
+    const bus = await startBus();
+    cleanups.push(() => bus.stop());
+    const busEnv = { ...process.env, DBUS_SESSION_BUS_ADDRESS: bus.address };
+    const notifications = await startNotificationServer(busEnv);
+    cleanups.push(() => notifications.stop());
+
+    const { env, session } = await openApp(bus.address);
+    assert.equal(await session.script('return Notification.permission;'), 'granted');
+    // WebKit asks the shell only on a user's gesture, and denies otherwise.
+    await session.script(`const b = document.createElement('button');
+      b.id = 'ask';
+      b.onclick = () => Notification.requestPermission().then((p) => { window.asked = p; });
+      document.body.prepend(b);`);
+    await session.click(await session.find('#ask'));
+    await h.waitFor('the permission', async () => (await session.script('return window.asked;')) === 'granted');
+    await session.script("document.getElementById('ask').remove();");
+
+    const found = await h.run('xdotool', ['search', '--sync', '--onlyvisible', '--name', '^Quillby$'], env);
+    const id = found.stdout.trim().split('\n')[0];
+    assert.ok(id, found.stderr);
+    await h.run('xdotool', ['windowminimize', '--sync', id], env);
+    await h.waitFor('the window to be minimised', async () => (await windowState(id, env)).hidden);
+
+    assert.equal(await session.script(showFromPage, ['Focus complete', 'Time for a 5-minute break.']), 'granted');
+    const shown = await h.waitFor('the server to receive the notification', async () => {
+      const list = await notifications.notifications();
+      return list.length > 0 ? list : null;
+    });
+    assert.equal(shown.length, 1);
+    assert.equal(shown[0].app, 'Quillby');
+    assert.equal(shown[0].title, 'Focus complete');
+    assert.equal(shown[0].body, 'Time for a 5-minute break.');
+    assert.match(shown[0].actions, /'default'/);
+    assert.match(shown[0].hints, /'desktop-entry': <'app\.quillby\.Quillby'>/);
+
+    await notifications.click(1);
+    const state = await h.waitFor('the window to come back', async () => {
+      const s = await windowState(id, env);
+      return s.normal && !s.hidden && s.active ? s : null;
+    });
+    assert.deepEqual(state, { normal: true, hidden: false, active: true });
+    await h.waitFor('the page to hear the click', async () => (await session.script('return window.clicks;')) === 1);
+  });
+
+  for (const [name, withBus] of [['no session bus', false], ['a session bus without a notification server', true]]) {
+    test(`with ${name} a notification fails nowhere and prints nothing`, async () => {
+      let address;
+      if (withBus) {
+        const bus = await startBus();
+        cleanups.push(() => bus.stop());
+        address = bus.address;
+      }
+      const { driver, session } = await openApp(address);
+      const before = driver.log();
+      assert.equal(await session.script(showFromPage, ['Break over', 'Ready for the next focus.']), 'granted');
+      // A round trip through the page after the notification, so that
+      // anything the shell had to say about it has been said.
+      await h.waitFor('the page to answer', async () => (await session.script('return 1 + 1;')) === 2);
+      await session.waitForUi();
+      assert.equal(driver.log().slice(before.length), '');
+    });
+  }
+});

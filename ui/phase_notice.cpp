@@ -1,0 +1,19 @@
+#include "ui/phase_notice.h"
+
+namespace quillby::ui {
+
+PhaseNotice focusCompleteNotice(bool longBreak) {
+  return {.title = "Focus complete",
+          .body = longBreak ? "Time for a 15-minute break." : "Time for a 5-minute break."};
+}
+
+PhaseNotice breakOverNotice() {
+  return {.title = "Break over", .body = "Ready for the next focus."};
+}
+
+bool notifyIfAway(Notifier& notifier, const PhaseNotice& notice) {
+  if (notifier.pageHasFocus()) return false;
+  return notifier.show(notice.title, notice.body);
+}
+
+}  // namespace quillby::ui
