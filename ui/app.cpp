@@ -9,6 +9,8 @@ namespace quillby::ui {
 
 namespace {
 
+constexpr int kAnnoyedMs = 2400;
+
 Element stat(std::string label, int value) {
   return Element("div")
       .cls("stat")
@@ -24,7 +26,8 @@ App::App(Host& host, DomSink& dom)
       m_notifier(host.notifier),
       m_timers(host.timers, [this] { flush(); }),
       m_timer(host.store, m_timers, host.clock),
-      m_care(host.store, host.calendar) {
+      m_care(host.store, host.calendar),
+      m_random(host.random) {
   m_timer.setCallbacks({
       .onFocusComplete = [this](int, bool isLongBreak) { onFocusComplete(isLongBreak); },
       .onBreakComplete = [this] { onBreakComplete(); },
@@ -44,11 +47,15 @@ App::App(Host& host, DomSink& dom)
       0);
 }
 
-App::~App() { m_timers.cancel(m_secondEvaluation); }
+App::~App() {
+  m_timers.cancel(m_secondEvaluation);
+  m_timers.cancel(m_annoyedClear);
+}
 
 void App::flush() {
   if (m_dirty) {
     m_dirty = false;
+    syncStages();
     m_renderer.render(render());
   } else {
     m_renderer.renderComponents();
@@ -69,7 +76,41 @@ void App::onBreakComplete() {
   notifyIfAway(m_notifier, breakOverNotice());
 }
 
-void App::onAbandon() { m_cues.playAbandon(m_muted); }
+void App::onAbandon() {
+  m_cues.playAbandon(m_muted);
+  // The cat stays annoyed until a while after the latest abandon.
+  m_annoyed = true;
+  m_timers.cancel(m_annoyedClear);
+  m_annoyedClear = m_timers.startOneShot(
+      [this] {
+        m_annoyedClear = kNoTimer;
+        m_annoyed = false;
+        invalidate();
+      },
+      kAnnoyedMs);
+  invalidate();
+}
+
+std::string App::catState() const {
+  if (m_annoyed) return "annoyed";
+  if (m_timer.phase() == Phase::focus && m_timer.isRunning()) return "hunt";
+  if (m_timer.phase() == Phase::breakTime) return "sleep";
+  return "idle";
+}
+
+void App::syncStages() {
+  if (m_tab != Tab::timer) {
+    m_timerStage.reset();
+    return;
+  }
+  CatStageProps props{.state = catState(),
+                      .breedId = "snowy",
+                      .mood = std::string(moodWord(m_care.mood())),
+                      .pulse = m_pulse,
+                      .displaySize = 176};
+  if (m_timerStage) m_timerStage->update(std::move(props));
+  else m_timerStage = std::make_unique<CatStage>(m_timers, m_random, std::move(props));
+}
 
 void App::clickWrapped(void (FocusTimer::*action)()) {
   playClickCue();
@@ -111,6 +152,7 @@ std::vector<Element> App::timerTab() {
                       .cls("phase-label")
                       .attr("data-phase", std::string(phaseWord(phase)))
                       .text(std::string(phaseLabel(phase, m_longBreak))));
+  if (m_timerStage) items.push_back(m_timerStage->mount());
   items.push_back(Element("div").cls("timer-display").text(formatClock(m_timer.secondsLeft())));
   items.push_back(Element("div").cls("progress-track").child(
       Element("div").cls("progress-fill").css("width", cssNumber(progress, "%"))));

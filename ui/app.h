@@ -2,6 +2,8 @@
 // the screen state, draws the whole screen and handles clicks and keys.
 #pragma once
 
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "core/focus_timer.h"
 #include "host/host.h"
 #include "sound/sound_cues.h"
+#include "ui/cat_stage.h"
 #include "ui/dom_sink.h"
 #include "ui/element.h"
 #include "ui/event_timers.h"
@@ -46,6 +49,10 @@ class App {
   void onFocusComplete(bool isLongBreak);
   void onBreakComplete();
   void onAbandon();
+  // The cat state the screen shows, from the annoyed flag and the countdown.
+  std::string catState() const;
+  // Creates, updates or drops the timer tab's cat stage for the tab shown.
+  void syncStages();
 
   Renderer m_renderer;
   SoundCues m_cues;
@@ -58,6 +65,11 @@ class App {
   bool m_muted = false;
   Tab m_tab = Tab::timer;
   bool m_longBreak = false;
+  int m_pulse = 0;
+  bool m_annoyed = false;
+  TimerId m_annoyedClear = kNoTimer;
+  RandomSource& m_random;
+  std::unique_ptr<CatStage> m_timerStage;
 };
 
 }  // namespace quillby::ui

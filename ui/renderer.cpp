@@ -53,6 +53,8 @@ void Renderer::renderComponents() {
     if (it == m_mounted.end()) continue;
     const Mounted mounted = it->second;
     Element fresh = component->mount();
+    // The owner may have keyed the subtree among its siblings.
+    fresh.key = mounted.shown->key;
     diffPatch(*mounted.shown, fresh, mounted.parent, m_ids, result);
     unindex(*mounted.shown);
     *mounted.shown = std::move(fresh);

@@ -37,7 +37,7 @@ test('first start with an empty store', async () => {
     // The timer tab's elements stand directly in the screen, in order.
     assert.deepEqual(
       await page.locator('.crt-screen > *').evaluateAll((els) => els.map((e) => e.className)),
-      ['scanlines', 'vignette', 'header-row', 'view-tabs', 'phase-label', 'timer-display', 'progress-track',
+      ['scanlines', 'vignette', 'header-row', 'view-tabs', 'phase-label', 'cat-stage', 'timer-display', 'progress-track',
         'controls', 'stats-row', 'shortcut-hint'],
     );
     assert.equal(await page.locator('.scanlines').getAttribute('aria-hidden'), 'true');
@@ -162,7 +162,9 @@ test('keys typed into a text entry are ignored', async () => {
 test('a tick writes only the clock text and the bar width', async () => {
   await withApp({}, async (page) => {
     await page.keyboard.press(' ');
-    await page.clock.runFor(1000);
+    // Up to just before the second tick, so that the cat's frame steps and
+    // the mouse's moves stay out of what is observed.
+    await page.clock.runFor(1999);
     await page.evaluate(() => {
       window.mutations = [];
       new MutationObserver((list) => {
@@ -174,7 +176,7 @@ test('a tick writes only the clock text and the bar width', async () => {
         subtree: true, childList: true, attributes: true, characterData: true,
       });
     });
-    await page.clock.runFor(1000);
+    await page.clock.runFor(1);
     const seen = await page.evaluate(() => window.mutations);
     assert.deepEqual([...new Set(seen)].sort(), ['attributes:progress-fill:style', 'childList:timer-display:']);
     assert.equal(await clock(page), '24:58');

@@ -62,15 +62,18 @@ test('a completed focus is drawn in exactly one redraw', async () => {
       window.quillbyTrace = (ops) => window.redraws.push(ops);
     });
     await page.keyboard.press(' ');
-    await page.clock.runFor(minutes(25) - 1000);
+    // Up to just before the last tick, so that only its redraw is counted and
+    // not the cat's frame steps.
+    await page.clock.runFor(minutes(25) - 1);
     assert.equal(await page.locator('.timer-display').textContent(), '00:01');
     await page.evaluate(() => { window.redraws = []; });
-    await page.clock.runFor(1000);
+    await page.clock.runFor(1);
     assert.equal(await page.evaluate(() => window.redraws.length), 1);
     assert.equal(await page.locator('.phase-label').textContent(), 'BREAK');
     // A plain tick is two writes in one call: the clock and the bar.
+    await page.clock.runFor(998);
     await page.evaluate(() => { window.redraws = []; });
-    await page.clock.runFor(1000);
+    await page.clock.runFor(2);
     assert.deepEqual(await page.evaluate(() => window.redraws), [2]);
   });
 });

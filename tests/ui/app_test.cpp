@@ -39,8 +39,11 @@ TEST(App, ATickWritesTheClockAndTheBarInOneCall) {
   Screen s;
   s.clock.advance(0);  // the second evaluation, just after the first render
   s.app->onKey(" ");
+  // Just before the tick, so that only the tick's own redraw is counted and
+  // not the cat's frame steps.
+  s.clock.advance(999);
   const int applies = s.dom.applies();
-  s.clock.advance(1000);
+  s.clock.advance(1);
   EXPECT_EQ(s.dom.applies(), applies + 1);
   ASSERT_EQ(s.dom.lastOps().size(), 2u);
   EXPECT_EQ(s.text("timer-display"), "24:59");
@@ -52,17 +55,20 @@ TEST(App, EachEventDrawsTheScreenOnce) {
   s.clock.advance(0);
   const struct {
     const char* name;
+    std::function<void(Screen&)> setUp;
     std::function<void(Screen&)> event;
   } events[] = {
-      {"click START", [](Screen& x) { x.click("START"); }},
-      {"a tick", [](Screen& x) { x.clock.advance(1000); }},
-      {"SPACE", [](Screen& x) { x.app->onKey(" "); }},
-      {"a tab key", [](Screen& x) { x.app->onKey("2"); }},
-      {"a tab click", [](Screen& x) { x.click("TIMER"); }},
-      {"the mute button", [](Screen& x) { x.dom.click(x.dom.first("mute-btn")); }},
+      {"click START", {}, [](Screen& x) { x.click("START"); }},
+      // Up to just before the tick, so the cat's own frame steps are not counted.
+      {"a tick", [](Screen& x) { x.clock.advance(999); }, [](Screen& x) { x.clock.advance(1); }},
+      {"SPACE", {}, [](Screen& x) { x.app->onKey(" "); }},
+      {"a tab key", {}, [](Screen& x) { x.app->onKey("2"); }},
+      {"a tab click", {}, [](Screen& x) { x.click("TIMER"); }},
+      {"the mute button", {}, [](Screen& x) { x.dom.click(x.dom.first("mute-btn")); }},
   };
   for (const auto& e : events) {
     SCOPED_TRACE(e.name);
+    if (e.setUp) e.setUp(s);
     const int applies = s.dom.applies();
     e.event(s);
     EXPECT_EQ(s.dom.applies(), applies + 1);
@@ -73,10 +79,10 @@ TEST(App, ACompletedFocusIsDrawnOnceWithTheBreakAndTheNewCounts) {
   Screen s;
   s.clock.advance(0);
   s.app->onKey(" ");
-  s.clock.advance(1499 * 1000.0);
+  s.clock.advance(1499 * 1000.0 + 999);
   EXPECT_EQ(s.text("timer-display"), "00:01");
   const int applies = s.dom.applies();
-  s.clock.advance(1000);
+  s.clock.advance(1);
   EXPECT_EQ(s.dom.applies(), applies + 1);
   EXPECT_EQ(s.text("phase-label"), "BREAK");
   EXPECT_EQ(s.text("timer-display"), "05:00");
@@ -109,9 +115,12 @@ TEST(AppSound, CuesPlayAtTheirMomentsInOrder) {
     log.push_back(std::to_string(static_cast<int>(frequency)) + (ticking ? " ticking" : " stopped") +
                   (logged ? " logged" : ""));
   };
-  s.click("START");              // click before the start: nothing ticks yet
+  // On a tab without the cat, whose timers would count here too.
+  s.app->onKey("3");
+  s.app->onKey(" ");             // click before the start: nothing ticks yet
   s.clock.advance(3000);
   s.app->onKey("r");             // click, then the abandon cue
+  s.clock.advance(2500);         // the annoyed cat calms down
   s.app->onKey(" ");
   s.clock.advance(1500 * 1000.0);  // focus complete, before the session is logged
   s.clock.advance(300 * 1000.0);   // break complete
