@@ -13,6 +13,7 @@
 #include "host/fake/recording_notifier.h"
 #include "host/fake/sequence_random.h"
 #include "ui/app.h"
+#include "ui/cat_stage.h"
 #include "ui/fake/fake_dom.h"
 
 namespace {
@@ -64,16 +65,51 @@ int main() {
   s.app = std::make_unique<App>(s.host, s.dom);
   s.clock.advance(0);
   s.app->onKey(" ");
-  // Ticks of one focus, which runs out after 1500 of them.
+  // Ticks of one focus, which runs out after 1500 of them. The clock runs
+  // up to just before each tick untimed, so the cat's frame steps in between
+  // are not counted.
   Figures tick;
-  const double tickMicros = medianMicros(1000, [&] {
+  std::vector<double> tickTimes;
+  for (int i = 0; i < 1000; ++i) {
+    s.clock.advance(999);
     const int ops = s.dom.ops(), calls = s.dom.applies();
-    s.clock.advance(1000);
+    const auto t0 = std::chrono::steady_clock::now();
+    s.clock.advance(1);
+    tickTimes.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
     tick = {s.dom.ops() - ops, s.dom.applies() - calls};
-  });
+  }
+  std::sort(tickTimes.begin(), tickTimes.end());
+  const double tickMicros = tickTimes[tickTimes.size() / 2];
+
+  // The cat stage alone, stepping frames in each state: what one frame step
+  // sends to the page, on average over many steps.
+  struct StageFigures {
+    const char* state;
+    double ops = 0;
+    double calls = 0;
+  };
+  std::vector<StageFigures> stages;
+  for (const char* state : {"idle", "sleep", "hunt", "annoyed"}) {
+    ManualClock clock;
+    SequenceRandom random{{0.3, 0.7, 0.1, 0.9}};
+    FakeDom dom;
+    Renderer renderer(dom);
+    CatStage stage(clock, random, {.state = state});
+    renderer.render(Element("div").child(stage.mount()));
+    constexpr int kSteps = 600;
+    const int ops = dom.ops(), calls = dom.applies();
+    for (int i = 0; i < kSteps; ++i) {
+      clock.advance(framePeriodMs(state));
+      renderer.renderComponents();
+    }
+    stages.push_back({state, double(dom.ops() - ops) / kSteps, double(dom.applies() - calls) / kSteps});
+  }
 
   std::printf("Redraw (native, median of %d)   DOM ops   calls into the page   time\n", kRuns);
   std::printf("first render (app created)     %7d   %19d   %6.1f us\n", first.ops, first.calls, firstMicros);
   std::printf("countdown tick (median of 1000) %7d   %19d   %6.1f us\n", tick.ops, tick.calls, tickMicros);
+  std::printf("\nCat stage, per frame step (mean of 600; the mouse's moves included while hunting)\n");
+  std::printf("state      DOM ops   calls into the page\n");
+  for (const auto& f : stages) std::printf("%-8s %9.2f %21.2f\n", f.state, f.ops, f.calls);
   return 0;
 }

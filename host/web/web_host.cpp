@@ -35,12 +35,12 @@ EM_JS(int, quillby_store_set, (const char* key, int keyLen, const char* value, i
   }
 });
 
-EM_JS(int, quillby_timer_start, (int id, int ms, int repeating), {
+EM_JS(double, quillby_timer_start, (int id, int ms, int repeating), {
   var run = function() { _quillby_timer_fire(id); };
   return repeating ? setInterval(run, ms) : setTimeout(run, ms);
 });
 
-EM_JS(void, quillby_timer_clear, (int handle), {
+EM_JS(void, quillby_timer_clear, (double handle), {
   clearTimeout(handle);
   clearInterval(handle);
 });
@@ -60,7 +60,8 @@ namespace {
 
 struct WebTimer {
   std::function<void()> callback;
-  int handle = 0;
+  // Kept at full width: a browser may hand out ids beyond 32 bits.
+  double handle = 0;
   bool repeating = false;
 };
 

@@ -150,3 +150,52 @@ TEST(AppSound, TabsKeysAndTheMuteButtonPlayNothing) {
 
 }  // namespace
 }  // namespace quillby::ui
+
+namespace quillby::ui {
+namespace {
+
+std::vector<std::string> stageMarks(const Screen& s) {
+  std::vector<std::string> out;
+  for (int c : s.dom.node(s.dom.first("cat-stage")).children) out.push_back(s.dom.classOf(c));
+  return out;
+}
+
+TEST(AppCat, TheCatFollowsTheTimerAndStaysAnnoyedUntil2400msAfterTheLatestAbandon) {
+  Screen s;
+  s.clock.advance(0);
+  EXPECT_EQ(stageMarks(s), (std::vector<std::string>{"cat-sprite-wrap"}));
+  s.app->onKey(" ");
+  EXPECT_EQ(stageMarks(s), (std::vector<std::string>{"cat-sprite-wrap", "mouse-wrap"}));
+  s.clock.advance(2000);
+  s.app->onKey(" ");  // a paused focus: idle, no mouse
+  EXPECT_EQ(stageMarks(s), (std::vector<std::string>{"cat-sprite-wrap"}));
+  s.app->onKey("r");  // abandon
+  EXPECT_EQ(stageMarks(s), (std::vector<std::string>{"cat-sprite-wrap", "annoyed-mark"}));
+  s.app->onKey(" ");
+  s.clock.advance(2000);
+  s.app->onKey("r");  // a second abandon 2000 ms after the first
+  s.app->onKey(" ");  // started again while annoyed
+  s.clock.advance(2399);
+  EXPECT_EQ(stageMarks(s), (std::vector<std::string>{"cat-sprite-wrap", "annoyed-mark"}));
+  s.clock.advance(1);
+  EXPECT_EQ(stageMarks(s), (std::vector<std::string>{"cat-sprite-wrap", "mouse-wrap"}));
+}
+
+TEST(AppCat, AStageRemovedByATabSwitchLeavesNoTimerBehind) {
+  Screen s;
+  s.clock.advance(0);
+  const int idle = s.clock.liveTimers();
+  s.app->onKey(" ");
+  EXPECT_EQ(s.clock.liveTimers(), idle + 2);  // the tick and the mouse
+  s.app->onKey("3");
+  EXPECT_EQ(s.clock.liveTimers(), 1);  // the tick alone
+  s.clock.advance(2000);
+  s.app->onKey("1");
+  s.app->onKey("r");
+  EXPECT_EQ(s.clock.liveTimers(), idle + 1);  // the frame clock and the annoyed clear
+  s.app.reset();
+  EXPECT_EQ(s.clock.liveTimers(), 0);
+}
+
+}  // namespace
+}  // namespace quillby::ui
