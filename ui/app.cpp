@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ui/cat_picker.h"
 #include "ui/phase_notice.h"
 #include "ui/timer_view.h"
 
@@ -10,6 +11,8 @@ namespace quillby::ui {
 namespace {
 
 constexpr int kAnnoyedMs = 2400;
+constexpr std::string_view kBreedKey = "quillby-breed";
+constexpr std::string_view kDefaultBreed = "snowy";
 
 Element stat(std::string label, int value) {
   return Element("div")
@@ -27,7 +30,12 @@ App::App(Host& host, DomSink& dom)
       m_timers(host.timers, [this] { flush(); }),
       m_timer(host.store, m_timers, host.clock),
       m_care(host.store, host.calendar),
-      m_random(host.random) {
+      m_random(host.random),
+      m_store(host.store) {
+  // The breed is stored as its bare id, not as JSON.
+  const ItemRead breed = m_store.getItem(kBreedKey);
+  m_breedUnread = breed.failed;
+  m_breedId = breed.value && !breed.value->empty() ? *breed.value : std::string(kDefaultBreed);
   m_timer.setCallbacks({
       .onFocusComplete = [this](int, bool isLongBreak) { onFocusComplete(isLongBreak); },
       .onBreakComplete = [this] { onBreakComplete(); },
@@ -37,6 +45,7 @@ App::App(Host& host, DomSink& dom)
   m_care.setOnChange([this] { invalidate(); });
   m_renderer.setAfterEvent([this] { flush(); });
   flush();
+  writeBreed();
   // The days left over after a long absence are judged once the screen is
   // up, so a slow first evaluation never holds back the first paint.
   m_secondEvaluation = m_timers.startOneShot(
@@ -91,6 +100,22 @@ void App::onAbandon() {
   invalidate();
 }
 
+void App::writeBreed() {
+  // A stored breed that could not be read is never overwritten with the
+  // default; a refused write is ignored and the choice holds in memory.
+  if (m_breedUnread) return;
+  (void)m_store.setItem(kBreedKey, m_breedId);
+}
+
+void App::chooseBreed(std::string_view id) {
+  m_pickerOpen = false;
+  invalidate();
+  if (id == m_breedId) return;
+  m_breedId = std::string(id);
+  m_breedUnread = false;
+  writeBreed();
+}
+
 std::string App::catState() const {
   if (m_annoyed) return "annoyed";
   if (m_timer.phase() == Phase::focus && m_timer.isRunning()) return "hunt";
@@ -104,7 +129,7 @@ void App::syncStages() {
     return;
   }
   CatStageProps props{.state = catState(),
-                      .breedId = "snowy",
+                      .breedId = m_breedId,
                       .mood = std::string(moodWord(m_care.mood())),
                       .pulse = m_pulse,
                       .displaySize = 176};
@@ -153,6 +178,10 @@ std::vector<Element> App::timerTab() {
                       .attr("data-phase", std::string(phaseWord(phase)))
                       .text(std::string(phaseLabel(phase, m_longBreak))));
   if (m_timerStage) items.push_back(m_timerStage->mount());
+  items.push_back(Element("button").cls("change-cat-btn").text(changeCatLabel(m_breedId)).onClick([this] {
+    m_pickerOpen = true;
+    invalidate();
+  }));
   items.push_back(Element("div").cls("timer-display").text(formatClock(m_timer.secondsLeft())));
   items.push_back(Element("div").cls("progress-track").child(
       Element("div").cls("progress-fill").css("width", cssNumber(progress, "%"))));
@@ -214,7 +243,18 @@ Element App::render() {
     case Tab::room: screen.children.push_back(Element("div").cls("room-view").withKey("room")); break;
     case Tab::history: screen.children.push_back(Element("div").cls("history-view").withKey("history")); break;
   }
-  return Element("div").cls("crt-bezel").child(std::move(screen));
+  Element bezel = Element("div").cls("crt-bezel").child(std::move(screen));
+  if (m_pickerOpen) {
+    bezel.children.push_back(catPicker({.selectedId = m_breedId,
+                                        .onSelect = [this](std::string_view id) { chooseBreed(id); },
+                                        .onClose =
+                                            [this] {
+                                              m_pickerOpen = false;
+                                              invalidate();
+                                            }})
+                                 .withKey("picker"));
+  }
+  return bezel;
 }
 
 }  // namespace quillby::ui

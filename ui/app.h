@@ -53,6 +53,10 @@ class App {
   std::string catState() const;
   // Creates, updates or drops the timer tab's cat stage for the tab shown.
   void syncStages();
+  // The picker's choice: a new breed is kept and stored; the same one only
+  // closes the dialog.
+  void chooseBreed(std::string_view id);
+  void writeBreed();
 
   Renderer m_renderer;
   SoundCues m_cues;
@@ -70,6 +74,12 @@ class App {
   TimerId m_annoyedClear = kNoTimer;
   RandomSource& m_random;
   std::unique_ptr<CatStage> m_timerStage;
+  KeyValueStore& m_store;
+  std::string m_breedId;
+  // Set when the stored breed could not be read: the stored text is then
+  // left alone until the user chooses a breed.
+  bool m_breedUnread = false;
+  bool m_pickerOpen = false;
 };
 
 }  // namespace quillby::ui

@@ -51,6 +51,9 @@ struct Element {
     return std::move(*this);
   }
   Element&& onClick(Handler handler) && { return std::move(*this).on("click", std::move(handler)); }
+  // A click on the element itself, not one that bubbled up from inside it.
+  Element&& onSelfClick(Handler handler) && { return std::move(*this).on(kSelfClick, std::move(handler)); }
+  static constexpr const char* kSelfClick = "selfclick";
   Element&& withKey(std::string k) && {
     key = std::move(k);
     return std::move(*this);

@@ -24,7 +24,13 @@ EM_JS(void, quillby_dom_apply, (int table, const int* words, int count, const ch
   var str = function(at) { return UTF8ToString(pool + H[at], H[at + 1]); };
   // Each listener keeps its own slot, bound once for the node's life.
   var listen = function(node, type, slot) {
-    node.addEventListener(type, function() { _quillby_dom_event(table, slot); });
+    if (type === 'selfclick') {
+      node.addEventListener('click', function(e) {
+        if (e.target === node) _quillby_dom_event(table, slot);
+      });
+    } else {
+      node.addEventListener(type, function() { _quillby_dom_event(table, slot); });
+    }
   };
   var forget = function(node) {
     if (node.quillbyHandle) nodes.delete(node.quillbyHandle);

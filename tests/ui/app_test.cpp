@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 #include "host/fake/manual_clock.h"
 #include "host/fake/memory_store.h"
@@ -195,6 +196,87 @@ TEST(AppCat, AStageRemovedByATabSwitchLeavesNoTimerBehind) {
   EXPECT_EQ(s.clock.liveTimers(), idle + 1);  // the frame clock and the annoyed clear
   s.app.reset();
   EXPECT_EQ(s.clock.liveTimers(), 0);
+}
+
+}  // namespace
+}  // namespace quillby::ui
+
+namespace quillby::ui {
+namespace {
+
+TEST(AppPicker, TheStoredBreedIsReadOnceAndWrittenBackOnceTheScreenIsUp) {
+  const struct {
+    const char* name;
+    std::optional<std::string> stored;
+    bool failRead;
+    std::optional<std::string> after;
+    const char* button;
+  } cases[] = {
+      {"nothing stored", std::nullopt, false, "snowy", "Snowy \u2014 change cat"},
+      {"empty text", "", false, "snowy", "Snowy \u2014 change cat"},
+      {"a breed", "patches", false, "patches", "Patches \u2014 change cat"},
+      {"an unknown id is kept", "tiger", false, "tiger", "Snowy \u2014 change cat"},
+      {"a failed read leaves the entry alone", "shadow", true, "shadow", "Snowy \u2014 change cat"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryStore store;
+    if (c.stored) store.put("quillby-breed", *c.stored);
+    store.failReads = c.failRead;
+    ManualClock clock{CivilDate{2026, 3, 7}, 10};
+    SequenceRandom random;
+    RecordingAudioOutput audio;
+    RecordingNotifier notifier;
+    Host host{store, clock, clock, clock, random, audio, notifier};
+    FakeDom dom;
+    App app(host, dom);
+    EXPECT_EQ(store.peek("quillby-breed"), c.after);
+    EXPECT_EQ(dom.text(dom.first("change-cat-btn")), c.button);
+  }
+}
+
+TEST(AppPicker, AChoiceClosesTheDialogAndIsStoredAndDrawn) {
+  Screen s;
+  s.clock.advance(0);
+  s.dom.click(s.dom.first("change-cat-btn"));
+  ASSERT_NE(s.dom.first("picker-backdrop"), 0);
+  EXPECT_EQ(s.audio.tones().size(), 0u);
+  std::vector<std::string> names;
+  for (int h : s.dom.byClass("picker-name")) names.push_back(s.dom.text(h));
+  EXPECT_EQ(names, (std::vector<std::string>{"Snowy", "Shadow", "Frost", "Slate", "Ginger", "Siamese", "Tabby",
+                                             "Patches"}));
+  EXPECT_EQ(s.dom.byClass("picker-cell-selected"), std::vector<int>{s.dom.byClass("picker-cell")[0]});
+
+  // Clicks inside the panel close nothing; keys keep working under it.
+  s.dom.click(s.dom.first("picker-panel"));
+  s.dom.click(s.dom.node(s.dom.first("picker-header")).children[0]);
+  s.app->onKey("escape");
+  s.app->onKey("3");
+  s.app->onKey(" ");
+  EXPECT_NE(s.dom.first("picker-backdrop"), 0);
+  EXPECT_EQ(s.text("tab-btn-active"), "HISTORY");
+  s.app->onKey("1");
+
+  const int frame = s.dom.first("cat-stage");
+  s.dom.click(s.dom.byClass("picker-cell")[7]);
+  EXPECT_EQ(s.dom.first("picker-backdrop"), 0);
+  EXPECT_EQ(s.store.peek("quillby-breed"), "patches");
+  EXPECT_EQ(s.text("change-cat-btn"), "Patches \u2014 change cat");
+  // The stage is redrawn in the new breed, not created anew.
+  EXPECT_EQ(s.dom.first("cat-stage"), frame);
+
+  // The backdrop and the close button close it; the same breed writes nothing.
+  const int writes = s.store.writes();
+  s.dom.click(s.dom.first("change-cat-btn"));
+  s.dom.click(s.dom.first("picker-backdrop"));
+  EXPECT_EQ(s.dom.first("picker-backdrop"), 0);
+  s.dom.click(s.dom.first("change-cat-btn"));
+  s.dom.click(s.dom.first("picker-close"));
+  EXPECT_EQ(s.dom.first("picker-backdrop"), 0);
+  s.dom.click(s.dom.first("change-cat-btn"));
+  s.dom.click(s.dom.byClass("picker-cell")[7]);
+  EXPECT_EQ(s.dom.first("picker-backdrop"), 0);
+  EXPECT_EQ(s.store.writes(), writes);
 }
 
 }  // namespace

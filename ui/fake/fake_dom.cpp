@@ -124,9 +124,19 @@ std::string FakeDom::text(int handle) const {
 }
 
 void FakeDom::click(int handle) {
-  const auto& listeners = m_nodes.at(handle).listeners;
-  auto it = listeners.find("click");
-  if (it != listeners.end() && m_dispatcher) m_dispatcher(it->second);
+  // The target's own listeners, then the click bubbles up through its
+  // ancestors, as in the browser.
+  std::vector<std::uint32_t> slots;
+  for (int h = handle; h && m_nodes.count(h); h = m_nodes.at(h).parent) {
+    const auto& listeners = m_nodes.at(h).listeners;
+    if (h == handle) {
+      if (auto it = listeners.find(Element::kSelfClick); it != listeners.end()) slots.push_back(it->second);
+    }
+    if (auto it = listeners.find("click"); it != listeners.end()) slots.push_back(it->second);
+  }
+  for (std::uint32_t slot : slots) {
+    if (m_dispatcher) m_dispatcher(slot);
+  }
 }
 
 }  // namespace quillby::ui

@@ -44,7 +44,7 @@ class FakeDom final : public DomSink {
   // The text of a node and its descendants, as textContent reads it.
   std::string text(int handle) const;
   std::string classOf(int handle) const;
-  // Fires the node's click listener, as a user's click would.
+  // Clicks the node as a user would: its listeners, then its ancestors'.
   void click(int handle);
 
   int applies() const { return m_applies; }
