@@ -57,7 +57,7 @@ void App::onFocusComplete(bool isLongBreak) {
   m_longBreak = isLongBreak;
   // The focus-complete cue plays here once sound exists, before the session
   // is recorded.
-  m_care.recordSessionCompletion();
+  m_care.recordSessionCompletion(m_timer.focusEndedMsAgo());
 }
 
 void App::clickWrapped(void (FocusTimer::*action)()) {
