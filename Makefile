@@ -49,9 +49,11 @@ dev: dist
 	cmake --build build/dev --target quillby
 	node shell/dev_server.mjs & server=$$!; ./build/dev/quillby; status=$$?; kill $$server; exit $$status
 
-# The request handler under libFuzzer for a bounded time.
+# The request handler, then the JSON reader with the stored records, each
+# under libFuzzer for a bounded time.
 fuzz: deps
 	tests/shell/fuzz/run.sh 60
+	tests/core/fuzz/run.sh 60
 
 clean:
 	rm -rf build dist
