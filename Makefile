@@ -1,6 +1,6 @@
 # The front door: every target installs what is missing first, then builds
 # through the CMake presets.
-.PHONY: all deps dist native app run test test-native test-asan test-browser test-window bench dev fuzz clean
+.PHONY: all deps dist native app run test test-native test-asan test-browser test-window bench soak dev fuzz clean
 
 all: app
 
@@ -40,7 +40,14 @@ test-window: native
 
 bench: native
 	node bench/ui/size.mjs
+	node bench/ui/many_members.mjs
 	node bench/shell/run.mjs
+
+# 10,000 focus and break cycles in virtual time against a model of the
+# counting rules, with the page's memory measured; takes about a quarter of
+# an hour.
+soak: dist
+	node tests/browser/soak.mjs 10000
 
 # The program with its content from a development server over dist/ instead
 # of the embedded bundle.

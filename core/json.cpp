@@ -375,17 +375,17 @@ class Reader {
   // keeps the last value.
   static void placeIndexMembers(Value& object, std::vector<Value::Member> members) {
     if (members.empty()) return;
-    std::stable_sort(members.begin(), members.end(), [](const Value::Member& a, const Value::Member& b) {
-      return *arrayIndex(a.key) < *arrayIndex(b.key);
-    });
+    // Sorted by index, then by the order read, as one number each.
+    std::vector<std::uint64_t> order(members.size());
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      order[i] = (std::uint64_t{*arrayIndex(members[i].key)} << 32) | i;
+    }
+    std::sort(order.begin(), order.end());
     std::vector<Value::Member> unique;
     unique.reserve(members.size());
-    for (auto& m : members) {
-      if (!unique.empty() && unique.back().key == m.key) {
-        unique.back().value = std::move(m.value);
-      } else {
-        unique.push_back(std::move(m));
-      }
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      if (i + 1 < order.size() && (order[i + 1] >> 32) == (order[i] >> 32)) continue;
+      unique.push_back(std::move(members[order[i] & 0xFFFFFFFFu]));
     }
     object.m_indexCount = unique.size();
     object.m_members.insert(object.m_members.begin(), std::make_move_iterator(unique.begin()),
