@@ -1,6 +1,6 @@
 # The front door: every target installs what is missing first, then builds
 # through the CMake presets.
-.PHONY: all deps dist native app run deb screenshot test test-native test-asan test-browser test-window test-package bench dev fuzz clean
+.PHONY: all deps dist native app run deb screenshot test test-native test-asan test-browser test-window test-package bench soak dev fuzz clean
 
 all: app
 
@@ -53,7 +53,14 @@ test-package: deb
 bench: native
 	node bench/ui/size.mjs
 	./build/native/bench/ui/quillby-redraw-bench
+	node bench/ui/many_members.mjs
 	node bench/shell/run.mjs
+
+# 10,000 focus and break cycles in virtual time against a model of the
+# counting rules, with the page's memory measured; takes about a quarter of
+# an hour.
+soak: dist
+	node tests/browser/soak.mjs 10000
 
 # The program with its content from a development server over dist/ instead
 # of the embedded bundle.
@@ -62,9 +69,11 @@ dev: dist
 	cmake --build build/dev --target quillby
 	node shell/dev_server.mjs & server=$$!; ./build/dev/quillby; status=$$?; kill $$server; exit $$status
 
-# The request handler under libFuzzer for a bounded time.
+# The request handler, then the JSON reader with the stored records, each
+# under libFuzzer for a bounded time.
 fuzz: deps
 	tests/shell/fuzz/run.sh 60
+	tests/core/fuzz/run.sh 60
 
 clean:
 	rm -rf build dist

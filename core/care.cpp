@@ -95,13 +95,27 @@ std::vector<SessionDay> readSessionLog(const json::Value& log) {
 
 // Once an operation has given a field a value of its own, the stored value
 // that stood in for it is no longer written.
-void dropKept(CareRecord& record, std::string_view name) {
-  if (!record.keptMembers.find(name)) return;
-  json::Value rest = json::Value::object();
-  for (std::size_t i = 0; i < record.keptMembers.size(); ++i) {
-    if (record.keptMembers.keyAt(i) != name) rest.set(record.keptMembers.keyAt(i), record.keptMembers.at(i));
+void dropKept(CareRecord& record, std::string_view name) { record.keptMembers.erase(name); }
+
+bool isFieldName(std::string_view name) {
+  return name == kDailyGoal || name == kSessionLog || name == kTreats || name == kHappiness ||
+         name == kHealth || name == kLastEvaluatedDate || name == kUnlockedDecorations;
+}
+
+// Judges one day in place.
+void applyDay(CareRecord& record, std::string_view day) {
+  const double count = sessionsOn(record, day);
+  double achievement = 0;
+  if (record.dailyGoal > 0) {
+    achievement = count / record.dailyGoal * 100;
+  } else {
+    achievement = count > 0 ? 100 : 0;
   }
-  record.keptMembers = std::move(rest);
+  achievement = limit(achievement, 0, kMaxAchievement);
+  record.happiness = limit(record.happiness * kHappinessKept + achievement * kAchievementWeight, 0, kMaxScore);
+  record.health = limit(record.health * kHealthKept + record.happiness * kHappinessWeight, 0, kMaxScore);
+  dropKept(record, kHappiness);
+  dropKept(record, kHealth);
 }
 
 void setField(json::Value& out, const CareRecord& record, std::string_view name, json::Value value) {
@@ -191,7 +205,7 @@ std::string serializeCareRecord(const CareRecord& record) {
   setField(out, record, kUnlockedDecorations, std::move(decorations));
   // The fields' own names are set already, so this adds only the others.
   for (std::size_t i = 0; i < record.keptMembers.size(); ++i) {
-    if (!out.find(record.keptMembers.keyAt(i))) out.set(record.keptMembers.keyAt(i), record.keptMembers.at(i));
+    if (!isFieldName(record.keptMembers.keyAt(i))) out.set(record.keptMembers.keyAt(i), record.keptMembers.at(i));
   }
   return json::stringify(out);
 }
@@ -204,20 +218,8 @@ double sessionsOn(const CareRecord& record, std::string_view day) {
 }
 
 CareRecord evaluateDay(const CareRecord& record, std::string_view day) {
-  const double count = sessionsOn(record, day);
-  double achievement = 0;
-  if (record.dailyGoal > 0) {
-    achievement = count / record.dailyGoal * 100;
-  } else {
-    achievement = count > 0 ? 100 : 0;
-  }
-  achievement = limit(achievement, 0, kMaxAchievement);
-
   CareRecord next = record;
-  next.happiness = limit(record.happiness * kHappinessKept + achievement * kAchievementWeight, 0, kMaxScore);
-  next.health = limit(record.health * kHealthKept + next.happiness * kHappinessWeight, 0, kMaxScore);
-  dropKept(next, kHappiness);
-  dropKept(next, kHealth);
+  applyDay(next, day);
   return next;
 }
 
@@ -226,7 +228,7 @@ Evaluation evaluateMissedDays(const CareRecord& record, const DateKey& today) {
   DateKey lastDone;
   for (auto day = addDays(record.lastEvaluatedDate, 1);
        day && *day < today && result.daysEvaluated < kMaxDaysPerEvaluation; day = addDays(*day, 1)) {
-    result.record = evaluateDay(result.record, *day);
+    applyDay(result.record, *day);
     lastDone = *day;
     ++result.daysEvaluated;
   }
@@ -239,11 +241,13 @@ Evaluation evaluateMissedDays(const CareRecord& record, const DateKey& today) {
 
 CareModel::CareModel(KeyValueStore& store, LocalCalendar& calendar) : m_store(store), m_calendar(calendar) {
   const DateKey today = todayKey();
-  const auto text = readText(m_store, kCareKey);
-  const CareRecord loaded = text ? parseCareRecord(*text, today) : defaultCareRecord(today);
+  ItemRead read = m_store.getItem(kCareKey);
+  m_readFailed = read.failed;
+  const bool hasText = read.value && !read.value->empty();
+  const CareRecord loaded = hasText ? parseCareRecord(*read.value, today) : defaultCareRecord(today);
   m_record = evaluateMissedDays(loaded, today).record;
   // Written even when nothing changed, so that the first start creates the
-  // entry and unreadable text is replaced.
+  // entry and text that is not JSON is replaced.
   write();
 }
 
@@ -256,10 +260,11 @@ void CareModel::evaluateAgain() {
   if (evaluation.daysEvaluated > 0) commit(std::move(evaluation.record));
 }
 
-void CareModel::recordSessionCompletion() {
-  // The day is read at the moment the focus ends, so one that ends after
-  // midnight counts for the new day.
-  const DateKey today = todayKey();
+void CareModel::recordSessionCompletion(double endedMsAgo) {
+  // The day is that of the moment the focus ended, so one that ends after
+  // midnight counts for the new day, and one that ended before midnight but
+  // was only noticed after it still counts for the old day.
+  const DateKey today = toDateKey(m_calendar.dateMsAgo(std::max(0.0, endedMsAgo)));
   CareRecord next = m_record;
   auto entry = std::find_if(next.sessionLog.begin(), next.sessionLog.end(),
                             [&today](const SessionDay& d) { return d.day == today; });
@@ -314,6 +319,9 @@ void CareModel::commit(CareRecord next) {
 }
 
 void CareModel::write() {
+  // A record that could not be read is never replaced: what runs in memory
+  // started from the defaults and would overwrite the user's history.
+  if (m_readFailed) return;
   // A refused write is ignored: the record in memory goes on, and the next
   // change writes the whole of it again.
   (void)m_store.setItem(kCareKey, serializeCareRecord(m_record));

@@ -100,7 +100,10 @@ Evaluation evaluateMissedDays(const CareRecord& record, const DateKey& today);
 class CareModel {
  public:
   // Loads the stored record, judges the missed days and writes the result,
-  // also when it is the unchanged default record.
+  // also when it is the unchanged default record. When the store cannot be
+  // read, the model runs on the default record and never writes the entry
+  // while it lives, so the stored record waits intact for a start that can
+  // read it.
   CareModel(KeyValueStore& store, LocalCalendar& calendar);
   CareModel(const CareModel&) = delete;
   CareModel& operator=(const CareModel&) = delete;
@@ -114,8 +117,9 @@ class CareModel {
   // the first call evaluates anything.
   void evaluateAgain();
 
-  // Logs a completed focus under today's date, with a treat and 3 happiness.
-  void recordSessionCompletion();
+  // Logs a completed focus, with a treat and 3 happiness, under the local
+  // date of the moment it ended: endedMsAgo milliseconds before now.
+  void recordSessionCompletion(double endedMsAgo = 0);
   // Each spends a treat, if there is one: feeding gives 8 happiness and 3
   // health, playing 8 happiness only.
   void feed();
@@ -135,6 +139,7 @@ class CareModel {
   std::function<void()> m_onChange;
   CareRecord m_record;
   bool m_evaluatedAgain = false;
+  bool m_readFailed = false;
 };
 
 }  // namespace quillby

@@ -9,9 +9,9 @@ namespace quillby {
 
 namespace {
 
-// The largest count read from the store. A real count never comes near it,
-// and anything up to it can still be counted on without overflow.
-constexpr double kMaxCount = 1'000'000'000;
+constexpr std::string_view kStreak = "streak";
+constexpr std::string_view kBest = "best";
+constexpr std::string_view kTotalSessions = "totalSessions";
 
 // A stored counter is read only when it is a whole number from 0 to
 // kMaxCount, the only values the program itself writes. Anything else (text,
@@ -36,22 +36,46 @@ std::string_view phaseWord(Phase phase) {
   return "ready";
 }
 
-TimerStats parseTimerStats(std::string_view text) {
+StoredStats readStoredStats(std::string_view text) {
+  StoredStats stored;
   auto value = json::parse(text);
-  if (!value || !value->isObject()) return {};
-  return {.streak = readCount(*value, "streak"),
-          .best = readCount(*value, "best"),
-          .totalSessions = readCount(*value, "totalSessions")};
+  if (!value || !value->isObject()) return stored;
+  stored.stats = {.streak = readCount(*value, kStreak),
+                  .best = readCount(*value, kBest),
+                  .totalSessions = readCount(*value, kTotalSessions)};
+  // Members of other names are not ours to drop: another version of the
+  // program may have written them.
+  for (std::size_t i = 0; i < value->size(); ++i) {
+    const std::string& name = value->keyAt(i);
+    if (name != kStreak && name != kBest && name != kTotalSessions) stored.others.set(name, value->at(i));
+  }
+  return stored;
 }
 
-std::string serializeTimerStats(const TimerStats& stats) {
-  return "{\"streak\":" + std::to_string(stats.streak) + ",\"best\":" + std::to_string(stats.best) +
-         ",\"totalSessions\":" + std::to_string(stats.totalSessions) + "}";
+TimerStats parseTimerStats(std::string_view text) { return readStoredStats(text).stats; }
+
+std::string serializeTimerStats(const TimerStats& stats, const json::Value& others) {
+  const std::string counters = "{\"streak\":" + std::to_string(stats.streak) +
+                               ",\"best\":" + std::to_string(stats.best) +
+                               ",\"totalSessions\":" + std::to_string(stats.totalSessions);
+  if (others.size() == 0) return counters + "}";
+  json::Value out = json::Value::object();
+  out.set(std::string(kStreak), json::Value::number(stats.streak));
+  out.set(std::string(kBest), json::Value::number(stats.best));
+  out.set(std::string(kTotalSessions), json::Value::number(stats.totalSessions));
+  for (std::size_t i = 0; i < others.size(); ++i) out.set(others.keyAt(i), others.at(i));
+  return json::stringify(out);
 }
 
 FocusTimer::FocusTimer(KeyValueStore& store, Timers& timers, MonotonicClock& clock)
     : m_store(store), m_timers(timers), m_clock(clock) {
-  if (auto text = readText(m_store, kStatsKey)) m_stats = parseTimerStats(*text);
+  ItemRead read = m_store.getItem(kStatsKey);
+  m_readFailed = read.failed;
+  if (read.value && !read.value->empty()) {
+    StoredStats stored = readStoredStats(*read.value);
+    m_stats = stored.stats;
+    m_otherMembers = std::move(stored.others);
+  }
   writeStats();
 }
 
@@ -108,19 +132,24 @@ void FocusTimer::tick() {
   const double elapsedMs = m_clock.nowMs() - m_runStartMs;
   const long long due = std::llround(elapsedMs / 1000.0);
   const long long seconds = std::max(1LL, due - m_secondsTaken);
+  const long long takenBefore = m_secondsTaken;
   m_secondsTaken += seconds;
-  takeSeconds(seconds);
+  takeSeconds(seconds, takenBefore);
   notifyChange();
 }
 
-void FocusTimer::takeSeconds(long long seconds) {
+void FocusTimer::takeSeconds(long long seconds, long long takenBefore) {
+  long long taken = takenBefore;
   while (seconds > 0 && m_running) {
     const long long step = std::min<long long>(seconds, m_secondsLeft);
     m_secondsLeft -= static_cast<int>(step);
     seconds -= step;
+    taken += step;
     if (m_secondsLeft > 0) break;
     if (m_phase == Phase::focus) {
-      completeFocus();
+      // The moment the last second ran out, on the clock since the run began;
+      // never later than now, since a callback may take a second early.
+      completeFocus(std::min(m_runStartMs + static_cast<double>(taken) * kTickMs, m_clock.nowMs()));
     } else if (m_phase == Phase::breakTime) {
       completeBreak();
     } else {
@@ -129,11 +158,16 @@ void FocusTimer::takeSeconds(long long seconds) {
   }
 }
 
-void FocusTimer::completeFocus() {
-  const int streak = m_stats.streak + 1;
+double FocusTimer::focusEndedMsAgo() const { return std::max(0.0, m_clock.nowMs() - m_focusEndedAtMs); }
+
+void FocusTimer::completeFocus(double endedAtMs) {
+  m_focusEndedAtMs = endedAtMs;
+  // Limited as the reader limits them, so that every count written reads
+  // back as itself.
+  const int streak = std::min(m_stats.streak + 1, kMaxCount);
   m_stats.streak = streak;
-  m_stats.totalSessions = std::min(m_stats.totalSessions + 1, static_cast<int>(kMaxCount));
-  m_stats.best = std::max(m_stats.best, streak);
+  m_stats.totalSessions = std::min(m_stats.totalSessions + 1, kMaxCount);
+  m_stats.best = std::min(std::max(m_stats.best, streak), kMaxCount);
   const bool isLongBreak = streak % kLongBreakInterval == 0;
   m_phase = Phase::breakTime;
   m_secondsLeft = isLongBreak ? kLongBreakSeconds : kShortBreakSeconds;
@@ -149,9 +183,12 @@ void FocusTimer::completeBreak() {
 }
 
 void FocusTimer::writeStats() {
+  // Counters that started from zero because the store could not be read
+  // would replace the real ones, so they are never written.
+  if (m_readFailed) return;
   // A refused write is ignored: the counters in memory go on and the next
   // change writes them all again.
-  (void)m_store.setItem(kStatsKey, serializeTimerStats(m_stats));
+  (void)m_store.setItem(kStatsKey, serializeTimerStats(m_stats, m_otherMembers));
 }
 
 void FocusTimer::notifyChange() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/json.h"
 #include "host/key_value_store.h"
 #include "host/timers.h"
 
@@ -32,10 +33,22 @@ struct TimerStats {
   friend bool operator==(const TimerStats&, const TimerStats&) = default;
 };
 
+// Counters are never written above this, and a stored count is read back
+// only up to it. A real count never comes near it.
+inline constexpr int kMaxCount = 1'000'000'000;
+
+// The stored record: the counters, and the stored object's other members,
+// which are written back after the counters as they were.
+struct StoredStats {
+  TimerStats stats;
+  json::Value others = json::Value::object();
+};
+
 // Reads the stored text; anything that is not a JSON object gives zeros, and
 // a member that is missing or not a usable count gives 0.
+StoredStats readStoredStats(std::string_view text);
 TimerStats parseTimerStats(std::string_view text);
-std::string serializeTimerStats(const TimerStats& stats);
+std::string serializeTimerStats(const TimerStats& stats, const json::Value& others = json::Value::object());
 
 struct FocusTimerCallbacks {
   std::function<void(int streak, bool isLongBreak)> onFocusComplete;
@@ -46,7 +59,9 @@ struct FocusTimerCallbacks {
 class FocusTimer {
  public:
   // Reads the stored counters and writes them back at once with their
-  // defaults filled in.
+  // defaults filled in. When the store cannot be read, the counters start
+  // from zero in memory and the entry is never written while this engine
+  // lives: whatever it holds is kept for a later start that can read it.
   FocusTimer(KeyValueStore& store, Timers& timers, MonotonicClock& clock);
   ~FocusTimer();
   FocusTimer(const FocusTimer&) = delete;
@@ -64,6 +79,11 @@ class FocusTimer {
   int best() const { return m_stats.best; }
   int totalSessions() const { return m_stats.totalSessions; }
 
+  // How long ago the last second of the focus that has just completed ran
+  // out, for the owner's onFocusComplete: more than 0 when a late callback
+  // found the focus already over, as after the host throttled the timers.
+  double focusEndedMsAgo() const;
+
   // The owner may hand over new callbacks at any time; each event calls the
   // ones current at that moment.
   void setCallbacks(FocusTimerCallbacks callbacks) { m_callbacks = std::move(callbacks); }
@@ -77,8 +97,8 @@ class FocusTimer {
   void tick();
   // Takes seconds off the countdown, completing phases on the way. Seconds
   // left over when the countdown stops are dropped.
-  void takeSeconds(long long seconds);
-  void completeFocus();
+  void takeSeconds(long long seconds, long long takenBefore);
+  void completeFocus(double endedAtMs);
   void completeBreak();
   void writeStats();
   void notifyChange();
@@ -93,6 +113,9 @@ class FocusTimer {
   bool m_running = false;
   int m_secondsLeft = kFocusSeconds;
   TimerStats m_stats;
+  json::Value m_otherMembers = json::Value::object();
+  bool m_readFailed = false;
+  double m_focusEndedAtMs = 0;
 
   TimerId m_tick = kNoTimer;
   // Where the monotonic clock stood when the countdown was last set running,

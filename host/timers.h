@@ -7,7 +7,9 @@
 
 namespace quillby {
 
-// 0 is never a live timer, so it can stand for "no timer".
+// Our own numbering of live timers; the host's handles behind them are kept
+// at whatever width the host gives them. 0 is never a live timer, so it can
+// stand for "no timer".
 using TimerId = std::uint32_t;
 inline constexpr TimerId kNoTimer = 0;
 
@@ -39,11 +41,14 @@ struct CivilDate {
   friend bool operator==(const CivilDate&, const CivilDate&) = default;
 };
 
-// Today's date in the local time zone, read anew at every call.
+// Dates in the local time zone, read anew at every call.
 class LocalCalendar {
  public:
   virtual ~LocalCalendar() = default;
   virtual CivilDate today() = 0;
+  // The local date at the moment that lies the given milliseconds before
+  // now, on the wall clock.
+  virtual CivilDate dateMsAgo(double ms) = 0;
 };
 
 // A uniform number in [0, 1).

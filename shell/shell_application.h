@@ -28,13 +28,23 @@ class ShellApplication {
  private:
   static void onActivate(GtkApplication* application, gpointer self);
   static gboolean onStopSignal(gpointer self);
+  static void onLockFileChanged(GFileMonitor* monitor, GFile* file, GFile* other, GFileMonitorEvent event,
+                                gpointer self);
 
   void installDefaultIcon() const;
+  // Where no session bus can be reached, GApplication cannot tell a second
+  // start from the first; a lock file in the data folder does. False when
+  // another instance holds it: that one has been asked to come forward.
+  bool becomeTheOnlyInstance();
 
   ApplicationContext m_context;
   GObjectPtr<GtkApplication> m_application;
   std::unique_ptr<MainWindow> m_window;
   int m_failureStatus = 0;
+  // The open lock file, held for the life of the process; -1 when none.
+  int m_lockFd = -1;
+  GObjectPtr<GFileMonitor> m_lockMonitor;
+  SignalConnection m_lockChanged;
   SignalConnection m_activate;
   SourceHandle m_sigterm;
   SourceHandle m_sigint;

@@ -76,7 +76,7 @@ void App::playClickCue() { m_cues.playClick(m_muted); }
 void App::onFocusComplete(bool isLongBreak) {
   m_longBreak = isLongBreak;
   m_cues.playFocusComplete(m_muted);
-  m_care.recordSessionCompletion();
+  m_care.recordSessionCompletion(m_timer.focusEndedMsAgo());
   notifyIfAway(m_notifier, focusCompleteNotice(isLongBreak));
 }
 

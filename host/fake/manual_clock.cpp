@@ -10,9 +10,9 @@ namespace {
 constexpr double kMsPerDay = 86'400'000.0;
 }
 
-CivilDate ManualClock::today() {
+CivilDate ManualClock::dateMsAgo(double ms) {
   using namespace std::chrono;
-  const double localMs = m_localEpochMs + m_now;
+  const double localMs = m_localEpochMs + m_now - ms;
   const auto days = sys_days{} + std::chrono::days{static_cast<long>(std::floor(localMs / kMsPerDay))};
   const year_month_day ymd{days};
   return {static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),

@@ -24,7 +24,8 @@ class ManualClock final : public Timers, public MonotonicClock, public LocalCale
   void cancel(TimerId id) override { m_timers.erase(id); }
 
   double nowMs() override { return m_now; }
-  CivilDate today() override;
+  CivilDate today() override { return dateMsAgo(0); }
+  CivilDate dateMsAgo(double ms) override;
 
   // Puts the local wall clock at the given date and time without running
   // any timer; the monotonic clock is left where it is.

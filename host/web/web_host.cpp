@@ -10,31 +10,94 @@
 // Every localStorage call can throw (storage refused, full, or blocked by
 // the browser's settings); the JavaScript side catches it and reports a code
 // instead, so a failure never reaches C++ as an exception.
+// Text crosses into WebAssembly as WTF-8: UTF-8 in which a lone surrogate
+// keeps its own three-byte form, so every UTF-16 string, well-formed or
+// not, comes back unchanged. Emscripten's UTF-8 helpers would pair a lone
+// surrogate with whatever follows it.
 EM_JS(int, quillby_store_get, (const char* key, int keyLen), {
+  var v;
   try {
-    var v = window.localStorage.getItem(UTF8ToString(key, keyLen));
-    if (v === null) return -1;
-    Module.pendingText = v;
-    return lengthBytesUTF8(v);
+    v = window.localStorage.getItem(UTF8ToString(key, keyLen));
   } catch (e) {
     return -2;
   }
+  if (v === null) return -1;
+  var n = v.length;
+  var out = new Uint8Array(n * 3);
+  var j = 0;
+  for (var i = 0; i < n; i++) {
+    var c = v.charCodeAt(i);
+    if (c < 0x80) {
+      out[j++] = c;
+      continue;
+    }
+    if (c < 0x800) {
+      out[j++] = 0xC0 | (c >> 6);
+      out[j++] = 0x80 | (c & 63);
+      continue;
+    }
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < n) {
+      var d = v.charCodeAt(i + 1);
+      if (d >= 0xDC00 && d < 0xE000) {
+        i++;
+        c = 0x10000 + ((c - 0xD800) << 10) + (d - 0xDC00);
+        out[j++] = 0xF0 | (c >> 18);
+        out[j++] = 0x80 | ((c >> 12) & 63);
+        out[j++] = 0x80 | ((c >> 6) & 63);
+        out[j++] = 0x80 | (c & 63);
+        continue;
+      }
+    }
+    out[j++] = 0xE0 | (c >> 12);
+    out[j++] = 0x80 | ((c >> 6) & 63);
+    out[j++] = 0x80 | (c & 63);
+  }
+  Module.pendingText = out.subarray(0, j);
+  return j;
 });
 
-EM_JS(void, quillby_store_take, (char* out, int size), {
-  stringToUTF8(Module.pendingText, out, size);
+EM_JS(void, quillby_store_take, (char* out), {
+  HEAPU8.set(Module.pendingText, out);
   Module.pendingText = null;
 });
 
 EM_JS(int, quillby_store_set, (const char* key, int keyLen, const char* value, int valueLen), {
+  var text = "";
+  var units = [];
+  var end = value + valueLen;
+  for (var i = value; i < end;) {
+    var b = HEAPU8[i++];
+    var c = b;
+    if (b >= 0xF0) {
+      c = ((b & 7) << 18) | ((HEAPU8[i] & 63) << 12) | ((HEAPU8[i + 1] & 63) << 6) | (HEAPU8[i + 2] & 63);
+      i += 3;
+      c -= 0x10000;
+      units.push(0xD800 + (c >> 10), 0xDC00 + (c & 0x3FF));
+    } else if (b >= 0xE0) {
+      units.push(((b & 15) << 12) | ((HEAPU8[i] & 63) << 6) | (HEAPU8[i + 1] & 63));
+      i += 2;
+    } else if (b >= 0xC0) {
+      units.push(((b & 31) << 6) | (HEAPU8[i] & 63));
+      i += 1;
+    } else {
+      units.push(c);
+    }
+    if (units.length >= 8192) {
+      text += String.fromCharCode.apply(null, units);
+      units = [];
+    }
+  }
+  text += String.fromCharCode.apply(null, units);
   try {
-    window.localStorage.setItem(UTF8ToString(key, keyLen), UTF8ToString(value, valueLen));
+    window.localStorage.setItem(UTF8ToString(key, keyLen), text);
     return 1;
   } catch (e) {
     return 0;
   }
 });
 
+// Handles are kept as doubles: browsers and test clocks may hand out ids far
+// beyond 32 bits, and a cut handle would miss its clear.
 EM_JS(double, quillby_timer_start, (int id, int ms, int repeating), {
   var run = function() { _quillby_timer_fire(id); };
   return repeating ? setInterval(run, ms) : setTimeout(run, ms);
@@ -47,8 +110,8 @@ EM_JS(void, quillby_timer_clear, (double handle), {
 
 EM_JS(double, quillby_now, (), { return performance.now(); });
 
-EM_JS(int, quillby_today, (), {
-  var d = new Date();
+EM_JS(int, quillby_date_ms_ago, (double ms), {
+  var d = new Date(Date.now() - ms);
   return d.getFullYear() * 10000 + (d.getMonth() + 1) * 100 + d.getDate();
 });
 
@@ -60,7 +123,6 @@ namespace {
 
 struct WebTimer {
   std::function<void()> callback;
-  // Kept at full width: a browser may hand out ids beyond 32 bits.
   double handle = 0;
   bool repeating = false;
 };
@@ -88,9 +150,8 @@ ItemRead WebStore::getItem(std::string_view key) {
   const int size = quillby_store_get(key.data(), static_cast<int>(key.size()));
   if (size == -2) return {.failed = true, .value = std::nullopt};
   if (size < 0) return {};
-  std::string text(static_cast<std::size_t>(size) + 1, '\0');
-  quillby_store_take(text.data(), size + 1);
-  text.resize(static_cast<std::size_t>(size));
+  std::string text(static_cast<std::size_t>(size), '\0');
+  quillby_store_take(text.data());
   return {.failed = false, .value = std::move(text)};
 }
 
@@ -116,8 +177,10 @@ void WebTimers::cancel(TimerId id) {
 
 double WebClock::nowMs() { return quillby_now(); }
 
-CivilDate WebClock::today() {
-  const int packed = quillby_today();
+CivilDate WebClock::today() { return dateMsAgo(0); }
+
+CivilDate WebClock::dateMsAgo(double ms) {
+  const int packed = quillby_date_ms_ago(ms);
   return {.year = packed / 10000, .month = packed / 100 % 100, .day = packed % 100};
 }
 

@@ -23,6 +23,7 @@ class WebClock final : public MonotonicClock, public LocalCalendar {
  public:
   double nowMs() override;
   CivilDate today() override;
+  CivilDate dateMsAgo(double ms) override;
 };
 
 class WebRandom final : public RandomSource {

@@ -162,7 +162,7 @@ TEST_F(CareModelTest, UnreadableStoredTextGivesTheDefaultRecord) {
     const char* text;  // nullptr: no entry
     bool failRead;
   } cases[] = {
-      {"no entry", nullptr, false}, {"empty text", "", false},    {"read fails", "{}", true},
+      {"no entry", nullptr, false}, {"empty text", "", false},    {"whitespace", " \t\n", false},
       {"not json", "{happy", false}, {"null", "null", false},      {"number", "42", false},
       {"boolean", "true", false},    {"string", "\"{}\"", false}, {"array", "[{\"treats\":5}]", false},
   };
@@ -175,6 +175,28 @@ TEST_F(CareModelTest, UnreadableStoredTextGivesTheDefaultRecord) {
     EXPECT_EQ(stored(), kDefaultText);
     EXPECT_EQ(store.writes(), 1);
   }
+}
+
+TEST_F(CareModelTest, FailedReadRunsOnTheDefaultsAndNeverReplacesTheRecord) {
+  const std::string kept = R"({"treats":2,"happiness":50,"lastEvaluatedDate":"2026-03-01"})";
+  store.put(std::string(kCareKey), kept);
+  store.failReads = true;
+  CareModel& care = start();
+  EXPECT_EQ(care.record().treats, 0);
+  EXPECT_EQ(care.record().lastEvaluatedDate, "2026-03-07");
+  care.evaluateAgain();
+  care.recordSessionCompletion();
+  care.feed();
+  care.setDailyGoal(5);
+  EXPECT_EQ(care.record().dailyGoal, 5);
+  EXPECT_EQ(stored(), kept);
+  EXPECT_EQ(store.writeAttempts(), 0);
+
+  // The next start that can read it judges the waiting days as usual.
+  store.failReads = false;
+  const CareModel& next = start();
+  EXPECT_EQ(next.record().treats, 2);
+  EXPECT_EQ(next.record().lastEvaluatedDate, "2026-03-06");
 }
 
 TEST_F(CareModelTest, MissedEmptyDaysWearDownHappinessThenHealth) {
@@ -306,6 +328,41 @@ TEST_F(CareModelTest, FocusEndingAfterMidnightCountsForTheNewDay) {
   EXPECT_EQ(sessionsOn(care.record(), "2026-03-08"), 1);
   EXPECT_EQ(sessionsOn(care.record(), "2026-03-07"), 0);
   EXPECT_EQ(care.record().lastEvaluatedDate, "2026-03-07");
+}
+
+// A throttled page may notice a focus only after midnight; the session still
+// counts for the day in which the focus's last second ran out.
+TEST_F(CareModelTest, LateNoticedFocusCountsForTheDayItEnded) {
+  const struct {
+    const char* name;
+    int startHour, startMinute, startSecond;
+    double lateMs;
+    const char* day;
+  } cases[] = {
+      {"ended 23:57, noticed 00:01", 23, 32, 0, 4 * 60'000.0, "2026-03-07"},
+      {"ended 00:05, noticed 00:09", 23, 40, 0, 4 * 60'000.0, "2026-03-08"},
+      {"ended 23:59:59, noticed 00:00:01", 23, 34, 59, 2'000.0, "2026-03-07"},
+      {"on time after midnight", 23, 50, 0, 0, "2026-03-08"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    store = MemoryStore{};
+    clock.setLocalTime(kFirstDay, c.startHour, c.startMinute, c.startSecond);
+    CareModel& care = start();
+    FocusTimer timer(store, clock, clock);
+    timer.setCallbacks({.onFocusComplete = [&](int, bool) { care.recordSessionCompletion(timer.focusEndedMsAgo()); },
+                        .onBreakComplete = nullptr,
+                        .onAbandon = nullptr});
+    timer.start();
+    if (c.lateMs == 0) {
+      clock.advance(kFocusSeconds * 1000.0);
+    } else {
+      clock.fastForward(kFocusSeconds * 1000.0 + c.lateMs);
+    }
+    ASSERT_EQ(timer.phase(), Phase::breakTime);
+    EXPECT_EQ(sessionsOn(care.record(), c.day), 1);
+    EXPECT_EQ(care.record().sessionLog.size(), 1u);
+  }
 }
 
 TEST_F(CareModelTest, HappinessFromASessionStopsAt100) {

@@ -80,24 +80,100 @@ TEST_F(FocusTimerTest, StoredTextsAreReadSafely) {
   }
 }
 
-TEST_F(FocusTimerTest, BadStoredTextIsReplacedAtStart) {
-  store.put(std::string(kStatsKey), R"({"streak":3,"junk":true})");
-  auto& t = make();
-  EXPECT_EQ(t.streak(), 3);
-  EXPECT_EQ(stored(), R"({"streak":3,"best":0,"totalSessions":0})");
+TEST_F(FocusTimerTest, StoredTextIsWrittenBackAtStartWithDefaultsFilledInAndOtherMembersKept) {
+  const struct {
+    const char* name;
+    const char* text;
+    const char* written;
+  } cases[] = {
+      {"missing counters", R"({"streak":3,"junk":true})", R"({"streak":3,"best":0,"totalSessions":0,"junk":true})"},
+      {"not json", "{\"streak\":3", R"({"streak":0,"best":0,"totalSessions":0})"},
+      {"counters first, index keys before them as JavaScript orders them",
+       R"({"z":[],"totalSessions":2,"1":1,"best":1,"streak":"x"})",
+       R"({"1":1,"streak":0,"best":1,"totalSessions":2,"z":[]})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    store.put(std::string(kStatsKey), c.text);
+    make();
+    EXPECT_EQ(stored(), c.written);
+  }
 }
 
-TEST_F(FocusTimerTest, FailedReadGivesZerosAndRefusedWritesAreIgnored) {
-  store.put(std::string(kStatsKey), R"({"streak":3,"best":3,"totalSessions":3})");
+TEST_F(FocusTimerTest, FailedReadRunsOnZerosAndNeverReplacesTheStoredCounters) {
+  const std::string kept = R"({"streak":3,"best":5,"totalSessions":12})";
+  store.put(std::string(kStatsKey), kept);
   store.failReads = true;
-  store.failWrites = true;
   auto& t = make();
   EXPECT_EQ(t.stats(), TimerStats{});
+  completeCycle();
+  EXPECT_EQ(t.stats(), (TimerStats{1, 1, 1}));
+  t.start();
+  clock.advance(5000);
+  t.reset();
+  EXPECT_EQ(stored(), kept);
+  EXPECT_EQ(store.writeAttempts(), 0);
+
+  // The next start that can read them goes on from the stored counters.
+  store.failReads = false;
+  auto& next = make();
+  EXPECT_EQ(next.stats(), (TimerStats{3, 5, 12}));
+}
+
+TEST_F(FocusTimerTest, RefusedWritesAreIgnoredAndTheNextChangeWritesAgain) {
+  store.failWrites = true;
+  auto& t = make();
   completeCycle();
   EXPECT_EQ(t.stats(), (TimerStats{1, 1, 1}));
   store.failWrites = false;
   completeCycle();
   EXPECT_EQ(stored(), R"({"streak":2,"best":2,"totalSessions":2})");
+}
+
+// Every count the engine writes is one its reader takes back.
+TEST_F(FocusTimerTest, CountsAreWrittenOnlyWithinTheRangeTheyAreReadIn) {
+  store.put(std::string(kStatsKey), R"({"streak":1000000000,"best":1000000000,"totalSessions":1000000000})");
+  auto& t = make();
+  completeCycle();
+  EXPECT_EQ(t.stats(), (TimerStats{kMaxCount, kMaxCount, kMaxCount}));
+  EXPECT_EQ(parseTimerStats(stored()), t.stats());
+  store.put(std::string(kStatsKey), R"({"streak":999999999,"best":5,"totalSessions":0})");
+  auto& u = make();
+  completeCycle();
+  EXPECT_EQ(u.stats(), (TimerStats{kMaxCount, kMaxCount, 1}));
+  EXPECT_EQ(parseTimerStats(stored()), u.stats());
+}
+
+// A late callback that finds the focus over says how long ago it ended.
+TEST_F(FocusTimerTest, ReportsHowLongAgoTheFocusRanOut) {
+  const struct {
+    const char* name;
+    double lateMs;
+    double endedMsAgo;
+  } cases[] = {
+      {"on time", 0, 0},
+      {"fifteen minutes late", 15 * 60'000.0, 15 * 60'000.0},
+      {"half a second late", 500, 500},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto& t = make();
+    double reported = -1;
+    t.setCallbacks({.onFocusComplete = [&](int, bool) { reported = t.focusEndedMsAgo(); },
+                    .onBreakComplete = {},
+                    .onAbandon = {}});
+    t.start();
+    clock.advance(600'000);
+    t.pause();
+    clock.advance(123);
+    t.start();
+    if (c.lateMs == 0) {
+      clock.advance(900'000);
+    } else {
+      clock.fastForward(900'000 + c.lateMs);
+    }
+    EXPECT_EQ(reported, c.endedMsAgo);
+  }
 }
 
 TEST_F(FocusTimerTest, StateTable) {

@@ -1,0 +1,111 @@
+// Without a session bus the program still runs once per user, and a request
+// to stop closes the window the way its close button does, keeping what the
+// page had just stored.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+
+import * as h from './window_harness.mjs';
+
+const skip = h.skipReason();
+
+describe('one instance and orderly stops', { skip: skip ?? false, timeout: 240000 }, () => {
+  let display;
+  const started = [];
+  const homes = [];
+
+  before(async () => {
+    display = await h.startDisplay();
+  });
+
+  after(async () => {
+    for (const child of started) await h.stopProcess(child, 'SIGKILL');
+    await display?.stop();
+    for (const home of homes) home.remove();
+  });
+
+  function launch(home) {
+    h.requireProgram(h.shippedBinary);
+    const env = h.appEnv(display, home);
+    const child = spawn(h.shippedBinary, [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+    let stderr = '';
+    child.stderr.on('data', (chunk) => {
+      stderr += chunk;
+    });
+    started.push(child);
+    return { child, env, stderr: () => stderr };
+  }
+
+  async function quillbyWindows(env) {
+    const found = await h.run('xdotool', ['search', '--onlyvisible', '--name', '^Quillby$'], env);
+    return found.stdout.trim().split('\n').filter(Boolean);
+  }
+
+  test('a second start without a session bus opens no second window', async () => {
+    const home = h.makeHome();
+    homes.push(home);
+    const first = launch(home);
+    await h.run('xdotool', ['search', '--sync', '--onlyvisible', '--name', '^Quillby$'], first.env);
+    assert.match(first.env.DBUS_SESSION_BUS_ADDRESS, /no-bus/);
+
+    const second = launch(home);
+    assert.deepEqual(await h.exitOf(second.child), { code: 0, signal: null });
+    assert.equal(second.stderr(), '');
+    assert.equal((await quillbyWindows(first.env)).length, 1);
+    assert.ok(h.isRunning(first.child.pid));
+
+    // The lock goes with the process, however it ends.
+    first.child.kill('SIGKILL');
+    await h.exitOf(first.child);
+    const third = launch(home);
+    await h.run('xdotool', ['search', '--sync', '--onlyvisible', '--name', '^Quillby$'], third.env);
+    third.child.kill('SIGTERM');
+    assert.deepEqual(await h.exitOf(third.child), { code: 0, signal: null });
+
+    // Another user folder is another user.
+    const otherHome = h.makeHome();
+    homes.push(otherHome);
+    const mine = launch(home);
+    const theirs = launch(otherHome);
+    await h.waitFor('two windows', async () => (await quillbyWindows(mine.env)).length === 2);
+    for (const app of [mine, theirs]) {
+      app.child.kill('SIGTERM');
+      assert.deepEqual(await h.exitOf(app.child), { code: 0, signal: null });
+    }
+  });
+
+  for (const signal of ['SIGTERM', 'SIGINT', 'SIGHUP']) {
+    test(`${signal} closes the window, ends with status 0 and keeps a write made just before`, async () => {
+      const home = h.makeHome();
+      homes.push(home);
+      const app = launch(home);
+      await h.run('xdotool', ['search', '--sync', '--onlyvisible', '--name', '^Quillby$'], app.env);
+      app.child.kill(signal);
+      assert.deepEqual(await h.exitOf(app.child), { code: 0, signal: null });
+      assert.equal(app.stderr(), '');
+
+      // The driver keeps a session whose program was stopped under it, so
+      // each run gets its own.
+      const writer = await h.Driver.start(h.appEnv(display, home));
+      try {
+        const first = await writer.newSession(h.automationBinary);
+        await first.waitForUi();
+        const [shell] = writer.browserPids();
+        await first.script("localStorage.setItem('quillby-signal-test', arguments[0]);", [signal]);
+        process.kill(shell, signal);
+        await h.waitFor('the program to exit', () => !h.isRunning(shell));
+      } finally {
+        await writer.stop();
+      }
+      const reader = await h.Driver.start(h.appEnv(display, home));
+      try {
+        const second = await reader.newSession(h.automationBinary);
+        await second.waitForUi();
+        assert.equal(await second.script("return localStorage.getItem('quillby-signal-test');"), signal);
+        await second.delete();
+      } finally {
+        await reader.stop();
+      }
+    });
+  }
+});
