@@ -51,8 +51,15 @@ class App {
   void onAbandon();
   // The cat state the screen shows, from the annoyed flag and the countdown.
   std::string catState() const;
-  // Creates, updates or drops the timer tab's cat stage for the tab shown.
+  // Creates, updates or drops the timer tab's and the room's cat stages for
+  // the tab shown.
   void syncStages();
+
+  // The ROOM and HISTORY tabs, and the room's care actions: each spends a
+  // treat if there is one, then plays the click cue and raises the pulse.
+  Element roomTab();
+  Element historyTab();
+  void careAction(void (CareModel::*action)());
 
   Renderer m_renderer;
   SoundCues m_cues;
@@ -70,6 +77,7 @@ class App {
   TimerId m_annoyedClear = kNoTimer;
   RandomSource& m_random;
   std::unique_ptr<CatStage> m_timerStage;
+  std::unique_ptr<CatStage> m_roomStage;
 };
 
 }  // namespace quillby::ui
