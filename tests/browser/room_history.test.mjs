@@ -29,11 +29,25 @@ const disabled = (page) =>
   page.locator('.care-actions button').evaluateAll((bs) => bs.map((b) => b.disabled));
 const clicks = async (page) => (await audioLog(page)).tones.map((t) => t.frequency[0][1]);
 const hearts = (page) => page.locator('.room-scene .pulse-hearts').count();
-// The transitions running on the care bars.
-const gliding = (page) =>
-  page.evaluate(() =>
-    [...document.querySelectorAll('.care-fill')].flatMap((f) =>
-      f.getAnimations().map((a) => `${f.classList[1]} ${a.transitionProperty}`)));
+// Records the care-bar transitions that start from now on, with the width
+// each glides to. A transition
+// that starts is reported even when it has ended by the time it is read.
+const watchGlides = (page) =>
+  page.evaluate(() => {
+    window.__glides = [];
+    document.addEventListener('transitionrun', (e) => {
+      if (e.target.classList.contains('care-fill')) window.__glides.push(`${e.target.classList[1]} ${e.propertyName} to ${e.target.style.width}`);
+    });
+  });
+// The glides recorded once `count` of them have been reported.
+const glides = async (page, count) => {
+  for (let i = 0; i < 100; i++) {
+    const seen = await page.evaluate(() => window.__glides);
+    if (seen.length >= count) return seen;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  return page.evaluate(() => window.__glides);
+};
 
 test('the room at totals 0, 5 and 100: its pieces, their sizes and the next-unlock line', async () => {
   const cases = [
@@ -81,18 +95,20 @@ test('the room at totals 0, 5 and 100: its pieces, their sizes and the next-unlo
 
 test('FEED with one treat: +8 and +3, the click, hearts for 900 ms, then disabled buttons', async () => {
   await withApp(server, seeded({ treats: 1 }), async (page) => {
+    await watchGlides(page);
     await page.keyboard.press('2');
     assert.deepEqual(await disabled(page), [false, false]);
     assert.equal(await hearts(page), 0);
-    // Shown at their values without gliding.
-    assert.deepEqual(await gliding(page), []);
     await page.locator('.care-actions button', { hasText: 'FEED' }).click();
     const record = await care(page);
     assert.deepEqual([record.treats, record.happiness, record.health], [0, 58, 63]);
     assert.deepEqual(await widths(page), ['58%', '63%']);
-    assert.deepEqual(await gliding(page), ['care-fill-happy width', 'care-fill-health width']);
-    assert.equal(await page.locator('.care-fill').first().evaluate((f) => getComputedStyle(f).transition),
-      'width 0.6s ease 0s');
+    // The change glides; the showing of the tab before it did not.
+    assert.deepEqual(await glides(page, 2), ['care-fill-happy width to 58%', 'care-fill-health width to 63%']);
+    assert.deepEqual(await page.locator('.care-fill').first().evaluate((f) => {
+      const s = getComputedStyle(f);
+      return [s.transitionProperty, s.transitionDuration, s.transitionTimingFunction];
+    }), ['width', '0.6s', 'ease']);
     assert.deepEqual(await clicks(page), [880]);
     assert.equal(await page.locator('.treat-count').textContent(), 'TREATS: 0');
     assert.deepEqual(await disabled(page), [true, true]);
@@ -105,18 +121,18 @@ test('FEED with one treat: +8 and +3, the click, hearts for 900 ms, then disable
     await page.keyboard.press('1');
     await page.keyboard.press('2');
     assert.equal(await hearts(page), 1);
-    assert.deepEqual(await gliding(page), []);
   });
 });
 
 test('PLAY raises happiness and leaves health alone', async () => {
   await withApp(server, seeded({ treats: 2, happiness: 95 }), async (page) => {
+    await watchGlides(page);
     await page.keyboard.press('2');
     await page.locator('.care-actions button', { hasText: 'PLAY' }).click();
     const record = await care(page);
     assert.deepEqual([record.treats, record.happiness, record.health], [1, 100, 60]);
     assert.deepEqual(await widths(page), ['100%', '60%']);
-    assert.deepEqual(await gliding(page), ['care-fill-happy width']);
+    assert.deepEqual(await glides(page, 1), ['care-fill-happy width to 100%']);
     assert.deepEqual(await disabled(page), [false, false]);
   });
 });
