@@ -3,7 +3,9 @@
 #include <string>
 
 #include "ui/cat_picker.h"
+#include "ui/history_view.h"
 #include "ui/phase_notice.h"
+#include "ui/room_view.h"
 #include "ui/timer_view.h"
 
 namespace quillby::ui {
@@ -124,17 +126,18 @@ std::string App::catState() const {
 }
 
 void App::syncStages() {
-  if (m_tab != Tab::timer) {
-    m_timerStage.reset();
-    return;
-  }
-  CatStageProps props{.state = catState(),
-                      .breedId = m_breedId,
-                      .mood = std::string(moodWord(m_care.mood())),
-                      .pulse = m_pulse,
-                      .displaySize = 176};
-  if (m_timerStage) m_timerStage->update(std::move(props));
-  else m_timerStage = std::make_unique<CatStage>(m_timers, m_random, std::move(props));
+  auto sync = [this](std::unique_ptr<CatStage>& stage, bool shown, CatStageProps props) {
+    if (!shown) stage.reset();
+    else if (stage) stage->update(std::move(props));
+    else stage = std::make_unique<CatStage>(m_timers, m_random, std::move(props));
+  };
+  const std::string& breedId = m_breedId;
+  const std::string mood(moodWord(m_care.mood()));
+  sync(m_timerStage, m_tab == Tab::timer,
+       {.state = catState(), .breedId = breedId, .mood = mood, .pulse = m_pulse, .displaySize = 176});
+  // The room's cat idles whatever the countdown does.
+  sync(m_roomStage, m_tab == Tab::room,
+       {.state = "idle", .breedId = breedId, .mood = mood, .pulse = m_pulse, .displaySize = 140});
 }
 
 void App::clickWrapped(void (FocusTimer::*action)()) {
@@ -163,6 +166,10 @@ void App::onKey(std::string_view key) {
     showTab(Tab::room);
   } else if (key == "3") {
     showTab(Tab::history);
+  } else if (key == "f" && m_tab == Tab::room) {
+    careAction(&CareModel::feed);
+  } else if (key == "p" && m_tab == Tab::room) {
+    careAction(&CareModel::play);
   }
   flush();
 }
@@ -208,6 +215,41 @@ std::vector<Element> App::timerTab() {
   return items;
 }
 
+void App::careAction(void (CareModel::*action)()) {
+  if (m_care.record().treats <= 0) return;
+  (m_care.*action)();
+  playClickCue();
+  ++m_pulse;
+  invalidate();
+}
+
+// The bars glide only on a change: the room's elements are created anew each
+// time the tab is shown, and an element's first style never transitions.
+Element App::roomTab() {
+  const CareRecord& care = m_care.record();
+  return roomView({.totalSessions = m_timer.totalSessions(),
+                   .treats = care.treats,
+                   .happiness = care.happiness,
+                   .health = care.health,
+                   .dailyGoal = care.dailyGoal,
+                   .catStage = m_roomStage ? m_roomStage->mount() : Element("div"),
+                   .onFeed = [this] { careAction(&CareModel::feed); },
+                   .onPlay = [this] { careAction(&CareModel::play); },
+                   .onSetGoal = [this](double goal) { m_care.setDailyGoal(goal); }});
+}
+
+Element App::historyTab() {
+  const CareRecord& care = m_care.record();
+  return historyView({.sessionLog = care.sessionLog,
+                      .dailyGoal = care.dailyGoal,
+                      .streak = m_timer.streak(),
+                      .best = m_timer.best(),
+                      .totalSessions = m_timer.totalSessions(),
+                      .happiness = care.happiness,
+                      .health = care.health,
+                      .today = m_care.todayKey()});
+}
+
 Element App::render() {
   auto tabButton = [this](Tab tab, const char* label) {
     return Element("button")
@@ -240,8 +282,8 @@ Element App::render() {
     case Tab::timer:
       for (auto& item : timerTab()) screen.children.push_back(std::move(item));
       break;
-    case Tab::room: screen.children.push_back(Element("div").cls("room-view").withKey("room")); break;
-    case Tab::history: screen.children.push_back(Element("div").cls("history-view").withKey("history")); break;
+    case Tab::room: screen.children.push_back(roomTab()); break;
+    case Tab::history: screen.children.push_back(historyTab()); break;
   }
   Element bezel = Element("div").cls("crt-bezel").child(std::move(screen));
   if (m_pickerOpen) {

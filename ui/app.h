@@ -51,12 +51,19 @@ class App {
   void onAbandon();
   // The cat state the screen shows, from the annoyed flag and the countdown.
   std::string catState() const;
-  // Creates, updates or drops the timer tab's cat stage for the tab shown.
+  // Creates, updates or drops the timer tab's and the room's cat stages for
+  // the tab shown.
   void syncStages();
   // The picker's choice: a new breed is kept and stored; the same one only
   // closes the dialog.
   void chooseBreed(std::string_view id);
   void writeBreed();
+
+  // The ROOM and HISTORY tabs, and the room's care actions: each spends a
+  // treat if there is one, then plays the click cue and raises the pulse.
+  Element roomTab();
+  Element historyTab();
+  void careAction(void (CareModel::*action)());
 
   Renderer m_renderer;
   SoundCues m_cues;
@@ -74,6 +81,7 @@ class App {
   TimerId m_annoyedClear = kNoTimer;
   RandomSource& m_random;
   std::unique_ptr<CatStage> m_timerStage;
+  std::unique_ptr<CatStage> m_roomStage;
   KeyValueStore& m_store;
   std::string m_breedId;
   // Set when the stored breed could not be read: the stored text is then

@@ -1,10 +1,11 @@
 // What a redraw costs: the DOM operations and the calls into the page for a
-// full first render and for one countdown tick, and how long the diff takes
-// natively (median over many runs).
+// full first render, for one countdown tick and for showing each tab, and how
+// long the diff takes natively (median over many runs).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "host/fake/manual_clock.h"
@@ -105,9 +106,39 @@ int main() {
     stages.push_back({state, double(dom.ops() - ops) / kSteps, double(dom.applies() - calls) / kSteps});
   }
 
+  // Showing a tab from the TIMER tab, which is shown again between runs. The
+  // room holds all eight pieces and the heat map a full log.
+  struct TabShow {
+    const char* name;
+    const char* key;
+    Figures figures;
+    double micros = 0;
+  };
+  TabShow shows[] = {{"show ROOM (all pieces)", "2", {}, 0}, {"show HISTORY (84 days)", "3", {}, 0}};
+  for (TabShow& show : shows) {
+    Screen t;
+    std::string log;
+    for (int d = 1; d <= 28; ++d) log += std::string(log.empty() ? "" : ",") + "\"2026-02-" + (d < 10 ? "0" : "") +
+                                          std::to_string(d) + "\":" + std::to_string(d % 5);
+    t.store.put("quillby-care", "{\"treats\":3,\"sessionLog\":{" + log + "}}");
+    t.store.put("quillby-stats", "{\"streak\":0,\"best\":0,\"totalSessions\":100}");
+    t.app = std::make_unique<App>(t.host, t.dom);
+    t.clock.advance(0);
+    show.micros = medianMicros(kRuns / 4, [&] {
+      const int ops = t.dom.ops(), calls = t.dom.applies();
+      t.app->onKey(show.key);
+      show.figures = {t.dom.ops() - ops, t.dom.applies() - calls};
+      t.app->onKey("1");
+    });
+  }
+
   std::printf("Redraw (native, median of %d)   DOM ops   calls into the page   time\n", kRuns);
   std::printf("first render (app created)     %7d   %19d   %6.1f us\n", first.ops, first.calls, firstMicros);
   std::printf("countdown tick (median of 1000) %7d   %19d   %6.1f us\n", tick.ops, tick.calls, tickMicros);
+  for (const TabShow& show : shows) {
+    std::printf("%-31s %7d   %19d   %6.1f us (with the way back)\n", show.name, show.figures.ops, show.figures.calls,
+                show.micros);
+  }
   std::printf("\nCat stage, per frame step (mean of 600; the mouse's moves included while hunting)\n");
   std::printf("state      DOM ops   calls into the page\n");
   for (const auto& f : stages) std::printf("%-8s %9.2f %21.2f\n", f.state, f.ops, f.calls);

@@ -89,7 +89,12 @@ test('choosing the eighth cell stores patches, redraws the cat and survives a re
     await page.locator('.picker-cell').nth(7).click();
     assert.equal(await stored(page, 'quillby-breed'), 'patches');
     assert.equal(await button(page), label('Patches'));
-    assert.notEqual(await catBitmap(page), before);
+    const patches = await catBitmap(page);
+    assert.notEqual(patches, before);
+    // The room's cat is drawn in the chosen breed too.
+    await page.keyboard.press('2');
+    assert.equal(await page.locator('.room-scene .cat-stage canvas').evaluate((c) => c.toDataURL()), patches);
+    await page.keyboard.press('1');
     await page.reload();
     await page.locator('.change-cat-btn').waitFor();
     assert.equal(await button(page), label('Patches'));

@@ -279,5 +279,141 @@ TEST(AppPicker, AChoiceClosesTheDialogAndIsStoredAndDrawn) {
   EXPECT_EQ(s.store.writes(), writes);
 }
 
+// The app over a stored care record and session total, on the ROOM tab.
+struct RoomScreen {
+  MemoryStore store;
+  ManualClock clock{CivilDate{2026, 3, 7}, 10};
+  SequenceRandom random;
+  RecordingAudioOutput audio;
+  RecordingNotifier notifier;
+  Host host{store, clock, clock, clock, random, audio, notifier};
+  FakeDom dom;
+  std::unique_ptr<App> app;
+
+  RoomScreen(double treats, int total = 0) {
+    store.put("quillby-care", "{\"dailyGoal\":3,\"sessionLog\":{},\"treats\":" + std::to_string(treats) +
+                                  ",\"happiness\":50,\"health\":60,\"lastEvaluatedDate\":\"2026-03-06\"}");
+    store.put("quillby-stats", "{\"streak\":0,\"best\":0,\"totalSessions\":" + std::to_string(total) + "}");
+    app = std::make_unique<App>(host, dom);
+    clock.advance(0);
+    app->onKey("2");
+  }
+
+  std::string width(const std::string& cls) const { return dom.node(dom.first(cls)).style.at("width"); }
+  std::string text(const std::string& cls) const { return dom.text(dom.first(cls)); }
+  bool hearts() const { return !dom.byClass("pulse-hearts").empty(); }
+};
+
+TEST(AppRoom, FeedAndPlaySpendATreatThenClickThenShowTheHearts) {
+  const struct {
+    const char* name;
+    std::function<void(RoomScreen&)> act;
+    const char* happy;
+    const char* health;
+  } cases[] = {
+      {"FEED button", [](RoomScreen& x) { x.dom.click(x.dom.byClass("btn-primary").at(0)); }, "58%", "63%"},
+      {"F", [](RoomScreen& x) { x.app->onKey("f"); }, "58%", "63%"},
+      {"PLAY button",
+       [](RoomScreen& x) {
+         for (int h : x.dom.all()) {
+           if (x.dom.node(h).tag == "button" && x.dom.text(h) == "PLAY") return x.dom.click(h);
+         }
+       },
+       "58%", "60%"},
+      {"P", [](RoomScreen& x) { x.app->onKey("p"); }, "58%", "60%"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RoomScreen s(1);
+    EXPECT_FALSE(s.hearts());
+    const int applies = s.dom.applies();
+    c.act(s);
+    EXPECT_EQ(s.dom.applies(), applies + 1);
+    EXPECT_EQ(s.width("care-fill-happy"), c.happy);
+    EXPECT_EQ(s.width("care-fill-health"), c.health);
+    EXPECT_EQ(s.text("treat-count"), "TREATS: 0");
+    ASSERT_EQ(s.audio.tones().size(), 1u);
+    EXPECT_EQ(s.audio.tones()[0].frequency, 880);
+    EXPECT_TRUE(s.hearts());
+    s.clock.advance(899);
+    EXPECT_TRUE(s.hearts());
+    s.clock.advance(1);
+    EXPECT_FALSE(s.hearts());
+    // No treat left: the keys do nothing at all.
+    const int after = s.dom.applies();
+    const auto stored = s.store.peek("quillby-care");
+    s.app->onKey("f");
+    s.app->onKey("p");
+    EXPECT_EQ(s.dom.applies(), after);
+    EXPECT_EQ(s.store.peek("quillby-care"), stored);
+    EXPECT_EQ(s.audio.tones().size(), 1u);
+  }
+}
+
+TEST(AppRoom, FAndPActOnlyOnTheRoomTab) {
+  for (const char* tab : {"1", "3"}) {
+    SCOPED_TRACE(tab);
+    RoomScreen s(3);
+    s.app->onKey(tab);
+    const auto stored = s.store.peek("quillby-care");
+    s.app->onKey("f");
+    s.app->onKey("p");
+    EXPECT_EQ(s.store.peek("quillby-care"), stored);
+    EXPECT_EQ(s.audio.tones().size(), 0u);
+  }
+}
+
+TEST(AppRoom, TheGoalStaysBetween1And12WithoutACue) {
+  const struct {
+    const char* stored;
+    const char* button;
+    int presses;
+    const char* shown;
+  } cases[] = {{"3", "-", 1, "2"}, {"1", "-", 2, "1"}, {"11", "+", 3, "12"}, {"3", "+", 1, "4"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.stored) + c.button);
+    RoomScreen s(0);
+    s.app.reset();
+    FakeDom fresh;
+    s.store.put("quillby-care", std::string("{\"dailyGoal\":") + c.stored + "}");
+    App app(s.host, fresh);
+    app.onKey("2");
+    for (int i = 0; i < c.presses; ++i) {
+      for (int h : fresh.byClass("goal-btn")) {
+        if (fresh.text(h) == c.button) {
+          fresh.click(h);
+          break;
+        }
+      }
+    }
+    EXPECT_EQ(fresh.text(fresh.first("goal-value")), c.shown);
+    EXPECT_EQ(s.audio.tones().size(), 0u);
+  }
+}
+
+TEST(AppRoom, TheRoomsCatIdlesAndAFocusCompletedThereShowsAtOnce) {
+  RoomScreen s(0, 4);
+  EXPECT_EQ(s.text("next-unlock"), "Next unlock at 5 sessions: Scratching Post (4/5)");
+  s.app->onKey(" ");
+  s.clock.advance(1500 * 1000.0);
+  EXPECT_EQ(s.text("treat-count"), "TREATS: 1");
+  EXPECT_EQ(s.dom.byClass("room-item").size(), 2u);
+  EXPECT_EQ(s.text("next-unlock"), "Next unlock at 10 sessions: Cat Bed (5/10)");
+  EXPECT_TRUE(s.dom.byClass("zzz").empty());
+}
+
+TEST(AppHistory, ShowsTheCountsAndTodaysCell) {
+  RoomScreen s(0);
+  s.app->onKey("3");
+  const auto cells = s.dom.byClass("heatmap-cell");
+  ASSERT_EQ(cells.size(), 84u + 4u);
+  EXPECT_EQ(s.dom.node(cells[0]).attrs.at("title"), "2025-12-14: 0 sessions");
+  EXPECT_EQ(s.dom.node(cells[83]).attrs.at("title"), "2026-03-07: 0 sessions");
+  s.app->onKey(" ");
+  s.clock.advance(1500 * 1000.0);
+  EXPECT_EQ(s.dom.node(s.dom.byClass("heatmap-cell")[83]).attrs.at("title"), "2026-03-07: 1 session");
+  EXPECT_EQ(s.dom.node(s.dom.byClass("heatmap-cell")[83]).attrs.at("data-level"), "1");
+}
+
 }  // namespace
 }  // namespace quillby::ui

@@ -1,0 +1,82 @@
+#include "ui/history_view.h"
+
+#include <cmath>
+#include <utility>
+
+#include "core/json.h"
+
+namespace quillby::ui {
+
+namespace {
+
+Element stat(std::string label, std::string value) {
+  return Element("div")
+      .cls("stat")
+      .child(Element("span").cls("stat-label").text(std::move(label)))
+      .child(Element("span").cls("stat-value").text(std::move(value)));
+}
+
+double loggedOn(const std::vector<SessionDay>& log, const DateKey& day) {
+  for (const SessionDay& entry : log) {
+    if (entry.day == day) return entry.count;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::vector<HeatDay> heatmapDays(const std::vector<SessionDay>& sessionLog, const DateKey& today) {
+  std::vector<HeatDay> days;
+  days.reserve(kHeatmapDays);
+  for (int i = kHeatmapDays - 1; i >= 0; --i) {
+    // Only a date at the very start of the calendar has no key this far back.
+    if (auto day = addDays(today, -i)) days.push_back({*day, loggedOn(sessionLog, *day)});
+  }
+  return days;
+}
+
+int heatLevel(double count, double goal) {
+  if (count <= 0) return 0;
+  if (count < goal) return 1;
+  if (count == goal) return 2;
+  return 3;
+}
+
+std::string heatTooltip(const HeatDay& day) {
+  return day.day + ": " + json::formatNumber(day.count) + (day.count == 1 ? " session" : " sessions");
+}
+
+long long roundHalfUp(double value) { return static_cast<long long>(std::floor(value + 0.5)); }
+
+Element historyView(HistoryViewProps props) {
+  Element map = Element("div").cls("heatmap").attr("role", "img").attr("aria-label", "Focus session history");
+  for (const HeatDay& day : heatmapDays(props.sessionLog, props.today)) {
+    map.children.push_back(Element("div")
+                               .cls("heatmap-cell")
+                               .attr("data-level", std::to_string(heatLevel(day.count, props.dailyGoal)))
+                               .attr("title", heatTooltip(day)));
+  }
+  Element legend = Element("div").cls("heatmap-legend").child(Element("span").text("LESS"));
+  for (int level = 0; level <= 3; ++level) {
+    legend.children.push_back(Element("span").cls("heatmap-cell").attr("data-level", std::to_string(level)));
+  }
+  legend.children.push_back(Element("span").text("MORE"));
+
+  return Element("div")
+      .cls("history-view")
+      .withKey("history")
+      .child(Element("div")
+                 .cls("history-stats")
+                 .child(stat("STREAK", std::to_string(props.streak)))
+                 .child(stat("BEST", std::to_string(props.best)))
+                 .child(stat("TOTAL", std::to_string(props.totalSessions))))
+      .child(Element("div")
+                 .cls("history-stats")
+                 .child(stat("HAPPY", std::to_string(roundHalfUp(props.happiness))))
+                 .child(stat("HEALTH", std::to_string(roundHalfUp(props.health))))
+                 .child(stat("GOAL", json::formatNumber(props.dailyGoal) + "/day")))
+      .child(std::move(map))
+      .child(std::move(legend));
+}
+
+}  // namespace quillby::ui

@@ -1,0 +1,49 @@
+// The HISTORY tab: the streak and care figures, and a heat map of the last
+// 84 days coloured against the daily goal.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/care.h"
+#include "core/date_key.h"
+#include "ui/element.h"
+
+namespace quillby::ui {
+
+inline constexpr int kHeatmapDays = 84;
+
+struct HeatDay {
+  DateKey day;
+  double count = 0;
+
+  friend bool operator==(const HeatDay&, const HeatDay&) = default;
+};
+
+// The 84 days ending with today, oldest first, each with its logged count.
+std::vector<HeatDay> heatmapDays(const std::vector<SessionDay>& sessionLog, const DateKey& today);
+
+// 0 for no sessions, 1 below the goal, 2 at it, 3 above it.
+int heatLevel(double count, double goal);
+
+// "2026-03-07: 1 session", "2026-03-07: 2 sessions".
+std::string heatTooltip(const HeatDay& day);
+
+// The nearest whole number, halves going up: 42.5 shows 43.
+long long roundHalfUp(double value);
+
+struct HistoryViewProps {
+  std::vector<SessionDay> sessionLog;
+  double dailyGoal = 0;
+  int streak = 0;
+  int best = 0;
+  int totalSessions = 0;
+  double happiness = 0;
+  double health = 0;
+  // The local date at the moment of drawing.
+  DateKey today;
+};
+
+Element historyView(HistoryViewProps props);
+
+}  // namespace quillby::ui
