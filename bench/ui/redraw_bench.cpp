@@ -8,11 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/fake/manual_clock.h"
-#include "host/fake/memory_store.h"
-#include "host/fake/recording_audio_output.h"
-#include "host/fake/recording_notifier.h"
-#include "host/fake/sequence_random.h"
+#include "host/fake/fake_host.h"
 #include "ui/app.h"
 #include "ui/cat_stage.h"
 #include "ui/fake/fake_dom.h"
@@ -22,13 +18,7 @@ namespace {
 using namespace quillby;
 using namespace quillby::ui;
 
-struct Screen {
-  MemoryStore store;
-  ManualClock clock{CivilDate{2026, 3, 7}, 10};
-  SequenceRandom random;
-  RecordingAudioOutput audio;
-  RecordingNotifier notifier;
-  Host host{store, clock, clock, clock, random, audio, notifier};
+struct Screen : FakeHost {
   FakeDom dom;
   std::unique_ptr<App> app;
 };

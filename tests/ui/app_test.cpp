@@ -5,10 +5,7 @@
 #include <memory>
 #include <optional>
 
-#include "host/fake/manual_clock.h"
-#include "host/fake/memory_store.h"
-#include "host/fake/recording_audio_output.h"
-#include "host/fake/recording_notifier.h"
+#include "host/fake/fake_host.h"
 #include "host/fake/sequence_random.h"
 #include "ui/fake/fake_dom.h"
 
@@ -17,13 +14,7 @@ namespace {
 
 // The app drawn into an in-memory document, on a clock that moves only when
 // a test moves it.
-struct Screen {
-  MemoryStore store;
-  ManualClock clock{CivilDate{2026, 3, 7}, 10};
-  SequenceRandom random;
-  RecordingAudioOutput audio;
-  RecordingNotifier notifier;
-  Host host{store, clock, clock, clock, random, audio, notifier};
+struct Screen : FakeHost {
   FakeDom dom;
   std::unique_ptr<App> app = std::make_unique<App>(host, dom);
 
@@ -220,17 +211,12 @@ TEST(AppPicker, TheStoredBreedIsReadOnceAndWrittenBackOnceTheScreenIsUp) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    MemoryStore store;
-    if (c.stored) store.put("quillby-breed", *c.stored);
-    store.failReads = c.failRead;
-    ManualClock clock{CivilDate{2026, 3, 7}, 10};
-    SequenceRandom random;
-    RecordingAudioOutput audio;
-    RecordingNotifier notifier;
-    Host host{store, clock, clock, clock, random, audio, notifier};
+    FakeHost fake;
+    if (c.stored) fake.store.put("quillby-breed", *c.stored);
+    fake.store.failReads = c.failRead;
     FakeDom dom;
-    App app(host, dom);
-    EXPECT_EQ(store.peek("quillby-breed"), c.after);
+    App app(fake.host, dom);
+    EXPECT_EQ(fake.store.peek("quillby-breed"), c.after);
     EXPECT_EQ(dom.text(dom.first("change-cat-btn")), c.button);
   }
 }
@@ -280,13 +266,7 @@ TEST(AppPicker, AChoiceClosesTheDialogAndIsStoredAndDrawn) {
 }
 
 // The app over a stored care record and session total, on the ROOM tab.
-struct RoomScreen {
-  MemoryStore store;
-  ManualClock clock{CivilDate{2026, 3, 7}, 10};
-  SequenceRandom random;
-  RecordingAudioOutput audio;
-  RecordingNotifier notifier;
-  Host host{store, clock, clock, clock, random, audio, notifier};
+struct RoomScreen : FakeHost {
   FakeDom dom;
   std::unique_ptr<App> app;
 

@@ -1,0 +1,24 @@
+// Every host service as a fake, bundled into one Host: an in-memory store, a
+// manual clock at 10:00 on 7 March 2026, a fixed random sequence, and audio
+// and notifications that only record.
+#pragma once
+
+#include "host/fake/manual_clock.h"
+#include "host/fake/memory_store.h"
+#include "host/fake/recording_audio_output.h"
+#include "host/fake/recording_notifier.h"
+#include "host/fake/sequence_random.h"
+#include "host/host.h"
+
+namespace quillby {
+
+struct FakeHost {
+  MemoryStore store;
+  ManualClock clock{CivilDate{2026, 3, 7}, 10};
+  SequenceRandom random;
+  RecordingAudioOutput audio;
+  RecordingNotifier notifier;
+  Host host{store, clock, clock, clock, random, audio, notifier};
+};
+
+}  // namespace quillby
