@@ -54,6 +54,7 @@ bench: native
 	node bench/ui/size.mjs
 	./build/native/bench/ui/quillby-redraw-bench
 	node bench/shell/run.mjs
+	node bench/shell/cpu.mjs
 
 # The program with its content from a development server over dist/ instead
 # of the embedded bundle.
