@@ -4,7 +4,7 @@
 //   node bench/shell/cpu.mjs
 // QUILLBY_BENCH_SECONDS shortens each measured span (default 30).
 import { spawn } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
@@ -38,6 +38,16 @@ function processTree(pid) {
     queue.push(...h.childrenOf(next).filter((c) => c.state !== 'Z').map((c) => c.pid));
   }
   return pids;
+}
+
+function hasWebProcess(rootPid) {
+  return processTree(rootPid).some((pid) => {
+    try {
+      return readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('WebKitWebProces');
+    } catch {
+      return false;
+    }
+  });
 }
 
 // Share of one core used by the program and its WebKit processes over one span.
@@ -102,7 +112,11 @@ async function measureApp(display, { reducedMotion = false } = {}) {
     }
     report('focus, timer tab', await measure(pid));
     capture = await session.script(
-      "return { root: document.getElementById('root').innerHTML, clock: document.querySelector('.timer-display').textContent };",
+      `return {
+        root: document.getElementById('root').innerHTML,
+        clock: document.querySelector('.timer-display').textContent,
+        css: [...document.styleSheets].flatMap((sheet) => [...sheet.cssRules].map((rule) => rule.cssText)).join('\\n'),
+      };`,
     );
 
     await click('.tab-btn', 1);
@@ -154,6 +168,8 @@ async function measurePage(display, file) {
   const child = spawn(viewer, ['--software', '--page', file], { env: h.appEnv(display, home), stdio: 'ignore' });
   try {
     await windowOf(h.appEnv(display, home), 'Bare');
+    // On a busy machine the web process can start well after the window shows.
+    await h.waitFor('the viewer\'s web process', () => hasWebProcess(child.pid), { timeoutMs: 60000 });
     return await measure(child.pid);
   } finally {
     await h.stopProcess(child);
@@ -162,10 +178,9 @@ async function measurePage(display, file) {
   }
 }
 
-function styleSheet() {
-  const assets = join(h.distDir, 'assets');
-  const css = readdirSync(assets).find((name) => name.endsWith('.css'));
-  return readFileSync(join(assets, css), 'utf8').replaceAll('url("/assets/', `url("file://${assets}/`);
+// The program's stylesheet as its page read it, with the font taken from dist/.
+function styleSheet(css) {
+  return css.replaceAll('url("/assets/', `url("file://${join(h.distDir, 'assets')}/`);
 }
 
 async function main() {
@@ -188,7 +203,7 @@ async function main() {
     const yardsticks = {
       'text-only page': textOnlyPage(),
       'one-glide page': oneGlidePage(),
-      'replica of the page': replicaPage(app.capture.root, styleSheet(), app.capture.clock),
+      'replica of the page': replicaPage(app.capture.root, styleSheet(app.capture.css), app.capture.clock),
     };
     process.stderr.write('yardsticks:\n');
     for (const [name, html] of Object.entries(yardsticks)) {
