@@ -139,12 +139,13 @@ async function measureApp(display, { reducedMotion = false } = {}) {
     await h.stopProcess(cover);
     await xdotool(env, 'windowactivate', '--sync', appWindow);
 
-    // The page's timers run a thousand times faster until the focus ends,
-    // then a paused and resumed break gets a timer of normal pace again.
+    // The countdown's one-second timer runs a thousand times faster until the
+    // focus ends, then a paused and resumed break gets one of normal pace
+    // again. The cat's timers keep their own periods.
     await session.script(`
       const original = window.setInterval.bind(window);
       window.quillbyBenchFast = true;
-      window.setInterval = (run, ms) => original(run, window.quillbyBenchFast ? 1 : ms);`);
+      window.setInterval = (run, ms) => original(run, window.quillbyBenchFast && ms === 1000 ? 1 : ms);`);
     await click('.controls .btn');
     await click('.controls .btn');
     await h.waitFor('a break', async () => (await phase()) === 'break', { timeoutMs: 120000, intervalMs: 250 });
