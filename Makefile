@@ -55,6 +55,7 @@ bench: native
 	./build/native/bench/ui/quillby-redraw-bench
 	node bench/ui/many_members.mjs
 	node bench/shell/run.mjs
+	node bench/shell/cpu.mjs
 
 # 10,000 focus and break cycles in virtual time against a model of the
 # counting rules, with the page's memory measured; takes about a quarter of

@@ -10,13 +10,14 @@ packages=(
   googletest libgtest-dev libgmock-dev
   emscripten
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
-  libbrotli-dev brotli libssl-dev
+  libbrotli-dev brotli libssl-dev libegl-dev libgles-dev
   clang libclang-rt-14-dev
   chromium
   xvfb xauth openbox xdotool x11-utils
   fonts-dejavu-core
   dbus dbus-bin python3-dbusmock libglib2.0-bin
   dpkg-dev file desktop-file-utils appstream
+  python3-fonttools python3-brotli
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "shell/app_scheme.h"
+#include "shell/gpu_compositing.h"
 
 namespace quillby {
 
@@ -23,6 +24,28 @@ void disableHiddenPageThrottling(WebKitSettings* settings) {
       webkit_settings_set_feature_enabled(settings, feature, FALSE);
     }
   }
+}
+
+void onCompositingChosen(GObject* settings, GAsyncResult* result, gpointer webkitDefault) {
+  const auto choice = static_cast<GpuCompositing>(g_task_propagate_int(G_TASK(result), nullptr));
+  if (choice == GpuCompositing::webkitDefault) {
+    webkit_settings_set_hardware_acceleration_policy(
+        WEBKIT_SETTINGS(settings), static_cast<WebKitHardwareAccelerationPolicy>(GPOINTER_TO_INT(webkitDefault)));
+  }
+}
+
+// Where only a software GL driver exists, GPU compositing costs about 100 MB
+// more and several times the CPU time for the cat's animation. The view
+// paints on the CPU until the driver is known: asking takes most of a second
+// where the driver is a software one, and the window need not wait for it.
+void chooseCompositingInBackground(WebKitSettings* settings) {
+  const WebKitHardwareAccelerationPolicy webkitDefault = webkit_settings_get_hardware_acceleration_policy(settings);
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  g_autoptr(GTask) task = g_task_new(settings, nullptr, onCompositingChosen, GINT_TO_POINTER(webkitDefault));
+  g_task_run_in_thread(task, [](GTask* running, gpointer, gpointer, GCancellable*) {
+    EglRendererQuery query;
+    g_task_return_int(running, static_cast<gssize>(gpuCompositingAtStart(query)));
+  });
 }
 
 bool isUnderOrigin(std::string_view uri, std::string_view origin) {
@@ -117,11 +140,7 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
       "enable-back-forward-navigation-gestures", FALSE,
       nullptr));
   disableHiddenPageThrottling(webSettings.get());
-  // A small page of pixel art paints cheaply on the CPU; GPU compositing
-  // costs about 100 MB more and, where only a software GL driver exists,
-  // several times the CPU time for the cat's animation.
-  webkit_settings_set_hardware_acceleration_policy(webSettings.get(),
-                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  chooseCompositingInBackground(webSettings.get());
   // Sound cues may play before the first key press.
   auto policies = GObjectPtr<WebKitWebsitePolicies>::adopt(
       webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));

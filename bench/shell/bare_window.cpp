@@ -1,8 +1,10 @@
 // A bare WebKitGTK window showing a static page, the yardstick that the
-// benchmark sets Quillby beside: quillby-bare-window [--automation] [--software]
+// benchmark sets Quillby beside:
+//   quillby-bare-window [--automation] [--software] [--page FILE]
 // With --automation it can be driven by WebKitWebDriver, like the automation
 // build of Quillby; with --software it paints without GPU compositing, as
-// Quillby does.
+// Quillby does where only a software GL driver exists; --page shows a file
+// instead of the static page.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -33,9 +35,11 @@ void onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gp
 int main(int argc, char** argv) {
   bool automation = false;
   bool software = false;
+  const char* page = nullptr;
   for (int i = 1; i < argc; ++i) {
     automation = automation || std::strcmp(argv[i], "--automation") == 0;
     software = software || std::strcmp(argv[i], "--software") == 0;
+    if (std::strcmp(argv[i], "--page") == 0 && i + 1 < argc) page = argv[++i];
   }
   gtk_init(nullptr, nullptr);
   WebKitWebContext* context = webkit_web_context_get_default();
@@ -57,7 +61,12 @@ int main(int argc, char** argv) {
                      gtk_widget_destroy(GTK_WIDGET(w));
                    }), window);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-  webkit_web_view_load_html(WEBKIT_WEB_VIEW(gView), kPage, "about:blank");
+  if (page != nullptr) {
+    g_autofree char* uri = g_filename_to_uri(page, nullptr, nullptr);
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(gView), uri);
+  } else {
+    webkit_web_view_load_html(WEBKIT_WEB_VIEW(gView), kPage, "about:blank");
+  }
   gtk_widget_show_all(window);
   gtk_main();
   return 0;

@@ -1,0 +1,102 @@
+// Drawing the screen more cheaply must not change how it looks: each state
+// is captured with the shipped stylesheet and again with the costlier rules
+// it replaced, and the two captures are compared pixel by pixel.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { serveDist, withApp as harnessWithApp } from './harness.mjs';
+
+let server;
+before(async () => {
+  server = await serveDist();
+});
+after(() => server.close());
+
+const withApp = (options, body) => harnessWithApp(server, options, body);
+
+// The rules as they were before the cheaper drawing, laid over the shipped ones.
+const formerRules = '.scanlines { mix-blend-mode: multiply; }';
+
+// A change a user would see, to show that the comparison can tell.
+const visibleChange = '.scanlines { display: none; }';
+
+const tolerance = 2; // per channel, out of 255
+
+async function capture(page) {
+  return (await page.screenshot({ animations: 'disabled' })).toString('base64');
+}
+
+// The largest per-channel difference and how many pixels differ beyond the tolerance.
+function compare(page, a, b) {
+  return page.evaluate(
+    async ([first, second, limit]) => {
+      const read = async (base64) => {
+        const image = new Image();
+        image.src = `data:image/png;base64,${base64}`;
+        await image.decode();
+        const canvas = new OffscreenCanvas(image.width, image.height);
+        const context = canvas.getContext('2d');
+        context.drawImage(image, 0, 0);
+        return context.getImageData(0, 0, image.width, image.height).data;
+      };
+      const [x, y] = await Promise.all([read(first), read(second)]);
+      let largest = 0;
+      let differing = 0;
+      for (let i = 0; i < x.length; i += 4) {
+        let pixel = 0;
+        for (let c = 0; c < 4; c++) pixel = Math.max(pixel, Math.abs(x[i + c] - y[i + c]));
+        largest = Math.max(largest, pixel);
+        if (pixel > limit) differing++;
+      }
+      return { largest, differing, sameSize: x.length === y.length };
+    },
+    [a, b, tolerance],
+  );
+}
+
+async function withRules(page, css, body) {
+  const style = await page.addStyleTag({ content: css });
+  try {
+    return await body();
+  } finally {
+    await style.evaluate((element) => element.remove());
+  }
+}
+
+const states = [
+  { name: 'ready', setUp: async () => {} },
+  {
+    name: 'a focus counting with the cat hunting',
+    setUp: async (page) => {
+      await page.keyboard.press(' ');
+      await page.clock.runFor(95 * 1000);
+    },
+  },
+  {
+    name: 'an abandoned focus with the annoyed mark',
+    setUp: async (page) => {
+      await page.keyboard.press(' ');
+      await page.clock.runFor(5000);
+      await page.keyboard.press('r');
+    },
+  },
+];
+
+for (const state of states) {
+  test(`the screen looks the same, ${state.name}`, async () => {
+    await withApp({}, async (page) => {
+      await state.setUp(page);
+      const shipped = await capture(page);
+      const former = await withRules(page, formerRules, () => capture(page));
+      const again = await capture(page);
+      const changed = await withRules(page, visibleChange, () => capture(page));
+
+      const same = await compare(page, shipped, again);
+      assert.equal(same.differing, 0, 'the page stands still between captures');
+      const result = await compare(page, shipped, former);
+      assert.ok(result.sameSize);
+      assert.equal(result.differing, 0, `largest difference ${result.largest}`);
+      const control = await compare(page, shipped, changed);
+      assert.ok(control.differing > 10000, 'a visible change is caught');
+    });
+  });
+}

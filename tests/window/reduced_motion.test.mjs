@@ -1,0 +1,105 @@
+// With animations turned off in GTK, the page is told to reduce motion:
+// glides become jumps and the marks stand still, while the clock, the bar
+// and the mouse's new places still show.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+import * as h from './window_harness.mjs';
+
+const skip = h.skipReason();
+
+const motionOf = `
+  const style = (css) => {
+    const element = document.querySelector(css);
+    if (!element) return null;
+    const s = getComputedStyle(element);
+    return { transition: s.transitionProperty + ' ' + s.transitionDuration, animation: s.animationName };
+  };
+  return {
+    reduce: matchMedia('(prefers-reduced-motion: reduce)').matches,
+    fill: style('.progress-fill'),
+    cat: style('.cat-sprite-wrap'),
+    mouse: style('.mouse-wrap'),
+    mark: style('.annoyed-mark'),
+  };`;
+
+const stateOf = `
+  const mouse = document.querySelector('.mouse-wrap');
+  return {
+    clock: document.querySelector('.timer-display').textContent,
+    width: document.querySelector('.progress-fill').style.width,
+    mouse: mouse ? mouse.style.left + ' ' + mouse.style.top : null,
+  };`;
+
+describe('reduced motion', { skip: skip ?? false, timeout: 180000 }, () => {
+  let display;
+
+  before(async () => {
+    display = await h.startDisplay();
+  });
+
+  after(async () => {
+    await display?.stop();
+  });
+
+  // Runs the program with or without GTK's animations, starts a focus, lets
+  // it count, then abandons it so that the annoyed mark shows.
+  async function runFocus(animations) {
+    const home = h.makeHome();
+    if (!animations) {
+      const gtk = join(home.env.XDG_CONFIG_HOME, 'gtk-3.0');
+      mkdirSync(gtk, { recursive: true });
+      writeFileSync(join(gtk, 'settings.ini'), '[Settings]\ngtk-enable-animations=0\n');
+    }
+    const driver = await h.Driver.start(h.appEnv(display, home));
+    try {
+      const session = await driver.newSession(h.automationBinary);
+      await session.waitForUi();
+      await session.script("document.querySelector('.controls .btn').click();");
+      const first = await h.waitFor('the mouse to show', async () => {
+        const state = await session.script(stateOf);
+        return state.mouse ? state : null;
+      });
+      const later = await h.waitFor(
+        'the clock and the mouse to move',
+        async () => {
+          const state = await session.script(stateOf);
+          return state.clock !== first.clock && state.mouse !== first.mouse ? state : null;
+        },
+        { timeoutMs: 10000 },
+      );
+      const counting = await session.script(motionOf);
+      await session.pressKey('r');
+      await h.waitFor('the annoyed mark', () => session.script("return document.querySelector('.annoyed-mark') !== null;"));
+      const annoyed = await session.script(motionOf);
+      await session.delete();
+      return { first, later, counting, annoyed };
+    } finally {
+      await driver.stop();
+      home.remove();
+    }
+  }
+
+  test('turned off in GTK, glides jump and marks stand still while every change shows', async () => {
+    const { first, later, counting, annoyed } = await runFocus(false);
+    assert.equal(counting.reduce, true, 'the page sees prefers-reduced-motion: reduce');
+    for (const part of ['fill', 'cat', 'mouse']) {
+      assert.equal(counting[part].transition, 'none 0s', `${part} has no transition`);
+    }
+    assert.equal(annoyed.mark.animation, 'none');
+    assert.notEqual(later.clock, first.clock, 'the clock ticks');
+    assert.notEqual(later.width, first.width, 'the bar grows');
+    assert.notEqual(later.mouse, first.mouse, 'the mouse moves');
+  });
+
+  test('by default, the bar, the cat and the mouse glide and the mark shakes', async () => {
+    const { counting, annoyed } = await runFocus(true);
+    assert.equal(counting.reduce, false);
+    assert.equal(counting.fill.transition, 'width 1s');
+    assert.equal(counting.cat.transition, 'transform 0.3s');
+    assert.equal(counting.mouse.transition, 'left, top 1s, 1s');
+    assert.equal(annoyed.mark.animation, 'shake');
+  });
+});
