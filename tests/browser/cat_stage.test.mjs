@@ -154,8 +154,10 @@ test('a tab switch that removes the stage leaves no pending timer behind', async
     assert.equal(await live(), 1);  // the idle frame clock
     await page.keyboard.press(' ');
     assert.equal(await live(), 3);  // the tick, the hunt's frame clock and the mouse
-    await page.keyboard.press('2');
+    await page.keyboard.press('3');
     assert.equal(await live(), 1);  // the tick goes on
+    await page.keyboard.press('2');
+    assert.equal(await live(), 2);  // and the room's own cat has its frame clock
     await page.keyboard.press('1');
     await page.clock.runFor(1000);
     await page.keyboard.press('r');
