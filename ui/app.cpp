@@ -260,6 +260,13 @@ Element App::render() {
 
   Element screen = Element("div")
           .cls("crt-screen")
+          .child(Element("div")
+                     .cls("screen-shade")
+                     .attr("aria-hidden", "true")
+                     .child(Element("div").cls("shade-top"))
+                     .child(Element("div").cls("shade-bottom"))
+                     .child(Element("div").cls("shade-left"))
+                     .child(Element("div").cls("shade-right")))
           .child(Element("div").cls("scanlines").attr("aria-hidden", "true"))
           .child(Element("div").cls("vignette").attr("aria-hidden", "true"))
           .child(Element("header")

@@ -26,7 +26,7 @@ test('the picker shows the eight breeds as idle cats in catalog order, the chose
     assert.equal(await button(page), label('Snowy'));
     // The button sits right after the cat, before the clock.
     assert.deepEqual(
-      await page.locator('.crt-screen > *').evaluateAll((els) => els.slice(4, 7).map((e) => e.className)),
+      await page.locator('.crt-screen > *').evaluateAll((els) => els.slice(5, 8).map((e) => e.className)),
       ['phase-label', 'cat-stage', 'change-cat-btn'],
     );
     await page.locator('.change-cat-btn').click();

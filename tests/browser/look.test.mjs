@@ -14,12 +14,20 @@ after(() => server.close());
 const withApp = (options, body) => harnessWithApp(server, options, body);
 
 // The rules as they were before the cheaper drawing, laid over the shipped ones.
-const formerRules = '.scanlines { mix-blend-mode: multiply; }';
+const formerRules = `.scanlines { mix-blend-mode: multiply; }
+.crt-screen { box-shadow: inset 0 0 40px #000000bf, inset 0 0 3px #000; overflow: hidden; }
+.screen-shade { display: none; }
+.scanlines, .vignette { border-radius: 0; }
+.vignette { box-shadow: inset 0 0 60px 18px #000000a6; }
+.vignette::before { display: none; }`;
 
 // A change a user would see, to show that the comparison can tell.
 const visibleChange = '.scanlines { display: none; }';
 
-const tolerance = 2; // per channel, out of 255
+// Per channel, out of 255. Where the round corners cut the scan lines and
+// the vignette each on its own instead of both at once, a few rim pixels
+// come out 3 darker or lighter.
+const tolerance = 3;
 
 async function capture(page) {
   return (await page.screenshot({ animations: 'disabled' })).toString('base64');
@@ -79,6 +87,8 @@ const states = [
       await page.keyboard.press('r');
     },
   },
+  { name: 'the ROOM tab', setUp: (page) => page.locator('.tab-btn', { hasText: 'ROOM' }).click() },
+  { name: 'the HISTORY tab', setUp: (page) => page.locator('.tab-btn', { hasText: 'HISTORY' }).click() },
 ];
 
 for (const state of states) {

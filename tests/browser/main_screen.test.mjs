@@ -37,7 +37,7 @@ test('first start with an empty store', async () => {
     // The timer tab's elements stand directly in the screen, in order.
     assert.deepEqual(
       await page.locator('.crt-screen > *').evaluateAll((els) => els.map((e) => e.className)),
-      ['scanlines', 'vignette', 'header-row', 'view-tabs', 'phase-label', 'cat-stage', 'change-cat-btn',
+      ['screen-shade', 'scanlines', 'vignette', 'header-row', 'view-tabs', 'phase-label', 'cat-stage', 'change-cat-btn',
         'timer-display', 'progress-track', 'controls', 'stats-row', 'shortcut-hint'],
     );
     assert.equal(await page.locator('.scanlines').getAttribute('aria-hidden'), 'true');
