@@ -37,9 +37,22 @@ EM_JS(double, quillby_audio_now, (), {
 
 // Each tone is eight doubles: waveform, frequency, start, attack end, peak,
 // decay end, floor, stop.
+//
+// An open context keeps the sound server's stream running, and with it an
+// audio thread that costs a few percent of a core for as long as the page
+// lives, silence included. So the context is suspended once its last tone
+// has ended and resumed by the next cue. Its clock stands still while it is
+// suspended, so tones scheduled against it start once it runs again.
 EM_JS(int, quillby_audio_schedule, (const double* tones, int count), {
   try {
     var ctx = Module.quillbyAudio;
+    var quietly = function(promise) {
+      if (promise && promise['catch']) promise['catch'](function() {});
+    };
+    if (ctx['state'] === 'suspended') quietly(ctx['resume']());
+    var ended = function() {
+      if (--Module.quillbyAudioSounding === 0) quietly(ctx['suspend']());
+    };
     var waveforms = ['sine', 'square', 'sawtooth', 'triangle'];
     for (var i = 0, at = tones >> 3; i < count; i++, at += 8) {
       var start = HEAPF64[at + 2];
@@ -54,6 +67,8 @@ EM_JS(int, quillby_audio_schedule, (const double* tones, int count), {
       gain.connect(ctx.destination);
       osc.start(start);
       osc.stop(HEAPF64[at + 7]);
+      osc['onended'] = ended;
+      Module.quillbyAudioSounding = (Module.quillbyAudioSounding || 0) + 1;
     }
     return 1;
   } catch (e) {

@@ -33,6 +33,9 @@ export function installAudio(mode) {
     constructor(...args) {
       super(...args);
       log.contexts += 1;
+      window.__context = this;
+      window.__states = [];
+      this.addEventListener('statechange', () => window.__states.push(this.state));
     }
 
     createOscillator() {

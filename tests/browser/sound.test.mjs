@@ -94,6 +94,30 @@ test('muted from the start nothing is opened; the first cue after unmuting opens
   });
 });
 
+test('the output is suspended once a cue has ended and runs again for the next one', async () => {
+  await withSoundPage('record', async (page) => {
+    const states = () => page.evaluate(() => window.__states);
+    const suspended = () => page.waitForFunction(() => window.__context.state === 'suspended', null, { timeout: 5000 });
+    await page.click('#focus-complete');
+    await suspended();
+    assert.deepEqual(await states(), ['running', 'suspended']);
+    const { tones } = await audioLog(page);
+    const frozen = await page.evaluate(() => window.__context.currentTime);
+    assert.ok(frozen >= tones.at(-1).stop[0], `suspended at ${frozen}, before the last tone ends`);
+
+    // Two cues of one event, asked for while suspended: both are scheduled
+    // against the standing clock, and both are heard before it stops again.
+    await page.click('#reset');
+    const later = (await audioLog(page)).tones.slice(tones.length);
+    assert.ok(later[0].start[0] >= frozen);
+    await page.waitForFunction(() => window.__states.length === 4, null, { timeout: 5000 });
+    assert.deepEqual(await states(), ['running', 'suspended', 'running', 'suspended']);
+    const ended = await page.evaluate(() => window.__context.currentTime);
+    assert.ok(ended >= Math.max(...later.map((t) => t.stop[0])));
+    assert.equal((await audioLog(page)).contexts, 1);
+  });
+});
+
 test('where only the prefixed constructor exists, the cues play through it', async () => {
   await withSoundPage('prefixed', async (page) => {
     await page.click('#click');
