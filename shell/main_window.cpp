@@ -167,6 +167,9 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
       SignalConnection(view, "close", G_CALLBACK(&MainWindow::onViewClose), self.get());
   self->m_decidePolicy =
       SignalConnection(view, "decide-policy", G_CALLBACK(&MainWindow::onDecidePolicy), self.get());
+  gtk_widget_add_events(self->m_window.get(), GDK_VISIBILITY_NOTIFY_MASK);
+  self->m_visibility = SignalConnection(self->m_window.get(), "visibility-notify-event",
+                                        G_CALLBACK(&MainWindow::onVisibility), self.get());
   self->m_notifications = std::make_unique<PageNotifications>(
       webContext, view, content.origin, [window = self.get()] { window->present(); });
 
@@ -182,6 +185,7 @@ MainWindow::~MainWindow() {
   m_notifications.reset();
   m_createWebView.disconnect();
   m_automationStarted.disconnect();
+  m_visibility.disconnect();
   m_decidePolicy.disconnect();
   m_viewClose.disconnect();
   if (m_window) {
@@ -191,6 +195,18 @@ MainWindow::~MainWindow() {
 
 void MainWindow::present() {
   gtk_window_present(GTK_WINDOW(m_window.get()));
+}
+
+gboolean MainWindow::onVisibility(GtkWidget*, GdkEventVisibility* event, gpointer self) {
+  // WebKit stops drawing a view that is not mapped, as it does for a
+  // minimised window, but it goes on painting every frame of a window that
+  // other windows hide completely. Where the X server tells (no compositing
+  // manager redirects the windows), the view is unmapped while nothing of
+  // the window can be seen; the page keeps running and draws again when
+  // any part of it shows.
+  auto* window = static_cast<MainWindow*>(self);
+  gtk_widget_set_child_visible(window->m_view.get(), event->state != GDK_VISIBILITY_FULLY_OBSCURED);
+  return FALSE;
 }
 
 void MainWindow::onViewClose(WebKitWebView*, gpointer self) {

@@ -42,6 +42,7 @@ class MainWindow {
   static void onAutomationStarted(WebKitWebContext* context, WebKitAutomationSession* session,
                                   gpointer self);
   static WebKitWebView* onCreateWebView(WebKitAutomationSession* session, gpointer self);
+  static gboolean onVisibility(GtkWidget* window, GdkEventVisibility* event, gpointer self);
 
   std::string m_origin;
   std::string m_productName;
@@ -54,6 +55,7 @@ class MainWindow {
   // Declared last so that they are disconnected before anything above goes.
   SignalConnection m_viewClose;
   SignalConnection m_decidePolicy;
+  SignalConnection m_visibility;
   SignalConnection m_automationStarted;
   SignalConnection m_createWebView;
 };

@@ -128,12 +128,10 @@ async function measureApp(display, { reducedMotion = false } = {}) {
     report('focus, minimised', await measure(pid));
     await xdotool(env, 'windowactivate', '--sync', appWindow);
 
-    const geometry = (await xdotool(env, 'getwindowgeometry', '--shell', appWindow)).stdout;
-    const value = (key) => Number(new RegExp(`^${key}=(\\d+)`, 'm').exec(geometry)[1]);
     const cover = await startViewer(env, []);
     const coverWindow = await windowOf(env, 'Bare');
-    await xdotool(env, 'windowsize', coverWindow, value('WIDTH') + 40, value('HEIGHT') + 40);
-    await xdotool(env, 'windowmove', coverWindow, Math.max(0, value('X') - 20), Math.max(0, value('Y') - 40));
+    await xdotool(env, 'windowsize', coverWindow, '100%', '100%');
+    await xdotool(env, 'windowmove', coverWindow, 0, 0);
     await xdotool(env, 'windowactivate', '--sync', coverWindow);
     report('focus, covered', await measure(pid));
     await h.stopProcess(cover);

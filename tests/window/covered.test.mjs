@@ -1,0 +1,75 @@
+// A window that other windows hide completely stops drawing, like a
+// minimised one, while its countdown goes on; it draws again as soon as any
+// part of it shows.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { join } from 'node:path';
+
+import * as h from './window_harness.mjs';
+
+const skip = h.skipReason();
+const viewer = join(h.binDir, 'bench', 'shell', 'quillby-bare-window');
+
+// Animation frames the page gets in one second: none while it is not drawn.
+const framesInOneSecond = `
+  return new Promise((resolve) => {
+    let frames = 0;
+    const count = () => { frames++; requestAnimationFrame(count); };
+    requestAnimationFrame(count);
+    setTimeout(() => resolve({ frames, visibility: document.visibilityState,
+      clock: document.querySelector('.timer-display').textContent }), 1000);
+  });`;
+
+describe('a covered window', { skip: skip ?? false, timeout: 120000 }, () => {
+  let display;
+
+  before(async () => {
+    display = await h.startDisplay();
+  });
+
+  after(async () => {
+    await display?.stop();
+  });
+
+  test('stops drawing while hidden behind another window and draws again when shown', async () => {
+    const home = h.makeHome();
+    const env = h.appEnv(display, home);
+    const xdotool = async (...args) => (await h.run('xdotool', args, env)).stdout.trim();
+    const windowNamed = (title) =>
+      h.waitFor(`a window named ${title}`, async () => (await xdotool('search', '--onlyvisible', '--name', `^${title}$`)) || null);
+    const driver = await h.Driver.start(env);
+    let cover;
+    try {
+      const session = await driver.newSession(h.automationBinary);
+      await session.waitForUi();
+      await session.script("document.querySelector('.controls .btn').click();");
+      const shown = await session.script(framesInOneSecond);
+      assert.equal(shown.visibility, 'visible');
+      assert.ok(shown.frames > 10, `${shown.frames} frames while shown`);
+
+      cover = spawn(viewer, ['--software'], { env, stdio: 'ignore' });
+      const coverWindow = await windowNamed('Bare');
+      await xdotool('windowsize', coverWindow, '100%', '100%');
+      await xdotool('windowmove', coverWindow, 0, 0);
+      await xdotool('windowactivate', '--sync', coverWindow);
+      await h.waitFor('the page to be hidden', async () => (await session.script('return document.visibilityState;')) === 'hidden');
+      const hidden = await session.script(framesInOneSecond);
+      assert.equal(hidden.frames, 0);
+      await h.waitFor('the clock to go on', async () => (await session.script(framesInOneSecond)).clock !== hidden.clock);
+
+      // A strip of the window showing is enough.
+      const geometry = await xdotool('getwindowgeometry', '--shell', await windowNamed('Quillby'));
+      const [x, width] = ['X', 'WIDTH'].map((key) => Number(new RegExp(`^${key}=(\\d+)`, 'm').exec(geometry)[1]));
+      await xdotool('windowmove', coverWindow, x + width - 40, 0);
+      await h.waitFor('the page to be shown', async () => (await session.script('return document.visibilityState;')) === 'visible');
+      const again = await session.script(framesInOneSecond);
+      assert.ok(again.frames > 10, `${again.frames} frames once shown again`);
+      await session.delete();
+    } finally {
+      if (cover) await h.stopProcess(cover);
+      await driver.stop();
+      home.remove();
+    }
+  });
+});
