@@ -60,14 +60,31 @@ EM_JS(void, quillby_dom_apply, (int table, const int* words, int count, const ch
       case 7: node.style.removeProperty(str(p + 2)); p += 4; break;
       case 8: node.textContent = str(p + 2); p += 4; break;
       case 9: {
-        var cell = H[p + 2], n = H[p + 3];
-        var ctx = node.getContext('2d');
-        ctx.imageSmoothingEnabled = false;
-        ctx.clearRect(0, 0, node.width, node.height);
+        // The cells are set in a bitmap kept with the canvas and put in one
+        // call: no colour text to build and parse for each rectangle, and
+        // nothing left for the collector between frames. Every colour is
+        // opaque, so this is what filling the rectangles in order draws.
+        var cell = H[p + 2], n = H[p + 3], w = node.width, h = node.height;
         p += 4;
-        for (var r = 0; r < n; r++, p += 5) {
-          ctx.fillStyle = '#' + (H[p + 4] | 0x1000000).toString(16).slice(1);
-          ctx.fillRect(H[p] * cell, H[p + 1] * cell, H[p + 2] * cell, H[p + 3] * cell);
+        if (w > 0 && h > 0) {
+          var image = node.quillbyImage;
+          if (!image || image.width !== w || image.height !== h) {
+            image = node.quillbyImage = new ImageData(w, h);
+            node.quillbyPixels = new Uint32Array(image.data.buffer);
+          }
+          var px = node.quillbyPixels;
+          px.fill(0);
+          for (var r = 0; r < n; r++, p += 5) {
+            var x0 = Math.max(0, H[p] * cell), x1 = Math.min(w, (H[p] + H[p + 2]) * cell);
+            var y0 = Math.max(0, H[p + 1] * cell), y1 = Math.min(h, (H[p + 1] + H[p + 3]) * cell);
+            var rgb = H[p + 4];
+            // Little-endian words hold the bytes R, G, B, A in that order.
+            var word = (0xff000000 | ((rgb & 0xff) << 16) | (rgb & 0xff00) | ((rgb >> 16) & 0xff)) >>> 0;
+            for (var y = y0; y < y1; y++) px.fill(word, y * w + x0, y * w + x1);
+          }
+          node.getContext('2d').putImageData(image, 0, 0);
+        } else {
+          p += 5 * n;
         }
         break;
       }

@@ -87,17 +87,17 @@ test('extra style entries replace the computed ones of the same name', async () 
 test('a canvas repaints when its rectangles change, and not otherwise', async () => {
   const { page } = app;
   await page.evaluate(() => {
-    window.clears = 0;
-    const clear = CanvasRenderingContext2D.prototype.clearRect;
-    CanvasRenderingContext2D.prototype.clearRect = function (...args) {
-      window.clears++;
-      return clear.apply(this, args);
+    window.paints = 0;
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+      window.paints++;
+      return put.apply(this, args);
     };
   });
   await page.locator('#same').click();
-  assert.equal(await page.evaluate(() => window.clears), 0);
+  assert.equal(await page.evaluate(() => window.paints), 0);
   await page.locator('#change').click();
   // The probe and the styled copy share the changed rectangles.
-  assert.equal(await page.evaluate(() => window.clears), 2);
+  assert.equal(await page.evaluate(() => window.paints), 2);
   assert.equal((await cells('.probe', 4))[1][1], '#ffff00ff');
 });
