@@ -67,16 +67,9 @@ function xdotool(env, ...args) {
   return h.run('xdotool', args, env);
 }
 
-async function windowOf(env, title) {
-  return h.waitFor(`a window named ${title}`, async () => {
-    const { stdout } = await xdotool(env, 'search', '--onlyvisible', '--name', `^${title}$`);
-    return stdout.trim().split('\n')[0] || null;
-  });
-}
-
 async function startViewer(env, args) {
   const child = spawn(viewer, ['--software', ...args], { env, stdio: 'ignore' });
-  await windowOf(env, 'Bare');
+  await h.windowNamed(env, 'Bare');
   return child;
 }
 
@@ -123,13 +116,13 @@ async function measureApp(display, { reducedMotion = false } = {}) {
     report('focus, room tab', await measure(pid));
     await click('.tab-btn', 0);
 
-    const appWindow = await windowOf(env, 'Quillby');
+    const appWindow = await h.windowNamed(env, 'Quillby');
     await xdotool(env, 'windowminimize', appWindow);
     report('focus, minimised', await measure(pid));
     await xdotool(env, 'windowactivate', '--sync', appWindow);
 
     const cover = await startViewer(env, []);
-    const coverWindow = await windowOf(env, 'Bare');
+    const coverWindow = await h.windowNamed(env, 'Bare');
     await xdotool(env, 'windowsize', coverWindow, '100%', '100%');
     await xdotool(env, 'windowmove', coverWindow, 0, 0);
     await xdotool(env, 'windowactivate', '--sync', coverWindow);
@@ -166,7 +159,7 @@ async function measurePage(display, file) {
   const home = h.makeHome();
   const child = spawn(viewer, ['--software', '--page', file], { env: h.appEnv(display, home), stdio: 'ignore' });
   try {
-    await windowOf(h.appEnv(display, home), 'Bare');
+    await h.windowNamed(h.appEnv(display, home), 'Bare');
     // On a busy machine the web process can start well after the window shows.
     await h.waitFor('the viewer\'s web process', () => hasWebProcess(child.pid), { timeoutMs: 60000 });
     return await measure(child.pid);

@@ -97,6 +97,14 @@ export function run(command, args, env) {
   });
 }
 
+// The id of the first shown window with exactly this title, once there is one.
+export function windowNamed(env, title) {
+  return waitFor(`a window named ${title}`, async () => {
+    const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`], env);
+    return stdout.trim().split('\n')[0] || null;
+  });
+}
+
 // Ends a process we started and waits until it is gone.
 export async function stopProcess(child, signal = 'SIGTERM', graceMs = 5000) {
   if (!child || child.exitCode !== null || child.signalCode !== null) return;
