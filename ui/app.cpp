@@ -178,6 +178,10 @@ std::vector<Element> App::timerTab() {
   const Phase phase = m_timer.phase();
   const FirstControl first = firstControl(phase, m_timer.isRunning());
   const double progress = progressPercent(phase, m_timer.secondsLeft(), m_longBreak);
+  if (progress != m_barShown) {
+    m_barGlides = progressGlides(m_barShown, progress);
+    m_barShown = progress;
+  }
 
   std::vector<Element> items;
   items.push_back(Element("div")
@@ -190,8 +194,9 @@ std::vector<Element> App::timerTab() {
     invalidate();
   }));
   items.push_back(Element("div").cls("timer-display").text(formatClock(m_timer.secondsLeft())));
-  items.push_back(Element("div").cls("progress-track").child(
-      Element("div").cls("progress-fill").css("width", cssNumber(progress, "%"))));
+  Element fill = Element("div").cls("progress-fill").css("width", cssNumber(progress, "%"));
+  if (!m_barGlides) fill.style.emplace_back("transition", "none");
+  items.push_back(Element("div").cls("progress-track").child(std::move(fill)));
   items.push_back(Element("div")
                       .cls("controls")
                       .child(Element("button")

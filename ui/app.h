@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,6 +78,9 @@ class App {
   Tab m_tab = Tab::timer;
   bool m_longBreak = false;
   int m_pulse = 0;
+  // The progress bar's last width, and whether it glided there.
+  std::optional<double> m_barShown;
+  bool m_barGlides = false;
   bool m_annoyed = false;
   TimerId m_annoyedClear = kNoTimer;
   RandomSource& m_random;

@@ -1,6 +1,7 @@
 #include "ui/timer_view.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/json.h"
 
@@ -37,6 +38,12 @@ double progressPercent(Phase phase, int secondsLeft, bool longBreak) {
   if (phase == Phase::breakTime) total = longBreak ? kLongBreakSeconds : kShortBreakSeconds;
   const double progress = 1.0 - static_cast<double>(secondsLeft) / total;
   return std::min(100.0, progress * 100.0);
+}
+
+bool progressGlides(std::optional<double> shown, double next) {
+  // One percent is at most 3.6 px of the widest bar.
+  constexpr double kLeastGlide = 1.0;
+  return shown && std::abs(next - *shown) >= kLeastGlide;
 }
 
 std::string cssNumber(double value, std::string_view unit) {

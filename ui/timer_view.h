@@ -2,6 +2,7 @@
 // text, the progress bar, the phase label and the first control.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,14 @@ std::string_view phaseLabel(Phase phase, bool longBreak);
 
 // How full the progress bar is, in percent, at most 100.
 double progressPercent(Phase phase, int secondsLeft, bool longBreak);
+
+// Whether the bar glides from one width to the next, in percent. A second of
+// a focus moves the bar by a quarter of a pixel, of a break by about one:
+// gliding that keeps the page drawing sixty frames a second for the whole
+// session while the edge moves once, the same as a jump. So only a change the
+// eye could follow glides: a reset, a new phase, a catch-up after a pause in
+// the page's timers. The first width shown has nothing to glide from.
+bool progressGlides(std::optional<double> shown, double next);
 
 // A CSS length or percentage written the way the browser would read it back:
 // shortest digits, no trailing ".0".

@@ -138,6 +138,52 @@ test('the bar fills over each phase and the fourth break is the long one', async
   });
 });
 
+// A second moves the bar by a fraction of a pixel: it steps there. A reset
+// and a new phase move it across the track, and those glide.
+test('the bar glides a reset and a new phase and steps by the second', async () => {
+  await withApp({}, async (page) => {
+    await page.evaluate(() => {
+      window.glides = [];
+      document.addEventListener('transitionrun', (e) => {
+        if (e.target.classList.contains('progress-fill')) window.glides.push(`${e.propertyName} to ${e.target.style.width}`);
+      });
+    });
+    // Reading the computed width settles the style the browser starts the
+    // next transition from; the events come with the next frame.
+    const settle = () => page.locator('.progress-fill').evaluate((e) => getComputedStyle(e).width);
+    const glidesAfterFrames = async (count) => {
+      for (let i = 0; i < 40; i++) {
+        const seen = await page.evaluate(() => window.glides);
+        if (seen.length > count) return seen;
+        await new Promise((r) => setTimeout(r, 50));
+      }
+      return page.evaluate(() => window.glides);
+    };
+    await page.keyboard.press(' ');
+    for (let second = 0; second < 3; second++) {
+      await page.clock.runFor(1000);
+      await settle();
+    }
+    await page.clock.runFor(minutes(10) - 3000);
+    await settle();
+    assert.equal(await fillWidth(page), '40%');
+    assert.deepEqual(await glidesAfterFrames(0), []);
+    await page.keyboard.press('r');
+    assert.deepEqual(await glidesAfterFrames(0), ['width to 0%']);
+    await page.keyboard.press(' ');
+    await page.clock.runFor(minutes(25) - 1000);
+    await settle();
+    await page.clock.runFor(1000);
+    assert.equal(await label(page), 'BREAK');
+    assert.deepEqual(await glidesAfterFrames(1), ['width to 0%', 'width to 0%']);
+    await settle();
+    await page.clock.runFor(1000);
+    await settle();
+    assert.equal(await fillWidth(page), '0.333333%');
+    assert.deepEqual(await glidesAfterFrames(2), ['width to 0%', 'width to 0%']);
+  });
+});
+
 test('keys typed into a text entry are ignored', async () => {
   await withApp({}, async (page) => {
     await page.evaluate(() => {

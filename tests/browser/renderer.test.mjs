@@ -70,8 +70,9 @@ test('a completed focus is drawn in exactly one redraw', async () => {
     await page.clock.runFor(1);
     assert.equal(await page.evaluate(() => window.redraws.length), 1);
     assert.equal(await page.locator('.phase-label').textContent(), 'BREAK');
-    // A plain tick is two writes in one call: the clock and the bar.
-    await page.clock.runFor(998);
+    // A plain tick is two writes in one call: the clock and the bar. (The
+    // break's first tick also stops the bar gliding, as after any big move.)
+    await page.clock.runFor(1998);
     await page.evaluate(() => { window.redraws = []; });
     await page.clock.runFor(2);
     assert.deepEqual(await page.evaluate(() => window.redraws), [2]);

@@ -81,6 +81,29 @@ TEST(App, ACompletedFocusIsDrawnOnceWithTheBreakAndTheNewCounts) {
   EXPECT_EQ(s.store.peek("quillby-stats"), "{\"streak\":1,\"best\":1,\"totalSessions\":1}");
 }
 
+// A second's step moves the bar by less than a pixel and jumps there; a
+// change the eye can follow glides, and the step after it jumps again.
+TEST(App, TheBarGlidesOnlyChangesThatShow) {
+  Screen s;
+  s.clock.advance(0);
+  auto glides = [&s] { return !s.dom.node(s.dom.first("progress-fill")).style.contains("transition"); };
+  EXPECT_FALSE(glides()) << "nothing to glide from";
+  s.app->onKey(" ");
+  s.clock.advance(1000);
+  EXPECT_FALSE(glides()) << "a second of a focus";
+  s.clock.advance(599 * 1000.0);
+  EXPECT_FALSE(glides()) << "ten minutes in";
+  s.app->onKey("r");
+  EXPECT_TRUE(glides()) << "a reset from 40 %";
+  EXPECT_EQ(s.dom.node(s.dom.first("progress-fill")).style.at("width"), "0%");
+  s.app->onKey(" ");
+  s.clock.advance(1500 * 1000.0);
+  EXPECT_EQ(s.text("phase-label"), "BREAK");
+  EXPECT_TRUE(glides()) << "a full bar back to the start of the break";
+  s.clock.advance(1000);
+  EXPECT_FALSE(glides()) << "a second of a break";
+}
+
 TEST(App, KeysThatChangeNothingDrawNothing) {
   Screen s;
   s.clock.advance(0);

@@ -41,6 +41,28 @@ TEST(Progress, FillsOverThePhaseTotal) {
   }
 }
 
+TEST(Progress, GlidesOnlyChangesOfAPercentOrMore) {
+  const struct {
+    std::optional<double> shown;
+    double next;
+    bool glides;
+  } cases[] = {
+      {std::nullopt, 40, false},       // the first width
+      {0, 100.0 / 1500, false},        // a second of a focus
+      {0, 100.0 / 300, false},         // a second of a short break
+      {40, 40 + 100.0 / 300, false},
+      {40, 0, true},                   // a reset
+      {100, 100.0 / 300, true},        // a new phase
+      {10, 11, true},                  // exactly one percent
+      {10, 12.5, true},                // a few seconds at once
+      {11, 10, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.next);
+    EXPECT_EQ(progressGlides(c.shown, c.next), c.glides);
+  }
+}
+
 TEST(PhaseText, LabelsAndFirstControl) {
   EXPECT_EQ(phaseLabel(Phase::ready, true), "READY?");
   EXPECT_EQ(phaseLabel(Phase::focus, true), "FOCUS");

@@ -94,10 +94,11 @@ describe('reduced motion', { skip: skip ?? false, timeout: 180000 }, () => {
     assert.notEqual(later.mouse, first.mouse, 'the mouse moves');
   });
 
-  test('by default, the bar, the cat and the mouse glide and the mark shakes', async () => {
+  test('by default, the cat and the mouse glide and the mark shakes', async () => {
     const { counting, annoyed } = await runFocus(true);
     assert.equal(counting.reduce, false);
-    assert.equal(counting.fill.transition, 'width 1s');
+    // A second's step of the bar is a fraction of a pixel and never glides.
+    assert.equal(counting.fill.transition, 'none 0s');
     assert.equal(counting.cat.transition, 'transform 0.3s');
     assert.equal(counting.mouse.transition, 'left, top 1s, 1s');
     assert.equal(annoyed.mark.animation, 'shake');
