@@ -1,7 +1,8 @@
 // The pages the CPU benchmark sets the program beside. Each changes once a
 // second, like a running focus: a text alone; a text and one 340 px bar
 // whose width glides over 1 s; and the program's own page, captured during a
-// focus, with its clock and bar driven by plain script.
+// focus, with its clock, its bar and the hunted mouse driven by plain script
+// (the canvases stay blank: a capture does not carry their bitmaps).
 const focusSeconds = 25 * 60;
 
 function page(head, body, script) {
@@ -51,6 +52,13 @@ left = ${minutes * 60 + seconds};
 function tick() {
   document.querySelector('.timer-display').textContent = clock();
   document.querySelector('.progress-fill').style.width = (100 * (${focusSeconds} - left) / ${focusSeconds}) + '%';
+}
+const mouse = document.querySelector('.mouse-wrap');
+if (mouse) {
+  setInterval(() => {
+    mouse.style.left = (90 + 70 * Math.random()) + 'px';
+    mouse.style.top = (10 + 40 * Math.random()) + 'px';
+  }, 1100);
 }`,
   );
 }
