@@ -2,7 +2,10 @@
 // three yardstick pages in a bare WebKitGTK viewer painting the same way
 // (no GPU compositing), all under one private Xvfb with openbox.
 //   node bench/shell/cpu.mjs
-// QUILLBY_BENCH_SECONDS shortens each measured span (default 30).
+// QUILLBY_BENCH_SECONDS shortens each measured span (default 30), and
+// QUILLBY_BENCH_ROUNDS repeats the whole run (default 1): the machines are
+// shared, and WebKit's JIT still compiles hot code a minute into a focus, so
+// a single span can be off by a point. Each ratio is taken within a round.
 import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -13,6 +16,7 @@ import * as h from '../../tests/window/window_harness.mjs';
 import { oneGlidePage, replicaPage, textOnlyPage } from './yardsticks.mjs';
 
 const spanMs = Number(process.env.QUILLBY_BENCH_SECONDS ?? 30) * 1000;
+const rounds = Math.max(1, Number(process.env.QUILLBY_BENCH_ROUNDS ?? 1));
 const settleMs = 3000;
 const viewer = join(h.binDir, 'bench', 'shell', 'quillby-bare-window');
 const ticksPerSecond = 100; // USER_HZ on Linux
@@ -69,7 +73,7 @@ function xdotool(env, ...args) {
 
 async function startViewer(env, args) {
   const child = spawn(viewer, ['--software', ...args], { env, stdio: 'ignore' });
-  await h.windowNamed(env, 'Bare');
+  await h.windowNamed(env, 'Bare', { pid: child.pid });
   return child;
 }
 
@@ -116,19 +120,27 @@ async function measureApp(display, { reducedMotion = false } = {}) {
     report('focus, room tab', await measure(pid));
     await click('.tab-btn', 0);
 
-    const appWindow = await h.windowNamed(env, 'Quillby');
-    await xdotool(env, 'windowminimize', appWindow);
+    // The window manager acts in its own time: each state is measured only
+    // once the page has seen it.
+    const visibility = (state) =>
+      h.waitFor(`the page to be ${state}`, async () => (await session.script('return document.visibilityState;')) === state);
+    const appWindow = await h.windowNamed(env, 'Quillby', { pid });
+    await xdotool(env, 'windowminimize', '--sync', appWindow);
+    await visibility('hidden');
     report('focus, minimised', await measure(pid));
     await xdotool(env, 'windowactivate', '--sync', appWindow);
+    await visibility('visible');
 
     const cover = await startViewer(env, []);
-    const coverWindow = await h.windowNamed(env, 'Bare');
+    const coverWindow = await h.windowNamed(env, 'Bare', { pid: cover.pid });
     await xdotool(env, 'windowsize', coverWindow, '100%', '100%');
     await xdotool(env, 'windowmove', coverWindow, 0, 0);
     await xdotool(env, 'windowactivate', '--sync', coverWindow);
+    await visibility('hidden');
     report('focus, covered', await measure(pid));
     await h.stopProcess(cover);
     await xdotool(env, 'windowactivate', '--sync', appWindow);
+    await visibility('visible');
 
     // The countdown's one-second timer runs a thousand times faster until the
     // focus ends, then a paused and resumed break gets one of normal pace
@@ -159,7 +171,7 @@ async function measurePage(display, file) {
   const home = h.makeHome();
   const child = spawn(viewer, ['--software', '--page', file], { env: h.appEnv(display, home), stdio: 'ignore' });
   try {
-    await h.windowNamed(h.appEnv(display, home), 'Bare');
+    await h.windowNamed(h.appEnv(display, home), 'Bare', { pid: child.pid });
     // On a busy machine the web process can start well after the window shows.
     await h.waitFor('the viewer\'s web process', () => hasWebProcess(child.pid), { timeoutMs: 60000 });
     return await measure(child.pid);
@@ -184,41 +196,57 @@ async function main() {
   }
   const pages = mkdtempSync(join(tmpdir(), 'quillby-yardsticks-'));
   const display = await h.startDisplay();
-  const results = {};
+  const runs = [];
   try {
-    process.stderr.write(`CPU, ${spanMs / 1000} s per state\nquillby:\n`);
-    const app = await measureApp(display);
-    Object.assign(results, app.figures);
-    process.stderr.write('quillby, animations turned off in GTK:\n');
-    Object.assign(results, (await measureApp(display, { reducedMotion: true })).figures);
+    for (let round = 1; round <= rounds; round++) {
+      const results = {};
+      process.stderr.write(`CPU, ${spanMs / 1000} s per state, round ${round} of ${rounds}\nquillby:\n`);
+      const app = await measureApp(display);
+      Object.assign(results, app.figures);
+      process.stderr.write('quillby, animations turned off in GTK:\n');
+      Object.assign(results, (await measureApp(display, { reducedMotion: true })).figures);
 
-    const yardsticks = {
-      'text-only page': textOnlyPage(),
-      'one-glide page': oneGlidePage(),
-      'replica of the page': replicaPage(app.capture.root, styleSheet(app.capture.css), app.capture.clock),
-    };
-    process.stderr.write('yardsticks:\n');
-    for (const [name, html] of Object.entries(yardsticks)) {
-      const file = join(pages, `${name.split(' ')[0]}.html`);
-      writeFileSync(file, html);
-      results[name] = await measurePage(display, file);
-      process.stderr.write(`  ${name}: ${results[name].toFixed(2)} %\n`);
+      const yardsticks = {
+        'text-only page': textOnlyPage(),
+        'one-glide page': oneGlidePage(),
+        'replica of the page': replicaPage(app.capture.root, styleSheet(app.capture.css), app.capture.clock),
+      };
+      process.stderr.write('yardsticks:\n');
+      for (const [name, html] of Object.entries(yardsticks)) {
+        const file = join(pages, `${name.split(' ')[0]}.html`);
+        writeFileSync(file, html);
+        results[name] = await measurePage(display, file);
+        process.stderr.write(`  ${name}: ${results[name].toFixed(2)} %\n`);
+      }
+      runs.push(results);
     }
   } finally {
     await display.stop();
     rmSync(pages, { recursive: true, force: true });
   }
 
-  console.log(`\nCPU of the program and its WebKit processes, share of one core over ${spanMs / 1000} s`);
+  const median = (values) => {
+    const sorted = [...values].sort((a, b) => a - b);
+    const mid = sorted.length >> 1;
+    return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+  };
+  const row = (values, digits, unit) => {
+    const each = values.length > 1 ? `  (${values.map((v) => v.toFixed(digits)).join(', ')})` : '';
+    return `${median(values).toFixed(digits)}${unit}${each}`;
+  };
+  const perRound = rounds > 1 ? `, median of ${rounds} rounds` : '';
+  console.log(`\nCPU of the program and its WebKit processes, share of one core over ${spanMs / 1000} s${perRound}`);
   console.log('(Xvfb + openbox, no GPU compositing; utime + stime from /proc)');
-  for (const [name, value] of Object.entries(results)) console.log(`  ${name.padEnd(36)} ${value.toFixed(2)} %`);
-  const ratio = (a, b) => (results[a] / results[b]).toFixed(2);
+  for (const name of Object.keys(runs[0])) {
+    console.log(`  ${name.padEnd(36)} ${row(runs.map((r) => r[name]), 2, ' %')}`);
+  }
+  const ratio = (label, a, b) => console.log(`  ${label.padEnd(42)} ${row(runs.map((r) => r[a] / r[b]), 2, '')}`);
   console.log('Ratios');
-  console.log(`  focus, timer tab / one-glide page          ${ratio('focus, timer tab', 'one-glide page')}`);
-  console.log(`  replica / one-glide page                   ${ratio('replica of the page', 'one-glide page')}`);
-  console.log(`  focus, timer tab / replica                 ${ratio('focus, timer tab', 'replica of the page')}`);
-  console.log(`  focus, minimised / text-only page          ${ratio('focus, minimised', 'text-only page')}`);
-  console.log(`  focus, covered / text-only page            ${ratio('focus, covered', 'text-only page')}`);
+  ratio('focus, timer tab / one-glide page', 'focus, timer tab', 'one-glide page');
+  ratio('replica / one-glide page', 'replica of the page', 'one-glide page');
+  ratio('focus, timer tab / replica', 'focus, timer tab', 'replica of the page');
+  ratio('focus, minimised / text-only page', 'focus, minimised', 'text-only page');
+  ratio('focus, covered / text-only page', 'focus, covered', 'text-only page');
 }
 
 await main();

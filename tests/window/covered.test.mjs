@@ -47,7 +47,7 @@ describe('a covered window', { skip: skip ?? false, timeout: 120000 }, () => {
       assert.ok(shown.frames > 10, `${shown.frames} frames while shown`);
 
       cover = spawn(viewer, ['--software'], { env, stdio: 'ignore' });
-      const coverWindow = await h.windowNamed(env, 'Bare');
+      const coverWindow = await h.windowNamed(env, 'Bare', { pid: cover.pid });
       await xdotool('windowsize', coverWindow, '100%', '100%');
       await xdotool('windowmove', coverWindow, 0, 0);
       await xdotool('windowactivate', '--sync', coverWindow);
@@ -57,7 +57,7 @@ describe('a covered window', { skip: skip ?? false, timeout: 120000 }, () => {
       await h.waitFor('the clock to go on', async () => (await session.script(framesInOneSecond)).clock !== hidden.clock);
 
       // A strip of the window showing is enough.
-      const geometry = await xdotool('getwindowgeometry', '--shell', await h.windowNamed(env, 'Quillby'));
+      const geometry = await xdotool('getwindowgeometry', '--shell', await h.windowNamed(env, 'Quillby', { pid: driver.browserPids()[0] }));
       const [x, width] = ['X', 'WIDTH'].map((key) => Number(new RegExp(`^${key}=(\\d+)`, 'm').exec(geometry)[1]));
       await xdotool('windowmove', coverWindow, x + width - 40, 0);
       await h.waitFor('the page to be shown', async () => (await session.script('return document.visibilityState;')) === 'visible');

@@ -98,9 +98,12 @@ export function run(command, args, env) {
 }
 
 // The id of the first shown window with exactly this title, once there is one.
-export function windowNamed(env, title) {
+export function windowNamed(env, title, { pid } = {}) {
+  // A window of a program that is still closing keeps its title for a while:
+  // where it matters, the window is picked by its program too.
+  const owner = pid ? ['--all', '--pid', String(pid)] : [];
   return waitFor(`a window named ${title}`, async () => {
-    const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`], env);
+    const { stdout } = await run('xdotool', ['search', '--onlyvisible', ...owner, '--name', `^${title}$`], env);
     return stdout.trim().split('\n')[0] || null;
   });
 }
