@@ -224,10 +224,19 @@ CareRecord evaluateDay(const CareRecord& record, std::string_view day) {
 }
 
 Evaluation evaluateMissedDays(const CareRecord& record, const DateKey& today) {
-  Evaluation result{.record = record, .daysEvaluated = 0};
+  Evaluation result{.record = record, .daysEvaluated = 0, .changed = false};
+  if (!parseDateKey(record.lastEvaluatedDate) || !parseDateKey(today)) return result;
+  if (record.lastEvaluatedDate > today) {
+    result.record.lastEvaluatedDate = today;
+    dropKept(result.record, kLastEvaluatedDate);
+    result.changed = true;
+    return result;
+  }
+  std::optional<DateKey> day = addDays(record.lastEvaluatedDate, 1);
+  const std::optional<DateKey> firstDayOfStart = addDays(today, -kMaxDaysPerStart);
+  if (day && firstDayOfStart && *day < *firstDayOfStart) day = firstDayOfStart;
   DateKey lastDone;
-  for (auto day = addDays(record.lastEvaluatedDate, 1);
-       day && *day < today && result.daysEvaluated < kMaxDaysPerEvaluation; day = addDays(*day, 1)) {
+  for (; day && *day < today && result.daysEvaluated < kMaxDaysPerEvaluation; day = addDays(*day, 1)) {
     applyDay(result.record, *day);
     lastDone = *day;
     ++result.daysEvaluated;
@@ -235,6 +244,7 @@ Evaluation evaluateMissedDays(const CareRecord& record, const DateKey& today) {
   if (result.daysEvaluated > 0) {
     result.record.lastEvaluatedDate = lastDone;
     dropKept(result.record, kLastEvaluatedDate);
+    result.changed = true;
   }
   return result;
 }
@@ -257,7 +267,7 @@ void CareModel::evaluateAgain() {
   if (m_evaluatedAgain) return;
   m_evaluatedAgain = true;
   Evaluation evaluation = evaluateMissedDays(m_record, todayKey());
-  if (evaluation.daysEvaluated > 0) commit(std::move(evaluation.record));
+  if (evaluation.changed) commit(std::move(evaluation.record));
 }
 
 void CareModel::recordSessionCompletion(double endedMsAgo) {

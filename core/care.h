@@ -24,6 +24,8 @@ inline constexpr double kMinDailyGoal = 1;
 inline constexpr double kMaxDailyGoal = 12;
 // One run of the missed-day evaluation judges at most this many days.
 inline constexpr int kMaxDaysPerEvaluation = 30;
+// A start runs the evaluation twice, so it judges at most this many days.
+inline constexpr int kMaxDaysPerStart = 2 * kMaxDaysPerEvaluation;
 
 // The sessions completed on one local day.
 struct SessionDay {
@@ -85,13 +87,19 @@ CareRecord evaluateDay(const CareRecord& record, std::string_view day);
 
 struct Evaluation {
   CareRecord record;
-  // 0 means the record came back exactly as given, so nothing needs writing.
   int daysEvaluated = 0;
+  // False when the record came back exactly as given, so nothing needs
+  // writing.
+  bool changed = false;
 };
 
 // Judges the days after lastEvaluatedDate that ended before today, oldest
 // first, at most kMaxDaysPerEvaluation of them, and moves lastEvaluatedDate
 // to the last day judged. Today itself is never judged.
+// A clock that was wrong once must not spoil the record for long: a last
+// judged day later than today counts as today and judges nothing, and one
+// further back than a start can judge counts as the day before the last
+// kMaxDaysPerStart days, so that one start catches up.
 Evaluation evaluateMissedDays(const CareRecord& record, const DateKey& today);
 
 // Owns the care record for the life of the screen. Every change builds a new

@@ -173,7 +173,11 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
   self->m_notifications = std::make_unique<PageNotifications>(
       webContext, view, content.origin, [window = self.get()] { window->present(); });
 
-  webkit_web_view_load_uri(view, startUrl(content, settings).c_str());
+  self->m_webProcessTerminated = SignalConnection(view, "web-process-terminated",
+                                                  G_CALLBACK(&MainWindow::onWebProcessTerminated), self.get());
+
+  self->m_startUri = startUrl(content, settings);
+  webkit_web_view_load_uri(view, self->m_startUri.c_str());
   if (settings.visible) {
     gtk_widget_show_all(self->m_window.get());
     gtk_widget_grab_focus(self->m_view.get());
@@ -185,6 +189,7 @@ MainWindow::~MainWindow() {
   m_notifications.reset();
   m_createWebView.disconnect();
   m_automationStarted.disconnect();
+  m_webProcessTerminated.disconnect();
   m_visibility.disconnect();
   m_decidePolicy.disconnect();
   m_viewClose.disconnect();
@@ -207,6 +212,28 @@ gboolean MainWindow::onVisibility(GtkWidget*, GdkEventVisibility* event, gpointe
   auto* window = static_cast<MainWindow*>(self);
   gtk_widget_set_child_visible(window->m_view.get(), event->state != GDK_VISIBILITY_FULLY_OBSCURED);
   return FALSE;
+}
+
+void MainWindow::onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer self) {
+  // Without its web process the window keeps its last frame and answers no
+  // key. Loading the page again brings back what it had stored; a running
+  // countdown starts over, as after a restart.
+  auto* window = static_cast<MainWindow*>(self);
+  if (window->m_crashReloads.reloadAfterCrashAt(g_get_monotonic_time() / 1000)) {
+    webkit_web_view_load_uri(view, window->m_startUri.c_str());
+    return;
+  }
+  GtkWidget* dialog = gtk_message_dialog_new(
+      GTK_WINDOW(window->m_window.get()), GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE,
+      "Quillby's screen stopped working.");
+  gtk_window_set_title(GTK_WINDOW(dialog), "Quillby stopped");
+  gtk_message_dialog_format_secondary_text(
+      GTK_MESSAGE_DIALOG(dialog),
+      "It stopped %d times within a minute, so Quillby no longer starts it again. Your records are kept. "
+      "Close Quillby and start it again.",
+      kMaxReloadsInWindow + 1);
+  g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+  gtk_widget_show_all(dialog);
 }
 
 void MainWindow::onViewClose(WebKitWebView*, gpointer self) {

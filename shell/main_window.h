@@ -8,6 +8,7 @@
 #include <string>
 
 #include "shell/application_context.h"
+#include "shell/crash_reloads.h"
 #include "shell/glib_ptr.h"
 #include "shell/notifications.h"
 
@@ -43,10 +44,14 @@ class MainWindow {
                                   gpointer self);
   static WebKitWebView* onCreateWebView(WebKitAutomationSession* session, gpointer self);
   static gboolean onVisibility(GtkWidget* window, GdkEventVisibility* event, gpointer self);
+  static void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                     gpointer self);
 
   std::string m_origin;
   std::string m_productName;
   Version m_version;
+  std::string m_startUri;
+  CrashReloads m_crashReloads;
   GObjectPtr<WebKitWebsiteDataManager> m_dataManager;
   GObjectPtr<WebKitWebContext> m_webContext;
   GObjectPtr<GtkWidget> m_window;
@@ -56,6 +61,7 @@ class MainWindow {
   SignalConnection m_viewClose;
   SignalConnection m_decidePolicy;
   SignalConnection m_visibility;
+  SignalConnection m_webProcessTerminated;
   SignalConnection m_automationStarted;
   SignalConnection m_createWebView;
 };

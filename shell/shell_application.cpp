@@ -8,10 +8,14 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <string>
 #include <vector>
 
+#include "shell/stop_signals.h"
+#include "shell/store_check.h"
 #include "shell/window_icon.h"
 
 namespace quillby {
@@ -19,8 +23,31 @@ namespace quillby {
 ShellApplication::ShellApplication(ApplicationContext context) : m_context(std::move(context)) {}
 
 namespace {
+
 constexpr const char* kLockFileName = "instance.lock";
+constexpr const char* kStoreProblemTitle = "Quillby cannot start";
+
+std::string dataFolderOf(const PackageIdentity& identity) {
+  g_autofree char* folder = g_build_filename(g_get_user_data_dir(), identity.packageName.c_str(), nullptr);
+  return folder;
 }
+
+// The dialog belongs to the application, so the loop ends when it closes,
+// and a request to stop closes it like any window.
+void showStoreProblem(GtkApplication* application, StoreProblem problem, const std::string& dataFolder) {
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE,
+                                             "Quillby cannot open its records: %s.",
+                                             describeStoreProblem(problem).c_str());
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s",
+                                           storeProblemAdvice(problem, dataFolder).c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), kStoreProblemTitle);
+  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+  gtk_window_set_application(GTK_WINDOW(dialog), application);
+  g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+  gtk_widget_show_all(dialog);
+}
+
+}  // namespace
 
 ShellApplication::~ShellApplication() {
   m_sighup.remove();
@@ -34,24 +61,31 @@ ShellApplication::~ShellApplication() {
   }
 }
 
-bool ShellApplication::becomeTheOnlyInstance() {
-  g_autofree char* folder =
-      g_build_filename(g_get_user_data_dir(), m_context.identity.packageName.c_str(), nullptr);
-  // A folder that cannot be made is reported when the window is built.
-  if (g_mkdir_with_parents(folder, 0700) != 0) {
-    return true;
+ShellApplication::InstanceLock ShellApplication::becomeTheOnlyInstance() {
+  const std::string folder = dataFolderOf(m_context.identity);
+  if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) {
+    std::fprintf(stderr, "Failed to setup app: unable to create the folder %s: %s\n", folder.c_str(),
+                 g_strerror(errno));
+    return InstanceLock::failed;
   }
-  g_autofree char* path = g_build_filename(folder, kLockFileName, nullptr);
+  g_autofree char* path = g_build_filename(folder.c_str(), kLockFileName, nullptr);
   const int fd = g_open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) {
-    return true;
+    std::fprintf(stderr, "Failed to setup app: unable to open the lock file %s, which keeps a second Quillby "
+                 "off the same records: %s\n", path, g_strerror(errno));
+    return InstanceLock::failed;
   }
   // The kernel drops the lock with the process, however it ends.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
     close(fd);
+    if (error != EWOULDBLOCK) {
+      std::fprintf(stderr, "Failed to setup app: unable to lock %s: %s\n", path, g_strerror(error));
+      return InstanceLock::failed;
+    }
     // The holder watches the file: touching it asks for its window.
     utimes(path, nullptr);
-    return false;
+    return InstanceLock::heldByAnother;
   }
   m_lockFd = fd;
   g_autoptr(GFile) file = g_file_new_for_path(path);
@@ -59,6 +93,24 @@ bool ShellApplication::becomeTheOnlyInstance() {
   if (m_lockMonitor) {
     m_lockChanged = SignalConnection(m_lockMonitor.get(), "changed",
                                      G_CALLBACK(&ShellApplication::onLockFileChanged), this);
+  }
+  return InstanceLock::taken;
+}
+
+bool ShellApplication::storedRecordsCanBeOpened(GtkApplication* application) {
+  const std::string dataFolder = dataFolderOf(m_context.identity);
+  FileSystemSpace space;
+  const StoreCheck check = checkStore(dataFolder, space);
+  if (check.problem != StoreProblem::none) {
+    std::fprintf(stderr, "Failed to setup app: Quillby cannot open its records in %s: %s (%s)\n",
+                 dataFolder.c_str(), describeStoreProblem(check.problem).c_str(), check.detail.c_str());
+    showStoreProblem(application, check.problem, dataFolder);
+    return false;
+  }
+  // Taken before WebKit opens the store, so that it holds what the last run
+  // left whatever this run does.
+  if (const auto error = copyStore(dataFolder)) {
+    std::fprintf(stderr, "Quillby could not copy its records: %s\n", error->c_str());
   }
   return true;
 }
@@ -101,6 +153,7 @@ int ShellApplication::run() {
   m_sigterm = SourceHandle(g_unix_signal_add(SIGTERM, &ShellApplication::onStopSignal, this));
   m_sigint = SourceHandle(g_unix_signal_add(SIGINT, &ShellApplication::onStopSignal, this));
   m_sighup = SourceHandle(g_unix_signal_add(SIGHUP, &ShellApplication::onStopSignal, this));
+  takeStopSignals();
 
   g_autoptr(GError) error = nullptr;
   if (!g_application_register(G_APPLICATION(m_application.get()), nullptr, &error)) {
@@ -111,8 +164,12 @@ int ShellApplication::run() {
   // A start that reached the running instance over the session bus hands
   // it the activation and ends; one that reached no bus checks the lock.
   const bool remote = g_application_get_is_remote(G_APPLICATION(m_application.get()));
-  if (!remote && m_context.build.automation != Automation::allowed && !becomeTheOnlyInstance()) {
-    return 0;
+  if (!remote && m_context.build.automation != Automation::allowed) {
+    switch (becomeTheOnlyInstance()) {
+      case InstanceLock::taken: break;
+      case InstanceLock::heldByAnother: return 0;
+      case InstanceLock::failed: return kExitStartFailure;
+    }
   }
 
   // The program reads no arguments of its own.
@@ -125,6 +182,10 @@ void ShellApplication::onActivate(GtkApplication* application, gpointer data) {
   auto* self = static_cast<ShellApplication*>(data);
   if (self->m_window) {
     self->m_window->present();
+    return;
+  }
+  if (!self->storedRecordsCanBeOpened(application)) {
+    self->m_failureStatus = kExitStartFailure;
     return;
   }
   for (const WindowSettings& settings : self->m_context.windows) {

@@ -31,11 +31,19 @@ class ShellApplication {
   static void onLockFileChanged(GFileMonitor* monitor, GFile* file, GFile* other, GFileMonitorEvent event,
                                 gpointer self);
 
+  enum class InstanceLock { taken, heldByAnother, failed };
+
   void installDefaultIcon() const;
   // Where no session bus can be reached, GApplication cannot tell a second
-  // start from the first; a lock file in the data folder does. False when
-  // another instance holds it: that one has been asked to come forward.
-  bool becomeTheOnlyInstance();
+  // start from the first; a lock file in the data folder does. When another
+  // instance holds it, that one has been asked to come forward. A lock that
+  // cannot be made could let two instances run on the same records, so it
+  // fails the start; the reason is on standard error.
+  InstanceLock becomeTheOnlyInstance();
+  // False when WebKit could not open the stored records: the user has been
+  // shown why, and the page must not load, since WebKit would take the
+  // records for none and delete them when the page closes.
+  bool storedRecordsCanBeOpened(GtkApplication* application);
 
   ApplicationContext m_context;
   GObjectPtr<GtkApplication> m_application;

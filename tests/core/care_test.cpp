@@ -92,7 +92,8 @@ TEST(CareRulesTest, MissedDaysAreJudgedOldestFirstUpToThirtyAndNeverToday) {
       {"one ended day", "2026-03-05", "2026-03-07", 1, "2026-03-06"},
       {"over a year end", "2025-12-30", "2026-01-02", 2, "2026-01-01"},
       {"45 ended days, 30 judged", "2026-01-20", "2026-03-07", 30, "2026-02-19"},
-      {"later than today", "2026-03-09", "2026-03-07", 0, "2026-03-09"},
+      {"later than today counts as today", "2026-03-09", "2026-03-07", 0, "2026-03-07"},
+      {"further back than a start judges", "2025-12-01", "2026-03-07", 30, "2026-02-04"},
       {"not a DateKey", "2026-3-5", "2026-03-07", 0, "2026-3-5"},
       {"empty", "", "2026-03-07", 0, ""},
   };
@@ -103,7 +104,8 @@ TEST(CareRulesTest, MissedDaysAreJudgedOldestFirstUpToThirtyAndNeverToday) {
     EXPECT_EQ(result.daysEvaluated, c.days);
     EXPECT_EQ(result.record.lastEvaluatedDate, c.lastAfter);
     EXPECT_DOUBLE_EQ(result.record.happiness, 70 * std::pow(0.6, c.days));
-    if (c.days == 0) {
+    EXPECT_EQ(result.changed, result.record.lastEvaluatedDate != c.lastEvaluated);
+    if (!result.changed) {
       EXPECT_EQ(serializeCareRecord(result.record), serializeCareRecord(record));
     }
   }
@@ -254,7 +256,6 @@ TEST_F(CareModelTest, LongAbsenceIsJudgedThirtyDaysPerRun) {
     int lastAfterFirstRun, lastAfterSecondRun, lastAfterRestart, lastAfterRestartSecondRun;
   } cases[] = {
       {"46 days", 46, 30, 45, 45, 45},
-      {"101 days", 101, 30, 60, 90, 100},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -280,6 +281,46 @@ TEST_F(CareModelTest, LongAbsenceIsJudgedThirtyDaysPerRun) {
     EXPECT_EQ(store.writes(), writes + (judged ? 1 : 0));
     EXPECT_EQ(changes, judged ? 1 : 0);
     EXPECT_NE(stored().find(dayAfterFirst(c.lastAfterRestartSecondRun)), std::string::npos);
+  }
+}
+
+// A start with the clock far behind or far ahead, then starts with the right
+// clock: the record is back to judging each ended day once, after a single
+// start, and never judges a day that has not come yet.
+TEST_F(CareModelTest, WrongClockAtStartSpoilsNoMoreThanOneStart) {
+  const struct {
+    const char* name;
+    const char* lastJudged;  // as stored before the start on the first day
+    int firstStartJudges;    // days judged by the start on the first day
+    const char* lastAfterFirstStart;
+  } cases[] = {
+      // A first start under a clock at 2000-01-01 left that day as judged.
+      {"far past", "2000-01-01", kMaxDaysPerStart, "2026-03-06"},
+      {"101 days ago", "2025-11-26", kMaxDaysPerStart, "2026-03-06"},
+      {"60 ended days are one start's worth", "2026-01-05", 60, "2026-03-06"},
+      // A start under a clock a year ahead left that day as judged.
+      {"future", "2027-03-07", 0, "2026-03-07"},
+      {"normal", "2026-03-04", 2, "2026-03-06"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    store = MemoryStore{};
+    store.put(std::string(kCareKey), std::string(R"({"lastEvaluatedDate":")") + c.lastJudged + "\"}");
+    CareModel& care = startOn(toDateKey(kFirstDay));
+    care.evaluateAgain();
+    EXPECT_EQ(care.record().lastEvaluatedDate, c.lastAfterFirstStart);
+    EXPECT_NEAR(care.record().happiness, 70 * std::pow(0.6, c.firstStartJudges), 1e-9);
+    EXPECT_NE(stored().find(std::string("\"lastEvaluatedDate\":\"") + c.lastAfterFirstStart + "\""),
+              std::string::npos);
+
+    // The next day's start judges the day that ended, unless that day
+    // already counted as judged, as the first day ever does.
+    const double happiness = care.record().happiness;
+    const bool firstDayJudged = care.record().lastEvaluatedDate == toDateKey(kFirstDay);
+    CareModel& next = startOn(dayAfterFirst(1));
+    next.evaluateAgain();
+    EXPECT_EQ(next.record().lastEvaluatedDate, toDateKey(kFirstDay));
+    EXPECT_NEAR(next.record().happiness, happiness * (firstDayJudged ? 1 : 0.6), 1e-9);
   }
 }
 
@@ -533,13 +574,13 @@ TEST_F(CareModelTest, LastEvaluatedDateThatIsNoDateKeyStopsEvaluation) {
   }
 }
 
-TEST_F(CareModelTest, LastEvaluatedDateLaterThanTodayWaitsForTheDateToPassIt) {
+TEST_F(CareModelTest, LastEvaluatedDateLaterThanTodayCountsAsToday) {
   CareModel& care = startWith(R"({"lastEvaluatedDate":"2026-03-10"})");
-  EXPECT_EQ(care.record().lastEvaluatedDate, "2026-03-10");
+  EXPECT_EQ(care.record().lastEvaluatedDate, "2026-03-07");
   EXPECT_EQ(care.record().happiness, 70);
   const CareModel& later = startOn("2026-03-12");
   EXPECT_EQ(later.record().lastEvaluatedDate, "2026-03-11");
-  EXPECT_DOUBLE_EQ(later.record().happiness, 42);
+  EXPECT_DOUBLE_EQ(later.record().happiness, 70 * std::pow(0.6, 4));
 }
 
 TEST_F(CareModelTest, FailedWritesAreIgnoredAndTheNextChangeWritesEverything) {
