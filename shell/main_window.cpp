@@ -186,6 +186,7 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
 }
 
 MainWindow::~MainWindow() {
+  m_reload.remove();
   m_notifications.reset();
   m_createWebView.disconnect();
   m_automationStarted.disconnect();
@@ -214,13 +215,15 @@ gboolean MainWindow::onVisibility(GtkWidget*, GdkEventVisibility* event, gpointe
   return FALSE;
 }
 
-void MainWindow::onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer self) {
+void MainWindow::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
   // Without its web process the window keeps its last frame and answers no
   // key. Loading the page again brings back what it had stored; a running
   // countdown starts over, as after a restart.
   auto* window = static_cast<MainWindow*>(self);
   if (window->m_crashReloads.reloadAfterCrashAt(g_get_monotonic_time() / 1000)) {
-    webkit_web_view_load_uri(view, window->m_startUri.c_str());
+    // WebKit is still taking down the old process when it reports the end;
+    // the new one is asked for once that is done.
+    window->m_reload = SourceHandle(g_idle_add(&MainWindow::onReload, window));
     return;
   }
   GtkWidget* dialog = gtk_message_dialog_new(
@@ -234,6 +237,13 @@ void MainWindow::onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTer
       kMaxReloadsInWindow + 1);
   g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
   gtk_widget_show_all(dialog);
+}
+
+gboolean MainWindow::onReload(gpointer self) {
+  auto* window = static_cast<MainWindow*>(self);
+  window->m_reload.remove();
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(window->m_view.get()), window->m_startUri.c_str());
+  return G_SOURCE_REMOVE;
 }
 
 void MainWindow::onViewClose(WebKitWebView*, gpointer self) {

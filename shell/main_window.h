@@ -46,6 +46,7 @@ class MainWindow {
   static gboolean onVisibility(GtkWidget* window, GdkEventVisibility* event, gpointer self);
   static void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                      gpointer self);
+  static gboolean onReload(gpointer self);
 
   std::string m_origin;
   std::string m_productName;
@@ -62,6 +63,7 @@ class MainWindow {
   SignalConnection m_decidePolicy;
   SignalConnection m_visibility;
   SignalConnection m_webProcessTerminated;
+  SourceHandle m_reload;
   SignalConnection m_automationStarted;
   SignalConnection m_createWebView;
 };

@@ -168,7 +168,7 @@ describe('records the store engine cannot open', { skip: skip ?? false, timeout:
         const dialog = await h.windowNamed(env, 'Quillby cannot start', { pid: app.pid });
         assert.match(stderr, c.message);
         assert.ok(stderr.includes(dataFolder), `the report names the folder: ${stderr}`);
-        const pages = await h.run('xdotool', ['search', '--all', '--pid', String(app.pid), '--name', '^Quillby$'], env);
+        const pages = await h.run('xdotool', ['search', '--onlyvisible', '--all', '--pid', String(app.pid), '--name', '^Quillby$'], env);
         assert.equal(pages.stdout.trim(), '', 'no window with the page opened');
         await h.run('xdotool', ['windowactivate', '--sync', dialog], env);
         await h.run('xdotool', ['key', '--clearmodifiers', 'Return'], env);

@@ -3,6 +3,7 @@
 // message instead of a loop.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
 
 import * as h from './window_harness.mjs';
 
@@ -18,57 +19,99 @@ function webProcessOf(shellPid) {
 describe('a crashed page', { skip: skip ?? false, timeout: 240000 }, () => {
   let display;
   let home;
-  let driver;
+  let app;
+  let inspectorPort;
+  const drivers = [];
 
   before(async () => {
     display = await h.startDisplay();
     home = h.makeHome();
-    driver = await h.Driver.start(h.appEnv(display, home));
   });
 
   after(async () => {
-    await driver?.stop();
+    for (const driver of drivers) await driver.stop();
+    await h.stopProcess(app, 'SIGKILL');
     await display?.stop();
     home?.remove();
   });
 
+  // A driver session on the running program. The driver drops its session
+  // when the page crashes, so each look at the page after a crash attaches
+  // anew through the program's inspector port.
+  async function attach() {
+    const port = await h.freePort();
+    const child = spawn('WebKitWebDriver', [`--port=${port}`, `--target=127.0.0.1:${inspectorPort}`], {
+      env: h.appEnv(display, home),
+      stdio: 'ignore',
+    });
+    const driver = new h.Driver(child, `http://127.0.0.1:${port}`, () => '');
+    drivers.push(driver);
+    try {
+      await h.waitFor('WebKitWebDriver', async () => (await driver.request('GET', '/status')).ready === true);
+      const value = await driver.request('POST', '/session', { capabilities: { alwaysMatch: {} } });
+      return { driver, session: new h.Session(driver, value.sessionId) };
+    } catch (error) {
+      await driver.stop();
+      throw error;
+    }
+  }
+
   const statsShown = (session) => session.script("return document.querySelector('.stats-row')?.innerText ?? '';");
 
+  // Waits until a session attached afresh sees the stats stored before.
+  function storedStatsShown(what) {
+    return h.waitFor(
+      what,
+      async () => {
+        const { driver, session } = await attach();
+        try {
+          return (await statsShown(session)).includes('57');
+        } finally {
+          await driver.stop();
+        }
+      },
+      { timeoutMs: 20000, intervalMs: 500 },
+    );
+  }
+
   test('comes back with the stored stats after its web process is killed, and stops after a few', async () => {
-    const session = await driver.newSession(h.automationBinary);
-    await session.waitForUi();
-    const [shell] = driver.browserPids();
+    h.requireProgram(h.automationBinary);
+    inspectorPort = await h.freePort();
+    const env = { ...h.appEnv(display, home), WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspectorPort}` };
+    app = spawn(h.automationBinary, [], { env, stdio: 'ignore' });
+    await h.windowNamed(env, 'Quillby', { pid: app.pid });
+
+    const first = await attach();
+    await first.session.waitForUi();
     // The page read the stats at start; what it shows next comes from the store.
-    await session.script("localStorage.setItem('quillby-stats', arguments[0]);", [
+    await first.session.script("localStorage.setItem('quillby-stats', arguments[0]);", [
       JSON.stringify({ streak: 4, best: 9, totalSessions: 57 }),
     ]);
-    assert.ok(!(await statsShown(session)).includes('57'));
+    assert.ok(!(await statsShown(first.session)).includes('57'));
 
-    const first = await h.waitFor('the web process', () => webProcessOf(shell));
-    process.kill(first, 'SIGKILL');
-    await h.waitFor('the stored stats on screen again', async () => (await statsShown(session)).includes('57'), {
-      timeoutMs: 20000,
-    });
-    assert.notEqual(webProcessOf(shell), first);
-    assert.ok(h.isRunning(shell));
+    const killed = await h.waitFor('the web process', () => webProcessOf(app.pid));
+    process.kill(killed, 'SIGKILL');
+    await first.driver.stop();
+    await storedStatsShown('the stored stats on screen again');
+    assert.ok(h.isRunning(app.pid));
 
     // Three reloads within a minute are allowed; the next crash is given up.
-    let last = first;
+    // Each process is killed once its page is up: WebKit itself aborts the
+    // program when a web process dies while the next one is being launched.
+    let last = killed;
     for (let crash = 2; crash <= 4; crash++) {
       const pid = await h.waitFor('a new web process', () => {
-        const found = webProcessOf(shell);
+        const found = webProcessOf(app.pid);
         return found !== last ? found : null;
       });
+      await storedStatsShown('the page to be up again');
       process.kill(pid, 'SIGKILL');
       last = pid;
-      if (crash < 4) {
-        await h.waitFor('the page again', async () => (await statsShown(session)).includes('57'), { timeoutMs: 20000 });
-      }
     }
-    const env = h.appEnv(display, home);
-    await h.windowNamed(env, 'Quillby stopped', { pid: shell });
-    assert.ok(h.isRunning(shell), 'the window stays open');
-    assert.equal(webProcessOf(shell), null, 'no page was loaded again');
-    await session.delete().catch(() => {});
+    await h.windowNamed(env, 'Quillby stopped', { pid: app.pid });
+    assert.ok(h.isRunning(app.pid), 'the window stays open');
+    assert.equal(webProcessOf(app.pid), null, 'no page was loaded again');
+    app.kill('SIGTERM');
+    assert.deepEqual(await h.exitOf(app), { code: 0, signal: null });
   });
 });
