@@ -12,7 +12,9 @@ dist: deps
 	@test -f build/wasm/build.ninja || cmake --preset wasm
 	cmake --build --preset wasm
 
-# Everything native: core, sprites, sound tables, the shell and the tests.
+# The native program, its automation twin, the shell's tests and the
+# package's files. The pure layers' tests build under test-asan, the
+# benchmarks under bench.
 native: dist
 	@test -f build/native/build.ninja || cmake --preset native
 	cmake --build --preset native
@@ -30,7 +32,11 @@ deb: native
 screenshot: native
 	node tools/take_screenshot.mjs
 
-test: test-native test-asan test-browser test-window test-package
+# Every step in turn, each timed, closing with the times and the pass and
+# fail counts; fails when any step fails.
+test:
+	@command -v node >/dev/null || scripts/install-deps.sh
+	@node scripts/test_steps.mjs deps dist native test-native test-asan test-browser test-window deb test-package
 
 test-native: native
 	ctest --preset native
@@ -44,13 +50,17 @@ test-browser: dist
 	node --test --test-concurrency=1 tests/browser/
 
 test-window: native
-	node --test --test-concurrency=1 tests/window/
+	cmake --build --preset native --target quillby-bare-window
+	node tests/window/run.mjs
 
 # Installs the package into this machine, runs it and removes it again.
 test-package: deb
 	node --test --test-concurrency=1 tests/package/
 
+bench_targets = quillby-redraw-bench quillby-bare-window quillby-paint-probe quillby-bundle-bench
+
 bench: native
+	cmake --build --preset native --target $(bench_targets)
 	node bench/ui/size.mjs
 	./build/native/bench/ui/quillby-redraw-bench
 	node bench/ui/many_members.mjs

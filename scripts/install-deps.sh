@@ -41,8 +41,10 @@ if ((${#missing[@]})); then
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The lock file pins every npm package; reinstall only when it changed.
-if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.install-stamp ]; then
+# The lock file pins every npm package; reinstall only when its content
+# changed (a fresh checkout's newer file time alone is no change).
+lock_sum=$(sha256sum package-lock.json | cut -d' ' -f1)
+if [ ! -d node_modules ] || [ "$(cat node_modules/.install-stamp 2>/dev/null)" != "$lock_sum" ]; then
   npm ci --no-audit --no-fund --loglevel=error
-  touch node_modules/.install-stamp
+  echo "$lock_sum" > node_modules/.install-stamp
 fi

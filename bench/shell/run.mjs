@@ -87,7 +87,7 @@ const mb = (kb) => (kb / 1024).toFixed(1);
 async function main() {
   for (const file of [h.shippedBinary, probe, bare]) {
     if (!existsSync(file)) {
-      console.error(`missing ${file}; build with "cmake --build --preset native" first`);
+      console.error(`missing ${file}; build it with "make bench"`);
       process.exit(1);
     }
   }

@@ -42,7 +42,7 @@ test('missed days are judged at start and written back in JSON.stringify form', 
 
     // A completed focus is logged for today, with a treat and 3 happiness.
     await page.keyboard.press(' ');
-    await page.clock.runFor(minutes(25));
+    await page.clock.fastForward(minutes(25));
     const after = JSON.parse(await stored(page));
     assert.deepEqual(after.sessionLog, { '2026-03-07': 1 });
     assert.equal(after.treats, 1);
@@ -64,7 +64,7 @@ test('a first start writes the default record with today as judged', async () =>
     );
     // A focus that ends after midnight counts for the new day.
     await page.keyboard.press(' ');
-    await page.clock.runFor(minutes(25));
+    await page.clock.fastForward(minutes(25));
     assert.deepEqual(JSON.parse(await stored(page)).sessionLog, { '2027-01-01': 1 });
   } finally {
     await app.close();

@@ -1,10 +1,11 @@
 // Shared set-up for the browser tests: serves dist/ on loopback and opens it
-// in Debian's Chromium through Playwright, with a fresh profile per test.
+// in Debian's Chromium through Playwright, one browser per test file with a
+// fresh context (its own storage, cookies and clock) per test.
 import { chromium } from 'playwright-core';
 import { createServer } from 'node:http';
-import { mkdtemp, readFile, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
+import { readFile } from 'node:fs/promises';
 import { extname, join, normalize, sep } from 'node:path';
+import { after } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 const distRoot = fileURLToPath(new URL('../../dist/', import.meta.url));
@@ -48,7 +49,28 @@ const chromiumArgs = [
   '--disable-sync',
 ];
 
-// Opens a page on a fresh profile. With `clock`, Playwright's clock is
+// Launching Chromium takes about two seconds, a new context a few
+// milliseconds: the browser is launched once and kept. Under the test runner
+// it closes when the file's tests are done; elsewhere, when its last page
+// closes.
+const underTestRunner = Boolean(process.env.NODE_TEST_CONTEXT);
+let browser = null;
+let openContexts = 0;
+
+function sharedBrowser() {
+  browser ??= chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: chromiumArgs });
+  return browser;
+}
+
+async function closeBrowser() {
+  const closing = browser;
+  browser = null;
+  if (closing) await (await closing).close();
+}
+
+if (underTestRunner) after(closeBrowser);
+
+// Opens a page in a fresh context. With `clock`, Playwright's clock is
 // installed before the page loads and paused, so time moves only when a test
 // moves it. `init` runs in the page before any of its own scripts, given
 // `initArg`; `path` is the page under the server's root.
@@ -56,20 +78,16 @@ export async function openApp({
   server, clock = true, storage = {}, time = new Date('2026-03-07T10:00:00'), ready = '.crt-screen',
   init = null, initArg = null, path = '',
 }) {
-  const profile = await mkdtemp(join(tmpdir(), 'quillby-browser-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: chromiumArgs,
-    viewport: { width: 480, height: 800 },
-  });
-  const page = context.pages()[0] ?? (await context.newPage());
+  const context = await (await sharedBrowser()).newContext({ viewport: { width: 480, height: 800 } });
+  openContexts++;
+  const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   if (clock) {
-    // Installing takes a moment of real time, so the pause lands a little
-    // after the installed time rather than in its past.
-    await page.clock.install({ time });
+    // The installed clock runs in real time until the pause, which must not
+    // land in its past: on a busy machine installing alone can take seconds.
+    // No page is loaded yet, so nothing runs in the minute skipped.
+    await page.clock.install({ time: new Date(time.getTime() - 60000) });
     await page.clock.pauseAt(new Date(time.getTime() + 1000));
   }
   if (init) await context.addInitScript(init, initArg);
@@ -88,7 +106,7 @@ export async function openApp({
     errors,
     async close() {
       await context.close();
-      await rm(profile, { recursive: true, force: true });
+      if (--openContexts === 0 && !underTestRunner) await closeBrowser();
     },
   };
 }

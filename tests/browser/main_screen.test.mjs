@@ -98,7 +98,7 @@ test('keys 1, 2 and 3 switch tabs and the countdown runs on in another tab', asy
     await page.keyboard.press('3');
     assert.equal(await activeTab(page), 'HISTORY');
     assert.equal(await page.locator('.room-view').count(), 0);
-    await page.clock.runFor(minutes(25));
+    await page.clock.fastForward(minutes(25));
     // SPACE drives the timer from any tab.
     await page.keyboard.press(' ');
     await page.locator('.tab-btn', { hasText: 'TIMER' }).click();
@@ -114,26 +114,27 @@ test('keys 1, 2 and 3 switch tabs and the countdown runs on in another tab', asy
 
 test('the bar fills over each phase and the fourth break is the long one', async () => {
   await withApp({}, async (page) => {
+    // Only the states at these moments count: the clock jumps to each.
     for (let i = 1; i <= 4; i++) {
       await page.keyboard.press(' ');
-      await page.clock.runFor(minutes(12.5));
+      await page.clock.fastForward(minutes(12.5));
       assert.equal(await fillWidth(page), '50%');
-      await page.clock.runFor(minutes(12.5));
+      await page.clock.fastForward(minutes(12.5));
       const long = i === 4;
       assert.equal(await label(page), long ? 'LONG BREAK' : 'BREAK');
       assert.equal(await page.locator('.phase-label').getAttribute('data-phase'), 'break');
       assert.equal(await clock(page), long ? '15:00' : '05:00');
       assert.equal(await fillWidth(page), '0%');
-      await page.clock.runFor(minutes(2.5));
+      await page.clock.fastForward(minutes(2.5));
       assert.equal(await fillWidth(page), long ? '16.6667%' : '50%');
-      await page.clock.runFor(minutes(long ? 12.5 : 2.5));
+      await page.clock.fastForward(minutes(long ? 12.5 : 2.5));
       assert.equal(await label(page), 'READY?');
       assert.deepEqual(await buttons(page), ['START', 'RESET']);
     }
     assert.deepEqual(await stats(page), ['4', '4', '4']);
     // After the long break the next short break reads BREAK again.
     await page.keyboard.press(' ');
-    await page.clock.runFor(minutes(25));
+    await page.clock.fastForward(minutes(25));
     assert.equal(await label(page), 'BREAK');
   });
 });
@@ -151,11 +152,21 @@ test('the bar glides a reset and a new phase and steps by the second', async () 
     // Reading the computed width settles the style the browser starts the
     // next transition from; the events come with the next frame.
     const settle = () => page.locator('.progress-fill').evaluate((e) => getComputedStyle(e).width);
+    // The glides once more than `count` have come, or once ten of the
+    // browser's frames went by without one. The clock fakes animation
+    // frames; a resize observer reports in each real frame, after the
+    // frame's transition events.
     const glidesAfterFrames = async (count) => {
-      for (let i = 0; i < 40; i++) {
+      for (let i = 0; i < 10; i++) {
         const seen = await page.evaluate(() => window.glides);
         if (seen.length > count) return seen;
-        await new Promise((r) => setTimeout(r, 50));
+        await page.evaluate(() => new Promise((resolve) => {
+          const observer = new ResizeObserver(() => {
+            observer.disconnect();
+            resolve();
+          });
+          observer.observe(document.documentElement);
+        }));
       }
       return page.evaluate(() => window.glides);
     };
@@ -270,7 +281,7 @@ test('a refused store leaves the counters going', async () => {
     await page.reload();
     await page.locator('.crt-screen').waitFor();
     await page.keyboard.press(' ');
-    await page.clock.runFor(minutes(25));
+    await page.clock.fastForward(minutes(25));
     assert.deepEqual(await stats(page), ['1', '1', '1']);
   });
 });

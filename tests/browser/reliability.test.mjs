@@ -109,7 +109,7 @@ test('a store that throws on reading never has its records replaced', async () =
     // The app runs on its defaults, and a whole focus changes only memory.
     assert.deepEqual(await screen.stats(app.page), ['0', '0', '0']);
     await app.page.keyboard.press(' ');
-    await app.page.clock.runFor(minutes(25));
+    await app.page.clock.fastForward(minutes(25));
     assert.deepEqual(await screen.stats(app.page), ['1', '1', '1']);
     // Read back around the refusing getItem.
     const entries = await app.page.evaluate(() => ({ s: localStorage['quillby-stats'], c: localStorage['quillby-care'] }));

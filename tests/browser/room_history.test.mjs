@@ -179,7 +179,7 @@ test('a focus completed while the room is shown adds a treat and a piece at once
     await page.keyboard.press('2');
     assert.equal(await page.locator('.room-item').count(), 1);
     await page.keyboard.press(' ');
-    await page.clock.runFor(minutes(25));
+    await page.clock.fastForward(minutes(25));
     assert.equal(await page.locator('.treat-count').textContent(), 'TREATS: 1');
     assert.deepEqual(await disabled(page), [false, false]);
     assert.deepEqual(await page.locator('.room-item').evaluateAll((els) => els.map((e) => e.title)),

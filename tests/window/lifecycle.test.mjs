@@ -41,14 +41,9 @@ describe('shipped program', { skip: skip ?? false, timeout: 180000 }, () => {
     return { child, env, home, stderr: () => stderr };
   }
 
-  async function windowOf(app) {
-    const found = await h.run('xdotool', ['search', '--sync', '--onlyvisible', '--name', '^Quillby$'], app.env);
-    const id = found.stdout.trim().split('\n')[0];
-    assert.ok(id, `the window appeared: ${found.stderr}`);
-    return id;
-  }
+  const windowOf = (app) => h.windowNamed(app.env, 'Quillby', { pid: app.child.pid });
 
-  test('shows a centred window with the cat icon and its size limits', async () => {
+  test('shows a centred window with the cat icon and its size limits; SIGTERM ends it with status 0', async () => {
     const app = launch();
     const id = await windowOf(app);
     const props = (await h.run('xprop', ['-id', id, 'WM_NORMAL_HINTS', '_NET_WM_ICON', 'WM_NAME', '_NET_WM_NAME'], app.env)).stdout;
@@ -75,14 +70,12 @@ describe('shipped program', { skip: skip ?? false, timeout: 180000 }, () => {
     assert.equal(app.stderr(), '');
   });
 
-  for (const signal of ['SIGTERM', 'SIGINT']) {
-    test(`${signal} ends the process with status 0`, async () => {
-      const app = launch();
-      await windowOf(app);
-      app.child.kill(signal);
-      assert.deepEqual(await h.exitOf(app.child), { code: 0, signal: null });
-    });
-  }
+  test('SIGINT ends the process with status 0', async () => {
+    const app = launch();
+    await windowOf(app);
+    app.child.kill('SIGINT');
+    assert.deepEqual(await h.exitOf(app.child), { code: 0, signal: null });
+  });
 
   test('a web data folder that cannot be made fails the start with 101', async () => {
     const scratch = h.makeHome();

@@ -106,7 +106,7 @@ describe('desktop notifications', { skip: skip ?? false, timeout: 240000 }, () =
     const notifications = await startNotificationServer(busEnv);
     cleanups.push(() => notifications.stop());
 
-    const { env, session } = await openApp(bus.address);
+    const { env, driver, session } = await openApp(bus.address);
     assert.equal(await session.script('return Notification.permission;'), 'granted');
     // WebKit asks the shell only on a user's gesture, and denies otherwise.
     await session.script(`const b = document.createElement('button');
@@ -117,9 +117,7 @@ describe('desktop notifications', { skip: skip ?? false, timeout: 240000 }, () =
     await h.waitFor('the permission', async () => (await session.script('return window.asked;')) === 'granted');
     await session.script("document.getElementById('ask').remove();");
 
-    const found = await h.run('xdotool', ['search', '--sync', '--onlyvisible', '--name', '^Quillby$'], env);
-    const id = found.stdout.trim().split('\n')[0];
-    assert.ok(id, found.stderr);
+    const id = await h.windowNamed(env, 'Quillby', { pid: driver.browserPids()[0] });
     await h.run('xdotool', ['windowminimize', '--sync', id], env);
     await h.waitFor('the window to be minimised', async () => (await windowState(id, env)).hidden);
 

@@ -41,24 +41,26 @@ describe('one instance and orderly stops', { skip: skip ?? false, timeout: 24000
     return found.stdout.trim().split('\n').filter(Boolean);
   }
 
+  const windowOf = (app) => h.windowNamed(app.env, 'Quillby', { pid: app.child.pid });
+
   test('a second start without a session bus opens no second window', async () => {
     const home = h.makeHome();
     homes.push(home);
     const first = launch(home);
-    await h.run('xdotool', ['search', '--sync', '--onlyvisible', '--name', '^Quillby$'], first.env);
+    const firstWindow = await windowOf(first);
     assert.match(first.env.DBUS_SESSION_BUS_ADDRESS, /no-bus/);
 
     const second = launch(home);
     assert.deepEqual(await h.exitOf(second.child), { code: 0, signal: null });
     assert.equal(second.stderr(), '');
-    assert.equal((await quillbyWindows(first.env)).length, 1);
+    assert.deepEqual(await quillbyWindows(first.env), [firstWindow]);
     assert.ok(h.isRunning(first.child.pid));
 
     // The lock goes with the process, however it ends.
     first.child.kill('SIGKILL');
     await h.exitOf(first.child);
     const third = launch(home);
-    await h.run('xdotool', ['search', '--sync', '--onlyvisible', '--name', '^Quillby$'], third.env);
+    await windowOf(third);
     third.child.kill('SIGTERM');
     assert.deepEqual(await h.exitOf(third.child), { code: 0, signal: null });
 
@@ -67,7 +69,7 @@ describe('one instance and orderly stops', { skip: skip ?? false, timeout: 24000
     homes.push(otherHome);
     const mine = launch(home);
     const theirs = launch(otherHome);
-    await h.waitFor('two windows', async () => (await quillbyWindows(mine.env)).length === 2);
+    for (const app of [mine, theirs]) await windowOf(app);
     for (const app of [mine, theirs]) {
       app.child.kill('SIGTERM');
       assert.deepEqual(await h.exitOf(app.child), { code: 0, signal: null });
@@ -79,7 +81,7 @@ describe('one instance and orderly stops', { skip: skip ?? false, timeout: 24000
       const home = h.makeHome();
       homes.push(home);
       const app = launch(home);
-      await h.run('xdotool', ['search', '--sync', '--onlyvisible', '--name', '^Quillby$'], app.env);
+      await windowOf(app);
       app.child.kill(signal);
       assert.deepEqual(await h.exitOf(app.child), { code: 0, signal: null });
       assert.equal(app.stderr(), '');

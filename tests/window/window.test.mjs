@@ -2,7 +2,6 @@
 // shows, driven through the automation build of the program.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { setTimeout as delay } from 'node:timers/promises';
 
 import * as h from './window_harness.mjs';
 
@@ -41,8 +40,10 @@ describe('main window', { skip: skip ?? false, timeout: 180000 }, () => {
 
   test('is titled Quillby, in the document and on the window', async () => {
     assert.equal(await session.title(), 'Quillby');
-    const found = await h.run('xdotool', ['search', '--onlyvisible', '--name', '^Quillby$'], h.appEnv(display, home));
-    assert.equal(found.stdout.trim().split('\n').filter(Boolean).length, 1, found.stderr);
+    const env = h.appEnv(display, home);
+    const id = await h.windowNamed(env, 'Quillby', { pid: driver.browserPids()[0] });
+    const found = await h.run('xdotool', ['search', '--onlyvisible', '--name', '^Quillby$'], env);
+    assert.deepEqual(found.stdout.trim().split('\n').filter(Boolean), [id], found.stderr);
   });
 
   test('cannot be made smaller than 400 x 680 but can grow', async () => {
@@ -76,6 +77,10 @@ describe('main window', { skip: skip ?? false, timeout: 180000 }, () => {
     assert.ok(page.sheets >= 1, 'a stylesheet loaded');
   });
 
+  // The clock a paused countdown showed; the minimised test's ticks give it
+  // time to prove that it stands still.
+  let paused;
+
   test('START and SPACE drive the countdown', async () => {
     const clock = () => session.script("return document.querySelector('.timer-display')?.textContent ?? null");
     const firstButton = () => session.script("return document.querySelector('.controls .btn')?.textContent ?? null");
@@ -91,9 +96,7 @@ describe('main window', { skip: skip ?? false, timeout: 180000 }, () => {
 
     await session.pressKey('\uE00D');
     await h.waitFor('RESUME after SPACE', async () => (await firstButton()) === 'RESUME', { timeoutMs: 5000 });
-    const paused = await clock();
-    await delay(1500);
-    assert.equal(await clock(), paused, 'the clock stands still while paused');
+    paused = await clock();
   });
 
   test('keeps counting once a second while minimised', async () => {
@@ -114,5 +117,11 @@ describe('main window', { skip: skip ?? false, timeout: 180000 }, () => {
     assert.ok(last < 11500, `ten ticks took ${last} ms while minimised: ${stamps.join(', ')}`);
     await session.setWindowRect({ width: 480, height: 800 });
     assert.equal(await session.script('return document.visibilityState'), 'visible');
+    assert.ok(paused, 'the countdown was paused before');
+    assert.equal(
+      await session.script("return document.querySelector('.timer-display').textContent"),
+      paused,
+      'a paused clock stands still through the ten seconds',
+    );
   });
 });

@@ -145,7 +145,14 @@ export function makeHome() {
 }
 
 // An Xvfb server on a display number of its own choosing, with openbox.
+// Where the run already has one of this size (tests/window/run.mjs starts it
+// for all the files), that one is shared, and stopping it is left to its
+// owner.
 export async function startDisplay({ width = 1280, height = 1024 } = {}) {
+  const shared = process.env.QUILLBY_TEST_DISPLAY;
+  if (shared && width === 1280 && height === 1024) {
+    return { display: shared, width, height, async stop() {} };
+  }
   const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp'], {
     stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
   });
