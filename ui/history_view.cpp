@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "core/json.h"
+#include "core/number_text.h"
 
 namespace quillby::ui {
 
@@ -43,10 +43,10 @@ int heatLevel(double count, double goal) {
 }
 
 std::string heatTooltip(const HeatDay& day) {
-  return day.day + ": " + json::formatNumber(day.count) + (day.count == 1 ? " session" : " sessions");
+  return day.day + ": " + numberText(day.count) + (day.count == 1 ? " session" : " sessions");
 }
 
-long long roundHalfUp(double value) { return static_cast<long long>(std::floor(value + 0.5)); }
+double roundHalfUp(double value) { return std::floor(value + 0.5); }
 
 Element historyView(HistoryViewProps props) {
   Element map = Element("div").cls("heatmap").attr("role", "img").attr("aria-label", "Focus session history");
@@ -72,9 +72,9 @@ Element historyView(HistoryViewProps props) {
                  .child(stat("TOTAL", std::to_string(props.totalSessions))))
       .child(Element("div")
                  .cls("history-stats")
-                 .child(stat("HAPPY", std::to_string(roundHalfUp(props.happiness))))
-                 .child(stat("HEALTH", std::to_string(roundHalfUp(props.health))))
-                 .child(stat("GOAL", json::formatNumber(props.dailyGoal) + "/day")))
+                 .child(stat("HAPPY", numberText(roundHalfUp(props.happiness))))
+                 .child(stat("HEALTH", numberText(roundHalfUp(props.health))))
+                 .child(stat("GOAL", numberText(props.dailyGoal) + "/day")))
       .child(std::move(map))
       .child(std::move(legend));
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/json.h"
+#include "core/number_text.h"
 
 namespace quillby::ui {
 
@@ -47,7 +47,7 @@ bool progressGlides(std::optional<double> shown, double next) {
 }
 
 std::string cssNumber(double value, std::string_view unit) {
-  return json::formatNumber(value) + std::string(unit);
+  return numberText(value) + std::string(unit);
 }
 
 FirstControl firstControl(Phase phase, bool isRunning) {
