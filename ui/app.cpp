@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "sprites/breeds.h"
 #include "ui/cat_picker.h"
 #include "ui/history_view.h"
 #include "ui/phase_notice.h"
@@ -14,14 +15,6 @@ namespace {
 
 constexpr int kAnnoyedMs = 2400;
 constexpr std::string_view kBreedKey = "quillby-breed";
-constexpr std::string_view kDefaultBreed = "snowy";
-
-Element stat(std::string label, int value) {
-  return Element("div")
-      .cls("stat")
-      .child(Element("span").cls("stat-label").text(std::move(label)))
-      .child(Element("span").cls("stat-value").text(std::to_string(value)));
-}
 
 }  // namespace
 
@@ -37,7 +30,7 @@ App::App(Host& host, DomSink& dom)
   // The breed is stored as its bare id, not as JSON.
   const ItemRead breed = m_store.getItem(kBreedKey);
   m_breedUnread = breed.failed;
-  m_breedId = breed.value && !breed.value->empty() ? *breed.value : std::string(kDefaultBreed);
+  m_breedId = breed.value && !breed.value->empty() ? *breed.value : std::string(kDefaultBreedId);
   m_timer.setCallbacks({
       .onFocusComplete = [this](int, bool isLongBreak) { onFocusComplete(isLongBreak); },
       .onBreakComplete = [this] { onBreakComplete(); },
@@ -214,9 +207,9 @@ std::vector<Element> App::timerTab() {
   items.push_back(Element("div")
                       .withKey("stats")
                       .cls("stats-row")
-                      .child(stat("STREAK", m_timer.streak()))
-                      .child(stat("BEST", m_timer.best()))
-                      .child(stat("TOTAL", m_timer.totalSessions())));
+                      .child(stat("STREAK", std::to_string(m_timer.streak())))
+                      .child(stat("BEST", std::to_string(m_timer.best())))
+                      .child(stat("TOTAL", std::to_string(m_timer.totalSessions()))));
   items.push_back(Element("div")
                       .withKey("shortcut-hint")
                       .cls("shortcut-hint")

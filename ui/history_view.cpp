@@ -4,33 +4,16 @@
 #include <utility>
 
 #include "core/number_text.h"
+#include "ui/timer_view.h"
 
 namespace quillby::ui {
-
-namespace {
-
-Element stat(std::string label, std::string value) {
-  return Element("div")
-      .cls("stat")
-      .child(Element("span").cls("stat-label").text(std::move(label)))
-      .child(Element("span").cls("stat-value").text(std::move(value)));
-}
-
-double loggedOn(const std::vector<SessionDay>& log, const DateKey& day) {
-  for (const SessionDay& entry : log) {
-    if (entry.day == day) return entry.count;
-  }
-  return 0;
-}
-
-}  // namespace
 
 std::vector<HeatDay> heatmapDays(const std::vector<SessionDay>& sessionLog, const DateKey& today) {
   std::vector<HeatDay> days;
   days.reserve(kHeatmapDays);
   for (int i = kHeatmapDays - 1; i >= 0; --i) {
     // Only a date at the very start of the calendar has no key this far back.
-    if (auto day = addDays(today, -i)) days.push_back({*day, loggedOn(sessionLog, *day)});
+    if (auto day = addDays(today, -i)) days.push_back({*day, sessionsOn(sessionLog, *day)});
   }
   return days;
 }

@@ -50,9 +50,16 @@ std::string cssNumber(double value, std::string_view unit) {
   return numberText(value) + std::string(unit);
 }
 
+Element stat(std::string label, std::string value) {
+  return Element("div")
+      .cls("stat")
+      .child(Element("span").cls("stat-label").text(std::move(label)))
+      .child(Element("span").cls("stat-value").text(std::move(value)));
+}
+
 FirstControl firstControl(Phase phase, bool isRunning) {
-  if (isRunning) return {.text = "PAUSE", .classes = "btn", .pauses = true};
-  return {.text = phase == Phase::ready ? "START" : "RESUME", .classes = "btn btn-primary", .pauses = false};
+  if (isRunning) return {.text = "PAUSE", .classes = "btn"};
+  return {.text = phase == Phase::ready ? "START" : "RESUME", .classes = "btn btn-primary"};
 }
 
 }  // namespace quillby::ui
