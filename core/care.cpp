@@ -210,12 +210,14 @@ std::string serializeCareRecord(const CareRecord& record) {
   return json::stringify(out);
 }
 
-double sessionsOn(const CareRecord& record, std::string_view day) {
-  for (const SessionDay& entry : record.sessionLog) {
+double sessionsOn(const std::vector<SessionDay>& log, std::string_view day) {
+  for (const SessionDay& entry : log) {
     if (entry.day == day) return entry.count;
   }
   return 0;
 }
+
+double sessionsOn(const CareRecord& record, std::string_view day) { return sessionsOn(record.sessionLog, day); }
 
 CareRecord evaluateDay(const CareRecord& record, std::string_view day) {
   CareRecord next = record;

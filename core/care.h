@@ -79,6 +79,7 @@ CareRecord parseCareRecord(std::string_view text, const DateKey& today);
 std::string serializeCareRecord(const CareRecord& record);
 
 // The sessions logged for a day; 0 when it has no entry.
+double sessionsOn(const std::vector<SessionDay>& log, std::string_view day);
 double sessionsOn(const CareRecord& record, std::string_view day);
 
 // Judges one day against the daily goal: happiness drifts toward the day's

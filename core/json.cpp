@@ -1,7 +1,10 @@
 #include "core/json.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
+
+#include "core/number_text.h"
 
 namespace quillby::json {
 
@@ -580,23 +583,13 @@ void appendQuoted(std::string& out, std::string_view s) {
   out += '"';
 }
 
-}  // namespace
-
-std::string quote(std::string_view s) {
-  std::string out;
-  out.reserve(s.size() + 2);
-  appendQuoted(out, s);
-  return out;
-}
-
-namespace {
-
 // Scalars and empty containers.
 void writeLeaf(std::string& out, const Value& v) {
   switch (v.kind()) {
     case Value::Kind::null: out += "null"; break;
     case Value::Kind::boolean: out += v.asBoolean() ? "true" : "false"; break;
-    case Value::Kind::number: out += formatNumber(v.asNumber()); break;
+    // JSON has no form for NaN and the infinities; JSON.stringify writes null.
+    case Value::Kind::number: out += std::isfinite(v.asNumber()) ? numberText(v.asNumber()) : "null"; break;
     case Value::Kind::string: appendQuoted(out, v.asString()); break;
     case Value::Kind::array: out += "[]"; break;
     case Value::Kind::object: out += "{}"; break;

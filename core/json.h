@@ -99,21 +99,4 @@ std::optional<Value> parse(std::string_view text);
 // Writes a value without whitespace, as JSON.stringify does.
 std::string stringify(const Value& value);
 
-// A double as JavaScript's Number::toString writes it: the shortest digits
-// that read back as the same double ("42", "0.30000000000000004", "1e+21",
-// "1e-7"). JSON has no form for NaN and the infinities; they give "null".
-std::string formatNumber(double n);
-
-// The double nearest to a JSON number's text, infinite past the double
-// range, as JavaScript reads it. The text must be a valid JSON number.
-double numberFromText(std::string_view text);
-
-// formatNumber and numberFromText come in two builds, picked when the program
-// is linked: over the C library (json_number.cpp) natively, and over the
-// browser's own Number in the WebAssembly build, which is exact by definition
-// and spares the script the C library's float formatting and parsing.
-
-// A string literal with JSON.stringify's escapes, lone surrogates included.
-std::string quote(std::string_view s);
-
 }  // namespace quillby::json

@@ -23,14 +23,4 @@ class KeyValueStore {
   virtual bool setItem(std::string_view key, std::string_view value) = 0;
 };
 
-// The stored text when there is some: a failed read, no entry and the empty
-// text all mean "use the defaults". An owner that writes its entry back must
-// tell a failed read apart (ItemRead::failed) and then never write it, or
-// its defaults would replace a record that is still there.
-inline std::optional<std::string> readText(KeyValueStore& store, std::string_view key) {
-  ItemRead read = store.getItem(key);
-  if (read.failed || !read.value || read.value->empty()) return std::nullopt;
-  return std::move(read.value);
-}
-
 }  // namespace quillby

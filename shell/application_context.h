@@ -45,8 +45,6 @@ struct WindowSettings {
   std::optional<Size> maxInnerSize;
   bool centered = true;
   bool resizable = true;
-  bool maximizable = true;
-  bool minimizable = true;
   bool closable = true;
   bool decorated = true;
   bool visible = true;
@@ -58,8 +56,6 @@ struct WindowSettings {
   bool alwaysOnBottom = false;
   bool onAllWorkspaces = false;
   bool skipTaskbar = false;
-  bool zoomShortcuts = false;
-  bool fileDropTakenByShell = true;
   bool scriptsEnabled = true;
 };
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "sprites/breeds.h"
 #include "ui/cat_picker.h"
 #include "ui/history_view.h"
 #include "ui/phase_notice.h"
@@ -14,14 +15,6 @@ namespace {
 
 constexpr int kAnnoyedMs = 2400;
 constexpr std::string_view kBreedKey = "quillby-breed";
-constexpr std::string_view kDefaultBreed = "snowy";
-
-Element stat(std::string label, int value) {
-  return Element("div")
-      .cls("stat")
-      .child(Element("span").cls("stat-label").text(std::move(label)))
-      .child(Element("span").cls("stat-value").text(std::to_string(value)));
-}
 
 }  // namespace
 
@@ -37,7 +30,7 @@ App::App(Host& host, DomSink& dom)
   // The breed is stored as its bare id, not as JSON.
   const ItemRead breed = m_store.getItem(kBreedKey);
   m_breedUnread = breed.failed;
-  m_breedId = breed.value && !breed.value->empty() ? *breed.value : std::string(kDefaultBreed);
+  m_breedId = breed.value && !breed.value->empty() ? *breed.value : std::string(kDefaultBreedId);
   m_timer.setCallbacks({
       .onFocusComplete = [this](int, bool isLongBreak) { onFocusComplete(isLongBreak); },
       .onBreakComplete = [this] { onBreakComplete(); },
@@ -185,19 +178,23 @@ std::vector<Element> App::timerTab() {
 
   std::vector<Element> items;
   items.push_back(Element("div")
+                      .withKey("phase-label")
                       .cls("phase-label")
                       .attr("data-phase", std::string(phaseWord(phase)))
                       .text(std::string(phaseLabel(phase, m_longBreak))));
-  if (m_timerStage) items.push_back(m_timerStage->mount());
-  items.push_back(Element("button").cls("change-cat-btn").text(changeCatLabel(m_breedId)).onClick([this] {
-    m_pickerOpen = true;
-    invalidate();
-  }));
-  items.push_back(Element("div").cls("timer-display").text(formatClock(m_timer.secondsLeft())));
+  if (m_timerStage) items.push_back(m_timerStage->mount().withKey("cat-stage"));
+  items.push_back(
+      Element("button").withKey("change-cat").cls("change-cat-btn").text(changeCatLabel(m_breedId)).onClick([this] {
+        m_pickerOpen = true;
+        invalidate();
+      }));
+  items.push_back(
+      Element("div").withKey("timer-display").cls("timer-display").text(formatClock(m_timer.secondsLeft())));
   Element fill = Element("div").cls("progress-fill").css("width", cssNumber(progress, "%"));
   if (!m_barGlides) fill.style.emplace_back("transition", "none");
-  items.push_back(Element("div").cls("progress-track").child(std::move(fill)));
+  items.push_back(Element("div").withKey("progress").cls("progress-track").child(std::move(fill)));
   items.push_back(Element("div")
+                      .withKey("controls")
                       .cls("controls")
                       .child(Element("button")
                                  .cls(std::string(first.classes))
@@ -208,15 +205,18 @@ std::vector<Element> App::timerTab() {
                                  .text("RESET")
                                  .onClick([this] { clickWrapped(&FocusTimer::reset); })));
   items.push_back(Element("div")
+                      .withKey("stats")
                       .cls("stats-row")
-                      .child(stat("STREAK", m_timer.streak()))
-                      .child(stat("BEST", m_timer.best()))
-                      .child(stat("TOTAL", m_timer.totalSessions())));
-  items.push_back(
-      Element("div").cls("shortcut-hint").text("SPACE start/pause \u00b7 R reset \u00b7 1/2/3 switch tabs"));
-  // The tab's elements stand directly in the screen; the key keeps another
-  // tab's elements from being patched into them.
-  for (auto& item : items) item.key = "timer";
+                      .child(stat("STREAK", std::to_string(m_timer.streak())))
+                      .child(stat("BEST", std::to_string(m_timer.best())))
+                      .child(stat("TOTAL", std::to_string(m_timer.totalSessions()))));
+  items.push_back(Element("div")
+                      .withKey("shortcut-hint")
+                      .cls("shortcut-hint")
+                      .text("SPACE start/pause \u00b7 R reset \u00b7 1/2/3 switch tabs"));
+  // The tab's elements stand directly in the screen. Each has a key of its
+  // own, so that one shown or not never shifts the others onto each other,
+  // and no other tab's elements are patched into them.
   return items;
 }
 

@@ -1,6 +1,8 @@
 #include "ui/diff.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string_view>
 
@@ -67,6 +69,27 @@ void clearHandlers(const Element& shown, DiffResult& out) {
   for (const Element& c : shown.children) clearHandlers(c, out);
 }
 
+[[noreturn]] void refuse(const Element& element, const char* rule, const std::string& detail) {
+  const std::string* classes = findPair(element.attrs, "class");
+  std::fprintf(stderr, "diff: <%s class=\"%s\"> %s: %s\n", element.tag.c_str(),
+               classes ? classes->c_str() : "", rule, detail.c_str());
+  std::abort();
+}
+
+void check(const Element& next) {
+  if (!kDiffChecks) return;
+  if (!next.textContent.empty() && !next.children.empty()) {
+    refuse(next, "has both text and children", next.textContent);
+  }
+  const auto& children = next.children;
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    if (children[i].key.empty()) continue;
+    for (std::size_t j = i + 1; j < children.size(); ++j) {
+      if (children[j].key == children[i].key) refuse(next, "holds two children of the same key", children[i].key);
+    }
+  }
+}
+
 bool sameKind(const Element& a, const Element& b) { return a.tag == b.tag && a.key == b.key; }
 
 // Binds each handler to its slot: a type that already has a listener on the
@@ -105,8 +128,7 @@ void diffChildren(const Element& shown, Element& next, DiffIds& ids, DiffResult&
   const int parent = next.handle;
 
   // Match each new child with an old one: by key, or by position among the
-  // unkeyed children. Children that share a key are matched in order among
-  // themselves. -1: no match.
+  // unkeyed children. -1: no match.
   std::map<std::string_view, std::vector<std::size_t>> byKey;
   std::vector<std::size_t> unkeyed;
   for (std::size_t i = 0; i < old.size(); ++i) {
@@ -171,6 +193,7 @@ void diffChildren(const Element& shown, Element& next, DiffIds& ids, DiffResult&
 }  // namespace
 
 void diffCreate(Element& next, int parent, int before, DiffIds& ids, DiffResult& out) {
+  check(next);
   next.handle = ids.nextHandle++;
   next.listening.clear();
   out.ops.push_back(makeOp(OpKind::create, next.handle, next.tag));
@@ -196,15 +219,22 @@ void diffPatch(const Element& shown, Element& next, int parent, DiffIds& ids, Di
     diffRemove(shown, out);
     return;
   }
+  check(next);
   next.handle = shown.handle;
   next.listening = shown.listening;
   const bool attrsChanged = diffPairs(next.handle, shown.attrs, next.attrs, OpKind::setAttr, OpKind::removeAttr, out);
   diffPairs(next.handle, shown.style, next.style, OpKind::setStyle, OpKind::removeStyle, out);
-  if (next.textContent != shown.textContent) {
+  // Text replaces every child on the page, so it is cleared before new
+  // children come and set once the old ones are gone.
+  const bool textChanged = next.textContent != shown.textContent;
+  if (textChanged && next.textContent.empty()) {
     out.ops.push_back(makeOp(OpKind::setText, next.handle, {}, next.textContent));
   }
   bindHandlers(next, ids, out);
   diffChildren(shown, next, ids, out);
+  if (textChanged && !next.textContent.empty()) {
+    out.ops.push_back(makeOp(OpKind::setText, next.handle, {}, next.textContent));
+  }
   // Setting a canvas's size attributes clears its bitmap, so a resize
   // repaints even the same cells.
   const bool sizeChanged = attrsChanged && std::any_of(next.attrs.begin(), next.attrs.end(), [&](const auto& a) {

@@ -23,6 +23,18 @@ struct DiffResult {
   std::vector<HandlerUpdate> handlers;
 };
 
+// What the diff refuses, since the page would differ from what it believes:
+// keyed siblings with the same key, which would be matched by tag alone, and
+// an element with both text and children, whose text would erase the
+// children. The checks run in native builds, which are the tests and the
+// benchmarks, and in debug builds; a tree that breaks a rule stops the
+// program with a message naming it.
+#if !defined(NDEBUG) || !defined(__EMSCRIPTEN__)
+inline constexpr bool kDiffChecks = true;
+#else
+inline constexpr bool kDiffChecks = false;
+#endif
+
 // Builds `next` on the page as a new child of `parent`, before the node
 // `before` (0: at the end).
 void diffCreate(Element& next, int parent, int before, DiffIds& ids, DiffResult& out);

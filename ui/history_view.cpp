@@ -3,34 +3,17 @@
 #include <cmath>
 #include <utility>
 
-#include "core/json.h"
+#include "core/number_text.h"
+#include "ui/timer_view.h"
 
 namespace quillby::ui {
-
-namespace {
-
-Element stat(std::string label, std::string value) {
-  return Element("div")
-      .cls("stat")
-      .child(Element("span").cls("stat-label").text(std::move(label)))
-      .child(Element("span").cls("stat-value").text(std::move(value)));
-}
-
-double loggedOn(const std::vector<SessionDay>& log, const DateKey& day) {
-  for (const SessionDay& entry : log) {
-    if (entry.day == day) return entry.count;
-  }
-  return 0;
-}
-
-}  // namespace
 
 std::vector<HeatDay> heatmapDays(const std::vector<SessionDay>& sessionLog, const DateKey& today) {
   std::vector<HeatDay> days;
   days.reserve(kHeatmapDays);
   for (int i = kHeatmapDays - 1; i >= 0; --i) {
     // Only a date at the very start of the calendar has no key this far back.
-    if (auto day = addDays(today, -i)) days.push_back({*day, loggedOn(sessionLog, *day)});
+    if (auto day = addDays(today, -i)) days.push_back({*day, sessionsOn(sessionLog, *day)});
   }
   return days;
 }
@@ -43,10 +26,10 @@ int heatLevel(double count, double goal) {
 }
 
 std::string heatTooltip(const HeatDay& day) {
-  return day.day + ": " + json::formatNumber(day.count) + (day.count == 1 ? " session" : " sessions");
+  return day.day + ": " + numberText(day.count) + (day.count == 1 ? " session" : " sessions");
 }
 
-long long roundHalfUp(double value) { return static_cast<long long>(std::floor(value + 0.5)); }
+double roundHalfUp(double value) { return std::floor(value + 0.5); }
 
 Element historyView(HistoryViewProps props) {
   Element map = Element("div").cls("heatmap").attr("role", "img").attr("aria-label", "Focus session history");
@@ -72,9 +55,9 @@ Element historyView(HistoryViewProps props) {
                  .child(stat("TOTAL", std::to_string(props.totalSessions))))
       .child(Element("div")
                  .cls("history-stats")
-                 .child(stat("HAPPY", std::to_string(roundHalfUp(props.happiness))))
-                 .child(stat("HEALTH", std::to_string(roundHalfUp(props.health))))
-                 .child(stat("GOAL", json::formatNumber(props.dailyGoal) + "/day")))
+                 .child(stat("HAPPY", numberText(roundHalfUp(props.happiness))))
+                 .child(stat("HEALTH", numberText(roundHalfUp(props.health))))
+                 .child(stat("GOAL", numberText(props.dailyGoal) + "/day")))
       .child(std::move(map))
       .child(std::move(legend));
 }

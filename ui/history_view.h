@@ -29,8 +29,9 @@ int heatLevel(double count, double goal);
 // "2026-03-07: 1 session", "2026-03-07: 2 sessions".
 std::string heatTooltip(const HeatDay& day);
 
-// The nearest whole number, halves going up: 42.5 shows 43.
-long long roundHalfUp(double value);
+// The nearest whole number, halves going up: 42.5 shows 43. A stored figure
+// can be any double, the infinities included, so it stays one.
+double roundHalfUp(double value);
 
 struct HistoryViewProps {
   std::vector<SessionDay> sessionLog;

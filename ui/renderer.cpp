@@ -85,7 +85,6 @@ void Renderer::commit(DiffResult result) {
     else m_handlers.erase(update.slot);
   }
   if (result.ops.empty()) return;
-  ++m_redraws;
   m_sink.apply(result.ops);
 }
 

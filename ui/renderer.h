@@ -57,9 +57,6 @@ class Renderer {
   // Runs after every event handler, so the owner can draw what it changed.
   void setAfterEvent(std::function<void()> afterEvent) { m_afterEvent = std::move(afterEvent); }
 
-  // Redraws so far, each one batch of operations.
-  int redraws() const { return m_redraws; }
-
  private:
   friend class Component;
   struct Mounted {
@@ -81,7 +78,6 @@ class Renderer {
   std::map<Component*, Mounted> m_mounted;
   std::set<Component*> m_dirty;
   std::function<void()> m_afterEvent;
-  int m_redraws = 0;
 };
 
 }  // namespace quillby::ui

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/json.h"
+#include "core/number_text.h"
 #include "ui/pixel_canvas.h"
 #include "ui/timer_view.h"
 
@@ -29,8 +29,6 @@ Element careButton(const char* classes, const char* label, bool enabled, std::fu
 }
 
 }  // namespace
-
-std::string numberText(double value) { return json::formatNumber(value); }
 
 std::string nextUnlockText(const Decoration& next, int totalSessions) {
   const std::string threshold = std::to_string(next.threshold);

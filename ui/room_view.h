@@ -31,9 +31,6 @@ std::string nextUnlockText(const Decoration& next, int totalSessions);
 // The width at which a decoration stands in the room, in CSS pixels.
 double decorationWidth(const Decoration& decoration);
 
-// A whole number as the screens write it; other values in their shortest form.
-std::string numberText(double value);
-
 Element roomView(RoomViewProps props);
 
 }  // namespace quillby::ui

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/json.h"
+#include "core/number_text.h"
 
 namespace quillby::ui {
 
@@ -47,12 +47,19 @@ bool progressGlides(std::optional<double> shown, double next) {
 }
 
 std::string cssNumber(double value, std::string_view unit) {
-  return json::formatNumber(value) + std::string(unit);
+  return numberText(value) + std::string(unit);
+}
+
+Element stat(std::string label, std::string value) {
+  return Element("div")
+      .cls("stat")
+      .child(Element("span").cls("stat-label").text(std::move(label)))
+      .child(Element("span").cls("stat-value").text(std::move(value)));
 }
 
 FirstControl firstControl(Phase phase, bool isRunning) {
-  if (isRunning) return {.text = "PAUSE", .classes = "btn", .pauses = true};
-  return {.text = phase == Phase::ready ? "START" : "RESUME", .classes = "btn btn-primary", .pauses = false};
+  if (isRunning) return {.text = "PAUSE", .classes = "btn"};
+  return {.text = phase == Phase::ready ? "START" : "RESUME", .classes = "btn btn-primary"};
 }
 
 }  // namespace quillby::ui

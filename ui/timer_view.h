@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/focus_timer.h"
+#include "ui/element.h"
 
 namespace quillby::ui {
 
@@ -31,10 +32,13 @@ bool progressGlides(std::optional<double> shown, double next);
 // shortest digits, no trailing ".0".
 std::string cssNumber(double value, std::string_view unit);
 
+// One statistic: its label over its value, as the timer tab and the
+// HISTORY tab show them.
+Element stat(std::string label, std::string value);
+
 struct FirstControl {
   std::string_view text;
   std::string_view classes;
-  bool pauses = false;
 };
 
 FirstControl firstControl(Phase phase, bool isRunning);

@@ -17,10 +17,32 @@ EM_JS(int, quillby_dom_open, (const char* id, int len), {
 
 EM_JS(void, quillby_dom_close, (int table), { delete Module.quillbyDom[table]; });
 
-EM_JS(void, quillby_dom_apply, (int table, const int* words, int count, const char* pool), {
+// The operation codes come from OpKind, so that encoder and decoder share
+// one table.
+EM_JS(void, quillby_dom_codes,
+      (int create, int insert, int remove, int setAttr, int removeAttr, int setStyle, int removeStyle, int setText,
+       int paint, int bind),
+      {
+        Module.quillbyDomOps = {
+          create: create, insert: insert, remove: remove, setAttr: setAttr, removeAttr: removeAttr,
+          setStyle: setStyle, removeStyle: removeStyle, setText: setText, paint: paint, bind: bind
+        };
+      });
+
+// A batch that does not read as the encoder wrote it (an unknown operation,
+// too few or too many words) means the two are out of step: the page would
+// no longer be what the diff believes, so it is reported loudly rather than
+// cut short quietly.
+EM_JS(void, quillby_dom_apply, (int table, const int* words, int length, int count, const char* pool), {
   var nodes = Module.quillbyDom[table];
+  var K = Module.quillbyDomOps;
   var H = HEAP32;
-  var p = words >> 2;
+  var p = words >> 2, end = p + length;
+  var broken = function(why) {
+    var message = 'quillby: broken DOM batch: ' + why;
+    console.error(message);
+    throw new Error(message);
+  };
   var str = function(at) { return UTF8ToString(pool + H[at], H[at + 1]); };
   // Each listener keeps its own slot, bound once for the node's life.
   var listen = function(node, type, slot) {
@@ -37,35 +59,37 @@ EM_JS(void, quillby_dom_apply, (int table, const int* words, int count, const ch
     for (var c = node.firstElementChild; c; c = c.nextElementSibling) forget(c);
   };
   for (var i = 0; i < count; i++) {
-    var op = H[p], node = nodes.get(H[p + 1]);
+    if (p + 2 > end) broken('operation ' + i + ' of ' + count + ' is past the end');
+    var op = H[p], node = nodes.get(H[p + 1]), start = p;
     switch (op) {
-      case 1:
+      case K.create:
         node = document.createElement(str(p + 2));
         node.quillbyHandle = H[p + 1];
         nodes.set(H[p + 1], node);
         p += 4;
         break;
-      case 2:
+      case K.insert:
         nodes.get(H[p + 2]).insertBefore(node, H[p + 3] ? nodes.get(H[p + 3]) : null);
         p += 4;
         break;
-      case 3:
+      case K.remove:
         node.remove();
         forget(node);
         p += 2;
         break;
-      case 4: node.setAttribute(str(p + 2), str(p + 4)); p += 6; break;
-      case 5: node.removeAttribute(str(p + 2)); p += 4; break;
-      case 6: node.style.setProperty(str(p + 2), str(p + 4)); p += 6; break;
-      case 7: node.style.removeProperty(str(p + 2)); p += 4; break;
-      case 8: node.textContent = str(p + 2); p += 4; break;
-      case 9: {
+      case K.setAttr: node.setAttribute(str(p + 2), str(p + 4)); p += 6; break;
+      case K.removeAttr: node.removeAttribute(str(p + 2)); p += 4; break;
+      case K.setStyle: node.style.setProperty(str(p + 2), str(p + 4)); p += 6; break;
+      case K.removeStyle: node.style.removeProperty(str(p + 2)); p += 4; break;
+      case K.setText: node.textContent = str(p + 2); p += 4; break;
+      case K.paint: {
         // The cells are set in a bitmap kept with the canvas and put in one
         // call: no colour text to build and parse for each rectangle, and
         // nothing left for the collector between frames. Every colour is
         // opaque, so this is what filling the rectangles in order draws.
         var cell = H[p + 2], n = H[p + 3], w = node.width, h = node.height;
         p += 4;
+        if (p + 5 * n > end) broken('paint ' + i + ' has ' + n + ' rectangles past the end');
         if (w > 0 && h > 0) {
           var image = node.quillbyImage;
           if (!image || image.width !== w || image.height !== h) {
@@ -88,10 +112,12 @@ EM_JS(void, quillby_dom_apply, (int table, const int* words, int count, const ch
         }
         break;
       }
-      case 10: listen(node, str(p + 2), H[p + 4]); p += 5; break;
-      default: return;
+      case K.bind: listen(node, str(p + 2), H[p + 4]); p += 5; break;
+      default: broken('operation ' + i + ' of ' + count + ' has the unknown code ' + op);
     }
+    if (p > end) broken('operation ' + i + ' of ' + count + ' (code ' + H[start] + ') runs past the end');
   }
+  if (p !== end) broken((end - p) + ' words left after ' + count + ' operations');
   // A hook for tests and benchmarks that count redraws.
   var trace = globalThis['quillbyTrace'];
   if (typeof trace === 'function') trace(count);
@@ -114,6 +140,10 @@ void dispatchWebEvent(int table, std::uint32_t slot) {
 
 WebDom::WebDom(std::string_view containerId)
     : m_table(quillby_dom_open(containerId.data(), static_cast<int>(containerId.size()))) {
+  auto code = [](OpKind kind) { return static_cast<int>(kind); };
+  quillby_dom_codes(code(OpKind::create), code(OpKind::insert), code(OpKind::remove), code(OpKind::setAttr),
+                    code(OpKind::removeAttr), code(OpKind::setStyle), code(OpKind::removeStyle),
+                    code(OpKind::setText), code(OpKind::paint), code(OpKind::bind));
   tables()[m_table] = this;
 }
 
@@ -124,7 +154,8 @@ WebDom::~WebDom() {
 
 void WebDom::apply(const std::vector<DomOp>& ops) {
   const EncodedOps encoded = encodeOps(ops);
-  quillby_dom_apply(m_table, encoded.words.data(), encoded.count, encoded.pool.data());
+  quillby_dom_apply(m_table, encoded.words.data(), static_cast<int>(encoded.words.size()), encoded.count,
+                    encoded.pool.data());
 }
 
 void WebDom::setDispatcher(std::function<void(std::uint32_t slot)> dispatcher) {

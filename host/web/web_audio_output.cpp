@@ -43,15 +43,27 @@ EM_JS(double, quillby_audio_now, (), {
 // lives, silence included. So the context is suspended once its last tone
 // has ended and resumed by the next cue. Its clock stands still while it is
 // suspended, so tones scheduled against it start once it runs again.
+//
+// The state reads `suspended` only once a suspension has completed, which in
+// WebKit takes a while; a cue asked for in between would see `running` and
+// its tones would wait, silent, for the next cue. So a cue resumes whenever a
+// suspension was asked for since the last resume; the context takes the two
+// in order.
 EM_JS(int, quillby_audio_schedule, (const double* tones, int count), {
   try {
     var ctx = Module.quillbyAudio;
     var quietly = function(promise) {
       if (promise && promise['catch']) promise['catch'](function() {});
     };
-    if (ctx['state'] === 'suspended') quietly(ctx['resume']());
+    if (Module.quillbyAudioSuspending || ctx['state'] === 'suspended') {
+      Module.quillbyAudioSuspending = false;
+      quietly(ctx['resume']());
+    }
     var ended = function() {
-      if (--Module.quillbyAudioSounding === 0) quietly(ctx['suspend']());
+      if (--Module.quillbyAudioSounding === 0) {
+        Module.quillbyAudioSuspending = true;
+        quietly(ctx['suspend']());
+      }
     };
     var waveforms = ['sine', 'square', 'sawtooth', 'triangle'];
     for (var i = 0, at = tones >> 3; i < count; i++, at += 8) {

@@ -11,7 +11,12 @@
 // - 'refused': a constructor that throws;
 // - 'failing': a context whose createOscillator throws;
 // - 'offline': a one-second mono OfflineAudioContext at 48 kHz, left in
-//   window.__offline for the test to render.
+//   window.__offline for the test to render;
+// - 'late': as 'record', but a suspension asked for completes only when the
+//   test calls window.__releaseSuspend(), and until then the state reads
+//   `running`, as in WebKit; a resume asked for meanwhile waits for it, since
+//   a context takes them in order. Each oscillator's end is counted in
+//   window.__ended.
 export function installAudio(mode) {
   const log = { contexts: 0, refused: 0, tones: [], gains: [] };
   window.__audio = log;
@@ -36,6 +41,25 @@ export function installAudio(mode) {
       window.__context = this;
       window.__states = [];
       this.addEventListener('statechange', () => window.__states.push(this.state));
+      window.__suspendsAsked = 0;
+      window.__ended = 0;
+      this.__queue = Promise.resolve();
+      this.__held = [];
+      window.__releaseSuspend = () => this.__held.splice(0).forEach((release) => release());
+    }
+
+    suspend() {
+      if (mode !== 'late') return super.suspend();
+      window.__suspendsAsked += 1;
+      const asked = new Promise((release) => this.__held.push(release));
+      this.__queue = this.__queue.then(() => asked).then(() => super.suspend());
+      return this.__queue;
+    }
+
+    resume() {
+      if (mode !== 'late') return super.resume();
+      this.__queue = this.__queue.then(() => super.resume());
+      return this.__queue;
     }
 
     createOscillator() {
@@ -43,6 +67,7 @@ export function installAudio(mode) {
       const osc = super.createOscillator();
       const tone = { type: null, frequency: [], start: [], stop: [], to: null };
       log.tones.push(tone);
+      if (mode === 'late') osc.addEventListener('ended', () => { window.__ended += 1; });
       record(osc.frequency, tone.frequency);
       const [start, stop, connect] = [osc.start.bind(osc), osc.stop.bind(osc), osc.connect.bind(osc)];
       osc.start = (t) => {
@@ -90,7 +115,7 @@ export function installAudio(mode) {
     }
   }
 
-  if (mode === 'record' || mode === 'failing') window.AudioContext = Recording;
+  if (mode === 'record' || mode === 'failing' || mode === 'late') window.AudioContext = Recording;
   if (mode === 'prefixed') window.webkitAudioContext = Recording;
   if (mode === 'refused') window.AudioContext = Refused;
   if (mode === 'offline') window.AudioContext = Offline;

@@ -15,7 +15,8 @@ const withApp = (options, body) => harnessWithApp(server, options, body);
 
 // The rules as they were before the cheaper drawing, laid over the shipped ones.
 const formerRules = `.scanlines { mix-blend-mode: multiply; }
-.crt-screen { box-shadow: inset 0 0 40px #000000bf, inset 0 0 3px #000; overflow: hidden; }
+.crt-screen { background: #10221a; border-radius: 14px; box-shadow: inset 0 0 40px #000000bf, inset 0 0 3px #000; overflow: hidden; }
+.crt-screen::before { display: none; }
 .screen-shade { display: none; }
 .scanlines, .vignette { border-radius: 0; }
 .vignette { box-shadow: inset 0 0 60px 18px #000000a6; }
@@ -33,10 +34,12 @@ async function capture(page) {
   return (await page.screenshot({ animations: 'disabled' })).toString('base64');
 }
 
-// The largest per-channel difference and how many pixels differ beyond the tolerance.
-function compare(page, a, b) {
+// The largest per-channel difference and how many pixels differ beyond the
+// tolerance, leaving out the pixels within `inside` ({ left, top, right,
+// bottom } in CSS pixels) where it is given.
+function compare(page, a, b, { limit = tolerance, inside = null } = {}) {
   return page.evaluate(
-    async ([first, second, limit]) => {
+    async ([first, second, limit, inside]) => {
       const read = async (base64) => {
         const image = new Image();
         image.src = `data:image/png;base64,${base64}`;
@@ -44,20 +47,29 @@ function compare(page, a, b) {
         const canvas = new OffscreenCanvas(image.width, image.height);
         const context = canvas.getContext('2d');
         context.drawImage(image, 0, 0);
-        return context.getImageData(0, 0, image.width, image.height).data;
+        return { width: image.width, data: context.getImageData(0, 0, image.width, image.height).data };
       };
       const [x, y] = await Promise.all([read(first), read(second)]);
+      const scale = devicePixelRatio;
+      const within = (i) => {
+        if (!inside) return false;
+        const px = (i / 4) % x.width;
+        const py = Math.floor(i / 4 / x.width);
+        return px >= Math.floor(inside.left * scale) && px < Math.ceil(inside.right * scale) &&
+          py >= Math.floor(inside.top * scale) && py < Math.ceil(inside.bottom * scale);
+      };
       let largest = 0;
       let differing = 0;
-      for (let i = 0; i < x.length; i += 4) {
+      for (let i = 0; i < x.data.length; i += 4) {
+        if (within(i)) continue;
         let pixel = 0;
-        for (let c = 0; c < 4; c++) pixel = Math.max(pixel, Math.abs(x[i + c] - y[i + c]));
+        for (let c = 0; c < 4; c++) pixel = Math.max(pixel, Math.abs(x.data[i + c] - y.data[i + c]));
         largest = Math.max(largest, pixel);
         if (pixel > limit) differing++;
       }
-      return { largest, differing, sameSize: x.length === y.length };
+      return { largest, differing, sameSize: x.data.length === y.data.length };
     },
-    [a, b, tolerance],
+    [a, b, limit, inside],
   );
 }
 
@@ -107,6 +119,36 @@ for (const state of states) {
       assert.equal(result.differing, 0, `largest difference ${result.largest}`);
       const control = await compare(page, shipped, changed);
       assert.ok(control.differing > 10000, 'a visible change is caught');
+    });
+  });
+}
+
+// Everything the screen holds is hidden; the screen itself stays.
+const emptyScreen = '.crt-screen * { visibility: hidden !important; }';
+
+// Each state, and one where what the screen holds is pushed past its edges:
+// outside the screen, the page looks as it does with the screen empty.
+const pushedOut = {
+  name: 'with its content pushed past its edges',
+  setUp: (page) => page.addStyleTag({
+    content: '.cat-stage { translate: -220px -160px; } .stats-row { translate: 200px 120px; }',
+  }),
+};
+for (const state of [...states, pushedOut]) {
+  test(`nothing the screen holds is drawn outside it, ${state.name}`, async () => {
+    await withApp({}, async (page) => {
+      await state.setUp(page);
+      const inside = await page.locator('.crt-screen').evaluate((e) => {
+        const { left, top, right, bottom } = e.getBoundingClientRect();
+        return { left, top, right, bottom };
+      });
+      const shown = await capture(page);
+      const empty = await withRules(page, emptyScreen, () => capture(page));
+      const result = await compare(page, shown, empty, { limit: 0, inside });
+      assert.ok(result.sameSize);
+      assert.equal(result.differing, 0, `largest difference ${result.largest}`);
+      const control = await compare(page, shown, empty, { limit: 0 });
+      assert.ok(control.differing > 1000, 'the screen\'s content is caught where it is');
     });
   });
 }

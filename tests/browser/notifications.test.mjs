@@ -39,10 +39,8 @@ const withApp = (fake, options, body) =>
 const shown = (page) => page.evaluate(() => window.shown);
 const focusComplete = (minutesOfBreak) => ({ title: 'Focus complete', body: `Time for a ${minutesOfBreak}-minute break.` });
 const breakOver = { title: 'Break over', body: 'Ready for the next focus.' };
-// Until App calls the notifier at each phase end, these describe what it will do.
-const pending = {};
 
-test('each phase end notifies once while the page has no focus', pending, async () => {
+test('each phase end notifies once while the page has no focus', async () => {
   await withApp({ focused: false, permission: 'granted' }, {}, async (page) => {
     await page.keyboard.press(' ');
     await page.clock.runFor(minutes(25) - 1000);
@@ -57,7 +55,7 @@ test('each phase end notifies once while the page has no focus', pending, async 
   });
 });
 
-test('the fourth focus of a streak announces the long break', pending, async () => {
+test('the fourth focus of a streak announces the long break', async () => {
   const storage = { 'quillby-stats': '{"streak":3,"best":3,"totalSessions":3}' };
   await withApp({ focused: false, permission: 'granted' }, { storage }, async (page) => {
     await page.keyboard.press(' ');
@@ -68,7 +66,7 @@ test('the fourth focus of a streak announces the long break', pending, async () 
   });
 });
 
-test('nothing is shown while the page has the focus', pending, async () => {
+test('nothing is shown while the page has the focus', async () => {
   await withApp({ focused: true, permission: 'granted' }, {}, async (page) => {
     await page.keyboard.press(' ');
     await page.clock.runFor(minutes(25));
@@ -80,7 +78,7 @@ test('nothing is shown while the page has the focus', pending, async () => {
   });
 });
 
-test('an undecided permission is asked for, and a refused one changes nothing', pending, async () => {
+test('an undecided permission is asked for, and a refused one changes nothing', async () => {
   await withApp({ focused: false, permission: 'default' }, {}, async (page) => {
     await page.keyboard.press(' ');
     await page.clock.runFor(minutes(25));

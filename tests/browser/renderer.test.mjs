@@ -55,6 +55,19 @@ test('a handler that comes and goes over 200 redraws never adds a listener', asy
   }
 });
 
+test('a batch the page cannot read is reported loudly, not cut short quietly', async () => {
+  const app = await openApp({ server: pageServer, clock: false, ready: '.second' });
+  try {
+    const reported = app.page.waitForEvent('pageerror', { timeout: 5000 }).catch(() => null);
+    await app.page.click('.first .broken');
+    await reported;
+    assert.equal(await app.page.locator('.first').getAttribute('data-batch'), 'read');
+    assert.match(app.errors.join('\n'), /broken DOM batch: operation 1 of 3 has the unknown code 99/);
+  } finally {
+    await app.close();
+  }
+});
+
 test('a completed focus is drawn in exactly one redraw', async () => {
   await withApp(appServer, {}, async (page, app) => {
     await page.evaluate(() => {

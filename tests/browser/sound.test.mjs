@@ -118,6 +118,43 @@ test('the output is suspended once a cue has ended and runs again for the next o
   });
 });
 
+test('a cue asked for while a suspension is still completing sounds at its time, as do those before and after', async () => {
+  await withSoundPage('late', async (page) => {
+    const waitFor = (fn, arg) => page.waitForFunction(fn, arg, { timeout: 5000 });
+    // Every tone asked for so far ends while no further cue is asked for.
+    const allEnd = async (name) => {
+      const { tones } = await audioLog(page);
+      await waitFor((count) => window.__ended === count, tones.length).catch(() => {
+        assert.fail(`${name}: ${tones.length} tones asked for, only some ended`);
+      });
+    };
+    const releaseAndSettle = async (asked) => {
+      await waitFor((n) => window.__suspendsAsked === n, asked);
+      await page.evaluate(() => window.__releaseSuspend());
+      await waitFor(() => window.__context.state === 'suspended');
+    };
+
+    await page.click('#focus-complete');
+    await allEnd('before');
+    await waitFor(() => window.__suspendsAsked === 1);
+    assert.equal(await page.evaluate(() => window.__context.state), 'running');
+
+    // Asked for after the suspension was asked for and before it completes;
+    // it completes at once.
+    await page.evaluate(() => {
+      document.querySelector('#click').click();
+      window.__releaseSuspend();
+    });
+    await allEnd('during');
+    await releaseAndSettle(2);
+
+    await page.click('#abandon');
+    await allEnd('after');
+    await releaseAndSettle(3);
+    assert.equal((await audioLog(page)).contexts, 1);
+  });
+});
+
 test('where only the prefixed constructor exists, the cues play through it', async () => {
   await withSoundPage('prefixed', async (page) => {
     await page.click('#click');

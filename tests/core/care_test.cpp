@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/focus_timer.h"
+#include "core/number_text.h"
 #include "host/fake/manual_clock.h"
 #include "host/fake/memory_store.h"
 
@@ -431,9 +432,9 @@ TEST_F(CareModelTest, FeedAndPlaySpendATreat) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    CareModel& care = startWith(R"({"treats":)" + json::formatNumber(c.treats) + R"(,"happiness":)" +
-                                json::formatNumber(c.happiness) + R"(,"health":)" +
-                                json::formatNumber(c.health) + R"(,"lastEvaluatedDate":"2026-03-07"})");
+    CareModel& care = startWith(R"({"treats":)" + numberText(c.treats) + R"(,"happiness":)" +
+                                numberText(c.happiness) + R"(,"health":)" +
+                                numberText(c.health) + R"(,"lastEvaluatedDate":"2026-03-07"})");
     const int writes = store.writes();
     const std::string before = stored();
     if (c.feed) {
@@ -475,7 +476,7 @@ TEST_F(CareModelTest, DailyGoalIsLimitedToOneToTwelveWithoutRounding) {
     EXPECT_EQ(care.record().dailyGoal, c.expected);
     EXPECT_EQ(store.writes(), c.written ? 2 : 1);
     EXPECT_EQ(changes, c.written ? 1 : 0);
-    EXPECT_NE(stored().find("\"dailyGoal\":" + json::formatNumber(c.expected) + ","), std::string::npos);
+    EXPECT_NE(stored().find("\"dailyGoal\":" + numberText(c.expected) + ","), std::string::npos);
   }
 }
 

@@ -2,41 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <limits>
-
 namespace quillby::json {
 namespace {
-
-TEST(JsonNumber, WritesShortestRoundTripLikeJavaScript) {
-  const struct {
-    double value;
-    const char* text;
-  } cases[] = {
-      {0, "0"},
-      {-0.0, "0"},
-      {42, "42"},
-      {-7, "-7"},
-      {0.1 + 0.2, "0.30000000000000004"},
-      {25.2, "25.2"},
-      {66.93499999999999, "66.93499999999999"},
-      {74.3, "74.3"},
-      {1e21, "1e+21"},
-      {1e20, "100000000000000000000"},
-      {123456789012345680000.0, "123456789012345680000"},
-      {1e-7, "1e-7"},
-      {1.5e-7, "1.5e-7"},
-      {0.000001, "0.000001"},
-      {1.7976931348623157e308, "1.7976931348623157e+308"},
-      {5e-324, "5e-324"},
-      {std::numeric_limits<double>::infinity(), "null"},
-      {std::nan(""), "null"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(formatNumber(c.value), c.text);
-  }
-}
 
 TEST(JsonParse, RejectsWhatJsonParseRejects) {
   const char* bad[] = {"",       "{",      "{'a':1}", "[1,]",   "01",     "1.",

@@ -38,7 +38,6 @@ TEST(ApplicationContext, HasOneMainWindowOfFixedSettings) {
   EXPECT_FALSE(window.maxInnerSize.has_value());
   EXPECT_TRUE(window.centered);
   EXPECT_TRUE(window.resizable);
-  EXPECT_FALSE(window.zoomShortcuts);
   EXPECT_FALSE(window.fullscreen);
 }
 

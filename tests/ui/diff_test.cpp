@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -153,7 +157,10 @@ TEST(Diff, AHandlerSwapChangesTheTableEntryAndNeverTheListener) {
 
 TEST(Diff, ACanvasIsRepaintedOnlyWhenItsCellsOrItsSizeChange) {
   auto canvas = [](std::vector<PixelRect> rects, int width) {
-    return Element("canvas").attr("width", std::to_string(width)).paint({.cellPx = 4, .rects = std::move(rects)});
+    return Element("canvas")
+        .attr("width", std::to_string(width))
+        .attr("height", "8")
+        .paint({.cellPx = 4, .rects = std::move(rects)});
   };
   const std::vector<PixelRect> a = {{0, 0, 1, 1, "#ff0000"}};
   const std::vector<PixelRect> b = {{0, 0, 1, 1, "#00ff00"}};
@@ -173,6 +180,184 @@ TEST(Diff, ACanvasIsRepaintedOnlyWhenItsCellsOrItsSizeChange) {
     for (const auto& op : r.ops) paints += op.kind == OpKind::paint;
     EXPECT_EQ(paints, c.paints ? 1 : 0);
   }
+}
+
+// Random trees for the diff's property: keyed, unkeyed and mixed children
+// drawn from small pools, so that two trees share keys, tags and values and
+// a patch moves, keeps, removes and rewrites. Each handler leaves its own
+// mark in the log when it runs.
+class TreeMaker {
+ public:
+  TreeMaker(unsigned seed, std::string* log) : m_random(seed), m_log(log) {}
+
+  Element tree() { return element(0, ""); }
+
+ private:
+  int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
+  bool chance(int percent) { return pick(100) < percent; }
+
+  Element element(int depth, std::string key) {
+    static const char* const tags[] = {"div", "span", "button", "canvas"};
+    Element e(tags[pick(depth == 0 ? 3 : 4)]);
+    e.key = std::move(key);
+    static const char* const attrNames[] = {"class", "title", "data-level"};
+    for (const char* name : attrNames) {
+      if (chance(50)) e.attrs.emplace_back(name, std::string(1, static_cast<char>('a' + pick(3))));
+    }
+    static const char* const styleNames[] = {"width", "left", "color"};
+    for (const char* name : styleNames) {
+      if (chance(40)) e.style.emplace_back(name, std::to_string(pick(3)) + "px");
+    }
+    if (chance(40)) {
+      const std::string mark = "<" + std::to_string(m_nextMark++) + ">";
+      std::string* log = m_log;
+      e.handlers.emplace_back(chance(70) ? "click" : Element::kSelfClick, [log, mark] { *log += mark; });
+    }
+    if (e.tag == "canvas") {
+      const int cells = 2 + pick(2);
+      e.attrs.emplace_back("width", std::to_string(cells * 4));
+      e.attrs.emplace_back("height", "8");
+      std::vector<PixelRect> rects;
+      for (int i = pick(3); i > 0; --i) rects.push_back({pick(cells), pick(2), 1, 1, chance(50) ? "#ff0000" : "#00ff00"});
+      return std::move(e).paint({.cellPx = 4, .rects = std::move(rects)});
+    }
+    if (depth < 3 && chance(65)) {
+      // keyed, unkeyed or mixed
+      const int mode = pick(3);
+      std::vector<std::string> keys = {"k0", "k1", "k2", "k3", "k4", "k5"};
+      std::shuffle(keys.begin(), keys.end(), m_random);
+      for (int i = pick(6); i > 0; --i) {
+        const bool keyed = mode == 0 || (mode == 2 && chance(50));
+        e.children.push_back(element(depth + 1, keyed ? keys[static_cast<std::size_t>(i)] : std::string()));
+      }
+    } else if (chance(70)) {
+      e.textContent = std::string(1, static_cast<char>('p' + pick(3)));
+    }
+    return e;
+  }
+
+  std::mt19937 m_random;
+  std::string* m_log;
+  int m_nextMark = 0;
+};
+
+// A document as a user meets it: tags, attributes, styles, text, painted
+// cells, in document order; clicks are compared on their own.
+std::string describe(const FakeDom& dom, int handle) {
+  const FakeDom::Node& n = dom.node(handle);
+  std::string out = "<" + n.tag;
+  for (const auto& [name, value] : n.attrs) out += " " + name + "=" + value;
+  for (const auto& [name, value] : n.style) out += " style:" + name + "=" + value;
+  out += ">" + n.text;
+  for (std::int32_t word : n.pixels) out += "." + std::to_string(word);
+  for (int c : n.children) out += describe(dom, c);
+  return out + "</" + n.tag + ">";
+}
+
+// Clicks every node in document order and gives the marks the handlers left.
+std::string clickAll(FakeDom& dom, std::string& log) {
+  log.clear();
+  for (int handle : dom.all()) {
+    dom.click(handle);
+    log += "|";
+  }
+  return log;
+}
+
+TEST(Diff, APatchedDocumentEqualsTheNewTreeDrawnFresh) {
+  for (unsigned seed = 1; seed <= 400; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::string patchedLog;
+    std::string freshLog;
+    FakeDom patched;
+    Renderer patching(patched);
+    patching.render(TreeMaker(seed, &patchedLog).tree());
+    patching.render(TreeMaker(seed + 100000, &patchedLog).tree());
+    // The same tree again changes nothing.
+    const int applies = patched.applies();
+    patching.render(TreeMaker(seed + 100000, &patchedLog).tree());
+    EXPECT_EQ(patched.applies(), applies);
+
+    FakeDom fresh;
+    Renderer drawing(fresh);
+    drawing.render(TreeMaker(seed + 100000, &freshLog).tree());
+
+    ASSERT_EQ(describe(patched, kContainerHandle), describe(fresh, kContainerHandle));
+    EXPECT_EQ(clickAll(patched, patchedLog), clickAll(fresh, freshLog));
+  }
+}
+
+TEST(Diff, RefusesSameKeySiblingsAndTextBesideChildren) {
+  const struct {
+    const char* name;
+    Element tree;
+    const char* message;
+  } cases[] = {
+      {"same key", Element("div").child(Element("p").withKey("timer")).child(Element("span").withKey("timer")),
+       "two children of the same key: timer"},
+      {"text and children", Element("div").text("x").child(Element("p")), "both text and children"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_DEATH(
+        {
+          FakeDom dom;
+          Renderer renderer(dom);
+          renderer.render(c.tree);
+        },
+        c.message);
+    // Refused on a patch as well as on a first draw.
+    EXPECT_DEATH(
+        {
+          FakeDom dom;
+          Renderer renderer(dom);
+          renderer.render(Element("div"));
+          renderer.render(c.tree);
+        },
+        c.message);
+  }
+}
+
+TEST(FakeDom, RefusesWhatThePageWouldDoOtherwise) {
+  auto op = [](OpKind kind, int node, std::string name = {}, std::string value = {}) {
+    DomOp o;
+    o.kind = kind;
+    o.node = node;
+    o.name = std::move(name);
+    o.value = std::move(value);
+    return o;
+  };
+  auto paint = [&](int node, std::vector<PixelRect> rects) {
+    DomOp o = op(OpKind::paint, node);
+    o.canvas = std::make_shared<const CanvasPaint>(CanvasPaint{.cellPx = 4, .rects = std::move(rects)});
+    return o;
+  };
+  DomOp bind = op(OpKind::bind, 2, "click");
+  bind.slot = 1;
+  const std::vector<DomOp> canvas = {op(OpKind::create, 2, "canvas"), op(OpKind::setAttr, 2, "width", "8"),
+                                     op(OpKind::setAttr, 2, "height", "8")};
+  const struct {
+    const char* name;
+    std::vector<DomOp> ops;
+  } cases[] = {
+      {"a second listener for one event", {op(OpKind::create, 2, "div"), bind, bind}},
+      {"a paint of a canvas without a size", {op(OpKind::create, 2, "canvas"), paint(2, {})}},
+      {"a paint of something else", {op(OpKind::create, 2, "div"), paint(2, {})}},
+      {"a paint past the bitmap", {canvas[0], canvas[1], canvas[2], paint(2, {{1, 1, 2, 1, "#ff0000"}})}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeDom dom;
+    EXPECT_THROW(dom.apply(c.ops), std::logic_error);
+  }
+  FakeDom dom;
+  std::vector<DomOp> fits = canvas;
+  fits.push_back(paint(2, {{1, 1, 1, 1, "#ff0000"}}));
+  EXPECT_NO_THROW(dom.apply(fits));
+  // Setting its size clears the bitmap, as on the page.
+  EXPECT_EQ(dom.node(2).pixels.size(), 5u);
+  dom.apply({op(OpKind::setAttr, 2, "width", "12")});
+  EXPECT_TRUE(dom.node(2).pixels.empty());
 }
 
 TEST(Encode, FlattensOperationsWithTheirStringsInOnePool) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -77,14 +78,24 @@ TEST(HistoryView, TooltipsSaySessionInTheSingularOnlyForOne) {
   for (const auto& c : cases) EXPECT_EQ(heatTooltip({"2026-03-07", c.count}), c.text);
 }
 
+// The figures are shown as the page's own script would round and write
+// them; a stored figure can be huge or infinite ("1e999" reads as infinity).
 TEST(HistoryView, ShownFiguresRoundHalvesUp) {
+  const double inf = std::numeric_limits<double>::infinity();
   const struct {
     double value;
-    long long shown;
-  } cases[] = {{74.5, 75}, {42.5, 43}, {42.49, 42}, {0, 0}, {99.5, 100}, {100, 100}, {0.4, 0}};
+    const char* shown;
+  } cases[] = {
+      {74.5, "75"},       {42.5, "43"},  {42.49, "42"},     {0, "0"},           {99.5, "100"},
+      {100, "100"},       {0.4, "0"},    {-0.4, "0"},       {-0.6, "-1"},       {1e300, "1e+300"},
+      {inf, "Infinity"},  {-inf, "-Infinity"},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
-    EXPECT_EQ(roundHalfUp(c.value), c.shown);
+    const Element view = historyView({.sessionLog = {}, .happiness = c.value, .health = c.value, .today = "2026-03-07"});
+    const Element& figures = view.children[1];
+    EXPECT_EQ(figures.children[0].children[1].textContent, c.shown);
+    EXPECT_EQ(figures.children[1].children[1].textContent, c.shown);
   }
 }
 

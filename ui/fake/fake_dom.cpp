@@ -1,6 +1,7 @@
 #include "ui/fake/fake_dom.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 #include <stdexcept>
 
@@ -31,7 +32,13 @@ void FakeDom::apply(const std::vector<DomOp>& ops) {
         detach(op.node);
         forget(op.node);
         break;
-      case OpKind::setAttr: m_nodes.at(op.node).attrs[op.name] = op.value; break;
+      case OpKind::setAttr: {
+        Node& n = m_nodes.at(op.node);
+        n.attrs[op.name] = op.value;
+        // As on the page, setting a canvas's size clears its bitmap.
+        if (n.tag == "canvas" && (op.name == "width" || op.name == "height")) n.pixels.clear();
+        break;
+      }
       case OpKind::removeAttr: m_nodes.at(op.node).attrs.erase(op.name); break;
       case OpKind::setStyle: m_nodes.at(op.node).style[op.name] = op.value; break;
       case OpKind::removeStyle: m_nodes.at(op.node).style.erase(op.name); break;
@@ -44,6 +51,7 @@ void FakeDom::apply(const std::vector<DomOp>& ops) {
       }
       case OpKind::paint: {
         Node& n = m_nodes.at(op.node);
+        checkPaint(n, op);
         ++n.paints;
         n.pixels.clear();
         if (op.canvas) {
@@ -54,9 +62,34 @@ void FakeDom::apply(const std::vector<DomOp>& ops) {
         break;
       }
       case OpKind::bind:
-        m_nodes.at(op.node).listeners[op.name] = op.slot;
+        // The page would add a second listener, and one event would run two
+        // slots.
+        if (!m_nodes.at(op.node).listeners.emplace(op.name, op.slot).second) {
+          throw std::logic_error("a second " + op.name + " listener on node " + std::to_string(op.node));
+        }
         ++m_listenersAdded;
         break;
+    }
+  }
+}
+
+// The page paints into the bitmap the canvas's size attributes give, and
+// silently draws nothing, or only part of a sprite, where they do not fit.
+void FakeDom::checkPaint(const Node& n, const DomOp& op) const {
+  if (n.tag != "canvas") throw std::logic_error("a paint of a <" + n.tag + ">, node " + std::to_string(op.node));
+  auto size = [&](const char* name) {
+    auto it = n.attrs.find(name);
+    const int value = it == n.attrs.end() ? 0 : std::atoi(it->second.c_str());
+    if (value <= 0) throw std::logic_error(std::string("a paint of a canvas without a ") + name);
+    return value;
+  };
+  const int width = size("width");
+  const int height = size("height");
+  if (!op.canvas) return;
+  for (const PixelRect& r : op.canvas->rects) {
+    if (r.x < 0 || r.y < 0 || (r.x + r.w) * op.canvas->cellPx > width || (r.y + r.h) * op.canvas->cellPx > height) {
+      throw std::logic_error("a paint past the canvas's " + std::to_string(width) + " x " + std::to_string(height) +
+                             " bitmap, node " + std::to_string(op.node));
     }
   }
 }

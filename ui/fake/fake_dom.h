@@ -1,6 +1,9 @@
 // An in-memory document for native tests and benchmarks: it applies the
 // renderer's operations to a small node tree, counts what reaches it, and
-// clicks nodes through the listeners the renderer bound.
+// clicks nodes through the listeners the renderer bound. Where the page
+// would quietly do something other than the operations mean (a second
+// listener for one event, a paint that does not fit the canvas, a move
+// before a node that is not there), it throws std::logic_error.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +56,7 @@ class FakeDom final : public DomSink {
   const std::vector<DomOp>& lastOps() const { return m_lastOps; }
 
  private:
+  void checkPaint(const Node& n, const DomOp& op) const;
   void detach(int handle);
   void forget(int handle);
   void collect(int handle, std::vector<int>& out) const;

@@ -1,12 +1,12 @@
-// JSON number text over the C library, for native builds.
+// Number text over the C library, for native builds.
+#include "core/number_text.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "core/json.h"
-
-namespace quillby::json {
+namespace quillby {
 
 double numberFromText(std::string_view text) {
   // strtod rounds correctly and gives the infinities for numbers past the
@@ -15,10 +15,11 @@ double numberFromText(std::string_view text) {
   return std::strtod(digits.c_str(), nullptr);
 }
 
-std::string formatNumber(double n) {
-  if (!std::isfinite(n)) return "null";
+std::string numberText(double n) {
+  if (std::isnan(n)) return "NaN";
   if (n == 0) return "0";
-  if (n < 0) return "-" + formatNumber(-n);
+  if (n < 0) return "-" + numberText(-n);
+  if (std::isinf(n)) return "Infinity";
 
   // The fewest significant digits that read back as the same double.
   char buf[40];
@@ -57,4 +58,4 @@ std::string formatNumber(double n) {
   return out;
 }
 
-}  // namespace quillby::json
+}  // namespace quillby
