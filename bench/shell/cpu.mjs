@@ -1,6 +1,8 @@
 // CPU time of the running program in each state a user leaves it in, beside
 // three yardstick pages in a bare WebKitGTK viewer painting the same way
-// (no GPU compositing), all under one private Xvfb with openbox.
+// (no GPU compositing), all under one private Xvfb with openbox; with the
+// redraws that reached the page each second in each state, and each state's
+// ratio to the floor, the page that changes one text a second.
 //   node bench/shell/cpu.mjs
 // QUILLBY_BENCH_SECONDS shortens each measured span (default 30), and
 // QUILLBY_BENCH_ROUNDS repeats the whole run (default 1): the machines are

@@ -30,8 +30,7 @@ test('in the steady states the page runs no animation or transition', async () =
     {
       name: 'break, cat asleep',
       setUp: async (page) => {
-        await page.keyboard.press(' ');
-        await page.clock.runFor(minutes(25) + 5000);
+        await page.clock.runFor(minutes(25));
       },
     },
   ];
@@ -41,7 +40,12 @@ test('in the steady states the page runs no animation or transition', async () =
       await state.setUp(page);
       assert.deepEqual(await animations(page), [], state.name);
     }
-    assert.ok((await page.locator('.zzz').count()) === 1 && (await page.locator('.mood-hearts').count()) === 1);
+    // The happy cat's heart floated through all three, and the z z z here.
+    assert.deepEqual(await page.locator('.cat-stage > *').evaluateAll((els) => els.map((e) => e.className)), [
+      'cat-sprite-wrap',
+      'zzz',
+      'mood-hearts',
+    ]);
   });
 });
 
@@ -109,8 +113,10 @@ function compare(page, a, b) {
 }
 
 // Captures the stage as drawn, then with its element running the smooth
-// animation at the same moment, and puts the element back as it was.
-async function drawnAndSmooth(page, selector, keyframes, options, elapsed) {
+// animation at the same moment, then with that moved by one drawn step, and
+// puts the element back as it was. Returns how far the drawn stage is from
+// the smooth one, and how far one step moves it.
+async function drawnAndSmooth(page, selector, keyframes, options, elapsed, stepPx) {
   const drawn = await captureStage(page);
   const saved = await page.locator(selector).evaluate((element, [frames, timing, at]) => {
     const style = element.getAttribute('style');
@@ -123,11 +129,16 @@ async function drawnAndSmooth(page, selector, keyframes, options, elapsed) {
     return style;
   }, [keyframes, options, elapsed]);
   const smooth = await captureStage(page);
+  await page.locator(selector).evaluate((element, step) => {
+    element.style.marginLeft = `${step}px`;
+    element.style.marginTop = `${step}px`;
+  }, stepPx);
+  const stepped = await captureStage(page);
   await page.locator(selector).evaluate((element, style) => {
     element.quillbySmooth.cancel();
     element.setAttribute('style', style);
   }, saved);
-  return compare(page, drawn, smooth);
+  return { drawn: await compare(page, drawn, smooth), step: await compare(page, smooth, stepped) };
 }
 
 const cases = [
@@ -186,6 +197,8 @@ const cases = [
     // Each move glides from the place before it.
     frames: (at) => (at < 2200 ? glide([125, 20], [90, 49.96]) : glide([90, 49.96], [146, 34])),
     options: { duration: 1000, easing: 'ease' },
+    // A cell of the mouse's art.
+    stepPx: 4.4,
     elapsed: (at) => (at < 2200 ? at - 1100 : at - 2200),
   },
 ];
@@ -199,8 +212,15 @@ for (const c of cases) {
         await page.clock.runFor(at - now);
         now = at;
         const elapsed = c.elapsed ? c.elapsed(at) : at;
-        const result = await drawnAndSmooth(page, c.selector, c.frames(at), c.options, elapsed);
-        console.log(c.name, at, result);
+        const { drawn, step } = await drawnAndSmooth(page, c.selector, c.frames(at), c.options, elapsed, c.stepPx ?? 1);
+        assert.ok(step.differing > 20, `at ${at} ms the comparison tells a step apart`);
+        // No further from the smooth animation than one of its drawn steps
+        // moves it, give or take the blending of the edges: the fastest
+        // glides and the shake's turn lag by up to a step.
+        assert.ok(
+          drawn.differing <= 1.25 * step.differing,
+          `at ${at} ms ${drawn.differing} pixels differ, a step moves ${step.differing}`,
+        );
       }
     });
   });
