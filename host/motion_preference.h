@@ -1,5 +1,5 @@
-// Whether the desktop asks for less motion: with its animations turned off,
-// nothing on the screen glides or floats.
+// Whether the page should keep its motion to the least: the desktop asks for
+// less motion (its animations are turned off), or nobody can see the page.
 #pragma once
 
 namespace quillby {
@@ -7,8 +7,8 @@ namespace quillby {
 class MotionPreference {
  public:
   virtual ~MotionPreference() = default;
-  // Read anew at every call, so a change of the setting takes effect at the
-  // next thing that moves.
+  // Read anew at every call, so a change takes effect at the next thing
+  // that moves.
   virtual bool reduced() = 0;
 };
 

@@ -25,6 +25,7 @@ constexpr double kMoodHeartsPeriodMs = 2200;
 constexpr double kShakePeriodMs = 250;
 constexpr double kCatGlideMs = 300;
 constexpr double kMouseGlideMs = 1000;
+constexpr double kPreferencePollMs = 1000;
 // The mouse's art is 10 cells across 44 CSS pixels.
 constexpr double kMouseCellPx = 4.4;
 
@@ -213,21 +214,25 @@ CatStage::Look CatStage::lookAt(double ms) const {
   return look;
 }
 
-double CatStage::nextLookChange(double from, double limit) const {
+double CatStage::nextLookChange(double from, double limit, bool steady) const {
   if (m_reduced) return kNever;
   double next = kNever;
+  bool isSteady = true;
   auto track = [&](bool active, auto drawn, double origin, double segmentMs, double until) {
-    if (!active) return;
+    if (!active || steady != isSteady) return;
     next = std::min(next, nextChange(drawn, from, std::min(limit, until), origin, segmentMs));
   };
   const std::string& state = m_props.state;
   track(state == "sleep", [&](double t) { return double(lookAt(t).zzz); }, m_zzzSince, kZzzPeriodMs / 2, kNever);
   track(showsMoodHearts(m_props), [&](double t) { return double(lookAt(t).moodHearts); }, m_moodHeartsSince,
         kMoodHeartsPeriodMs / 2, kNever);
+  // The brief motions.
+  isSteady = false;
   track(m_hearts, [&](double t) { return double(lookAt(t).pulseHearts); }, m_heartsSince, kHeartPulseMs / 2.0,
         m_heartsSince + kHeartPulseMs);
   track(state == "annoyed", [&](double t) { return double(lookAt(t).shake); }, m_shakeSince, kShakePeriodMs / 2,
         kNever);
+  isSteady = true;
   // A glide is monotone from its start to its end, and still after it.
   track(from < m_offset.end(), [&](double t) { return lookAt(t).offset; }, m_offset.start, m_offset.durationMs,
         m_offset.end());
@@ -238,6 +243,17 @@ double CatStage::nextLookChange(double from, double limit) const {
   return next;
 }
 
+double CatStage::drawMoment(double change, MotionPace pace, double event, double tick) const {
+  if (change == kNever) return kNever;
+  double at = std::max(change, m_lastDraw + pace.minStepMs);
+  // A pixel step rides with a step or a tick that follows it closely.
+  double ride = kNever;
+  for (double company : {event, tick}) {
+    if (company >= at && company <= at + pace.joinMs) ride = std::min(ride, company);
+  }
+  return ride != kNever ? ride : at;
+}
+
 void CatStage::schedule() {
   m_host.timers.cancel(m_timer);
   m_timer = kNoTimer;
@@ -245,19 +261,18 @@ void CatStage::schedule() {
   double event = nextEvent();
   // A step due just before the clock's tick waits to be drawn with it.
   if (tick != kNever && event < tick && event >= tick - kMergeMs) event = tick;
-  double look = nextLookChange(m_at, std::min(event, m_at + kLookAheadMs));
-  if (look != kNever) {
-    look = std::max(look, m_lastDraw + kMinStepMs);
-    // A pixel step rides with a step or a tick that follows it closely.
-    for (double ride : {event, tick}) {
-      if (ride >= look && ride <= look + kJoinMs) look = ride;
-    }
-  }
+  const double limit = std::min(event, m_at + kLookAheadMs);
+  const double look = std::min(drawMoment(nextLookChange(m_at, limit, true), kSteadyPace, event, tick),
+                               drawMoment(nextLookChange(m_at, limit, false), kBriefPace, event, tick));
   double wakeAt = std::min(event, look);
+  // While motion is reduced the stage still looks in now and then, so that
+  // it takes up full motion again soon after the page shows or the setting
+  // changes; a look that changes nothing draws nothing.
+  if (m_reduced) wakeAt = std::min(wakeAt, m_at + kPreferencePollMs);
   if (wakeAt == kNever) return;
   // The tick draws what is due with it; the stage's own wake only stands in
   // should the tick not come.
-  if (wakeAt == tick) wakeAt += kJoinMs;
+  if (wakeAt == tick) wakeAt += kBriefPace.joinMs;
   const double delay = std::max(0.0, std::ceil(wakeAt - m_host.clock.nowMs()));
   m_timer = m_host.timers.startOneShot(
       [this] {

@@ -47,14 +47,26 @@ inline constexpr int kHeartPulseMs = 900;
 
 // Changes due this close together are drawn in one redraw.
 inline constexpr double kMergeMs = 5;
-// A pixel step of a glide or a mark waits up to this long for a frame step,
-// a mouse move or a clock tick that it can be drawn with.
-inline constexpr double kJoinMs = 30;
-// The glides and the marks are drawn at most this often, 20 times a second:
-// the fastest of them, the pulse hearts' start and the mouse's, would
-// otherwise ask for 25 to 30, in steps that a fiftieth of a second apart the
-// eye takes for the same smooth motion.
-inline constexpr double kMinStepMs = 50;
+
+// How often motion is drawn. Every rendering update of the page costs the
+// web view several milliseconds of CPU whatever it changes (about 1.4 % of a
+// core for each update a second, measured on this page), so the motions that
+// run for as long as a state lasts are drawn at most 4 times a second and
+// ride on the frame steps and clock ticks that are drawn anyway: the z z z,
+// the mood heart, the cat's bob and the mouse's glides. The brief motions
+// that answer a user's action, the shake of the annoyed mark and the rise of
+// the pulse hearts, are drawn at every whole-pixel step, up to 20 times a
+// second: the shake's quarter-second swing would stand still if sampled at
+// its own period.
+struct MotionPace {
+  // At least this long after the stage was last drawn.
+  double minStepMs;
+  // A step waits up to this long for a frame step, a mouse move or a clock
+  // tick that it can be drawn with.
+  double joinMs;
+};
+inline constexpr MotionPace kSteadyPace{.minStepMs = 250, .joinMs = 270};
+inline constexpr MotionPace kBriefPace{.minStepMs = 50, .joinMs = 30};
 
 // How long each frame of a state lasts.
 int framePeriodMs(std::string_view state);
@@ -94,8 +106,12 @@ class CatStage final : public Component {
   };
 
   Look lookAt(double ms) const;
-  // The first moment after `from`, before `limit`, at which the look changes.
-  double nextLookChange(double from, double limit) const;
+  // The first moment after `from`, before `limit`, at which the look of the
+  // steady or of the brief motions changes.
+  double nextLookChange(double from, double limit, bool steady) const;
+  // When to draw a look change due at `change`, given the pace and the next
+  // step and tick.
+  double drawMoment(double change, MotionPace pace, double event, double tick) const;
   // The next frame step, mouse move or end of the hearts.
   double nextEvent() const;
   // Runs the steps due up to `horizon`, each at its own moment.

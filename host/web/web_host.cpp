@@ -118,9 +118,11 @@ EM_JS(int, quillby_date_ms_ago, (double ms), {
 EM_JS(double, quillby_random, (), { return Math.random(); });
 
 // One media query list for the page's life; it follows the setting by itself.
+// A hidden page (minimised, or covered where that is known) shows no motion,
+// and its timers would only do work for nobody.
 EM_JS(int, quillby_reduced_motion, (), {
   var query = Module.quillbyMotion || (Module.quillbyMotion = window.matchMedia('(prefers-reduced-motion: reduce)'));
-  return query.matches ? 1 : 0;
+  return query.matches || document.hidden ? 1 : 0;
 });
 
 namespace quillby {

@@ -438,16 +438,16 @@ TEST(AppMotion, RedrawsInAMinuteOfEachState) {
   } cases[] = {
       // Blinks only: the idle frames that change no cell draw nothing.
       {"ready, cat idle", false, [](Screen&) {}, 60},
-      // The ticks, 230 frame steps and 55 mouse glides capped at 20 steps a
-      // second each.
-      {"focus, cat hunting", false, [](Screen& s) { s.app->onKey(" "); }, 900},
-      // The ticks, the z z z's 16 steps every 2.4 s and the bob's glide.
+      // The ticks and the 230 frame steps; the 55 mouse glides ride on them.
+      {"focus, cat hunting", false, [](Screen& s) { s.app->onKey(" "); }, 300},
+      // The ticks, and the z z z and the bob's glides at most 4 times a
+      // second, riding on the ticks where they can.
       {"break, cat asleep", false,
        [](Screen& s) {
          s.app->onKey(" ");
          s.clock.advance(25 * 60 * 1000);
        },
-       700},
+       240},
       // One redraw a tick, the cat's step and the mouse's move in it.
       {"focus, motion reduced", true, [](Screen& s) { s.app->onKey(" "); }, 60},
       {"break, motion reduced", true,

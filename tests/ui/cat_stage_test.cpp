@@ -113,9 +113,9 @@ TEST(CatStage, TheMouseMovesAtOnceWhenTheHuntBeginsAndEvery1100ms) {
   EXPECT_EQ(s.dom.node(s.dom.first("mouse-wrap")).style.count("transition"), 0u);
   s.run(1100);
   EXPECT_EQ(s.style("mouse-wrap", "left"), "125px");
-  s.run(100);
+  s.run(300);
   EXPECT_NE(s.style("mouse-wrap", "left"), "125px");
-  s.run(900);
+  s.run(800);
   EXPECT_EQ(s.style("mouse-wrap", "left"), "90px");
   EXPECT_EQ(s.style("mouse-wrap", "top"), "49.96px");
   // Leaving the hunt removes the mouse and stops its timer.
@@ -225,17 +225,20 @@ TEST(CatStageMotion, MarksFloatAndShakeOnTheirCurvesAtWholePixels) {
     // The drawn value the mark's keyframes and curve give, ms after it shows.
     int (*expected)(double ms);
     double spanMs;
+    MotionPace pace;
   } cases[] = {
-      {"z z z", {.state = "sleep"}, "zzz", [](double ms) { return -floatUpStep(ms, 2400, kEaseInOut); }, 5000},
+      {"z z z", {.state = "sleep"}, "zzz", [](double ms) { return -floatUpStep(ms, 2400, kEaseInOut); }, 5000,
+       kSteadyPace},
       {"mood heart",
        {.state = "idle", .mood = "happy"},
        "mood-hearts",
        [](double ms) { return -floatUpStep(ms, 2200, kEaseInOut); },
-       5000},
+       5000,
+       kSteadyPace},
       {"pulse hearts", {.state = "idle", .pulse = 1}, "pulse-hearts",
-       [](double ms) { return -floatUpStep(ms, 900, kEaseOut); }, 899},
+       [](double ms) { return -floatUpStep(ms, 900, kEaseOut); }, 899, kBriefPace},
       {"annoyed mark", {.state = "annoyed"}, "annoyed-mark", [](double ms) { return shakeStep(ms, 250, kEaseInOut); },
-       2000},
+       2000, kBriefPace},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -263,7 +266,7 @@ TEST(CatStageMotion, MarksFloatAndShakeOnTheirCurvesAtWholePixels) {
       // and a wait for company allow.
       if (shown != c.expected(ms)) {
         if (differingSince < 0) differingSince = ms;
-        EXPECT_LE(ms - differingSince, kMinStepMs + kJoinMs) << "at " << ms << " ms";
+        EXPECT_LE(ms - differingSince, c.pace.minStepMs + c.pace.joinMs) << "at " << ms << " ms";
       } else {
         differingSince = -1;
       }
@@ -288,36 +291,47 @@ TEST(CatStageMotion, TheCatGlidesToEachNewOffsetInWholePixels) {
     const std::string now = s.style("cat-sprite-wrap", "transform");
     if (now != steps.back()) steps.push_back(now);
   }
-  // From 0 to sin(0.9) x 2 = 1.567 px: one whole pixel, then the rest.
-  const std::vector<std::string> expected{"translateY(0px)", "translateY(1px)",
-                                          "translateY(" + cssNumber(catOffset("sleep", 1, false), "px") + ")"};
-  EXPECT_EQ(steps, expected);
+  // From 0 to sin(0.9) x 2 = 1.567 px: through whole pixels from where it
+  // set out, then the rest, at the pace of the steady motions.
+  const std::string target = "translateY(" + cssNumber(catOffset("sleep", 1, false), "px") + ")";
+  EXPECT_EQ(steps.front(), "translateY(0px)");
+  EXPECT_EQ(steps.back(), target);
+  for (const std::string& step : steps) EXPECT_TRUE(step == "translateY(1px)" || step == steps.front() || step == target);
 }
 
-TEST(CatStageMotion, TheMouseGlidesOnItsOwnPixelsAtMost20TimesASecond) {
+TEST(CatStageMotion, TheMouseGlidesOnItsOwnPixelsWithTheFrameSteps) {
   Stage s({.state = "hunt"});
   s.run(1100, 1);
   const int before = s.dom.applies();
   // From (125, 20) to (90, 49.96), over 1 s from the move at 1100 ms.
   const Glide x{.from = 125, .to = 90, .start = 1100, .durationMs = 1000};
   const Glide y{.from = 20, .to = 49.96, .start = 1100, .durationMs = 1000};
-  for (int ms = 1101; ms <= 2100; ++ms) {
+  double left = 125;
+  double top = 20;
+  double behindSince = -1;
+  // Up to the next move, at 2200 ms.
+  for (int ms = 1101; ms < 2200; ++ms) {
     s.run(1, 1);
-    const double left = number("(" + s.style("mouse-wrap", "left"));
-    const double top = number("(" + s.style("mouse-wrap", "top"));
-    // On the mouse's own grid, counted from where it set out, or at its end.
-    const double cellsX = (125 - left) / 4.4;
-    const double cellsY = (top - 20) / 4.4;
-    EXPECT_TRUE(left == 90 || std::abs(cellsX - std::round(cellsX)) < 1e-9) << left;
-    EXPECT_TRUE(top == 49.96 || std::abs(cellsY - std::round(cellsY)) < 1e-9) << top;
-    // Never more than a cell and a half from the smooth glide: half a cell
-    // of rounding and a cell of lag at the glide's fastest.
-    EXPECT_LE(std::abs(left - x.valueAt(ms, kEase)), 1.5 * 4.4) << ms;
-    EXPECT_LE(std::abs(top - y.valueAt(ms, kEase)), 1.5 * 4.4) << ms;
+    const double nowLeft = number("(" + s.style("mouse-wrap", "left"));
+    const double nowTop = number("(" + s.style("mouse-wrap", "top"));
+    if (nowLeft != left || nowTop != top) {
+      // Drawn where the glide stands at that moment, on the mouse's own
+      // grid counted from where it set out, or at its end.
+      EXPECT_DOUBLE_EQ(nowLeft, x.drawnAt(ms, kEase, 4.4)) << ms;
+      EXPECT_DOUBLE_EQ(nowTop, y.drawnAt(ms, kEase, 4.4)) << ms;
+      left = nowLeft;
+      top = nowTop;
+    }
+    if (left != x.drawnAt(ms, kEase, 4.4) || top != y.drawnAt(ms, kEase, 4.4)) {
+      if (behindSince < 0) behindSince = ms;
+      EXPECT_LE(ms - behindSince, kSteadyPace.minStepMs + kSteadyPace.joinMs) << ms;
+    } else {
+      behindSince = -1;
+    }
   }
   EXPECT_EQ(s.style("mouse-wrap", "left"), "90px");
-  // The glide and the four frame steps within it.
-  EXPECT_LE(s.dom.applies() - before, 20 + 4);
+  // The glide rides on the frame steps at 1300, 1560, 1820 and 2080 ms.
+  EXPECT_LE(s.dom.applies() - before, 4);
 }
 
 TEST(CatStageMotion, AStepDueJustBeforeATickIsDrawnWithIt) {
@@ -342,7 +356,7 @@ TEST(CatStageMotion, AStepThatWaitsForATickThatNeverComesIsDrawnSoonAfter) {
   s.update({.state = "hunt", .clock = 1499});
   s.run(1042 - 43, 1);
   EXPECT_EQ(s.stage->frame(), 3);
-  s.run(kJoinMs + 1, 1);
+  s.run(kBriefPace.joinMs + 1, 1);
   EXPECT_EQ(s.stage->frame(), 4);
 }
 
@@ -359,7 +373,6 @@ TEST(CatStageMotion, WithMotionReducedTheStageStepsOnlyOnTheClocksTicks) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.state);
     Stage s({.state = c.state, .mood = "happy", .clock = 1500}, true);
-    EXPECT_EQ(s.clock.liveTimers(), 0);
     const bool hunt = c.state == std::string("hunt");
     std::string mouse = hunt ? s.style("mouse-wrap", "left") : "";
     int moves = 0;
@@ -386,6 +399,26 @@ TEST(CatStageMotion, WithMotionReducedTheStageStepsOnlyOnTheClocksTicks) {
       EXPECT_LE(moves, 55);
     }
   }
+}
+
+}  // namespace
+}  // namespace quillby::ui
+
+namespace quillby::ui {
+namespace {
+
+// A hidden page asks for reduced motion too; once it shows again, the stage
+// moves again within a second, with no owner's redraw to wake it.
+TEST(CatStageMotion, FullMotionReturnsSoonAfterThePageShowsAgain) {
+  Stage s({.state = "sleep"}, true);
+  s.run(5000);
+  EXPECT_EQ(s.stage->frame(), 0);
+  EXPECT_EQ(s.style("zzz", "transform"), "translateY(0px)");
+  s.motion.set(false);
+  s.run(1000 + 900);
+  EXPECT_EQ(s.stage->frame(), 1);
+  s.run(1200);
+  EXPECT_NE(s.style("zzz", "transform"), "translateY(0px)");
 }
 
 }  // namespace
