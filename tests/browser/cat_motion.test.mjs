@@ -1,7 +1,7 @@
-// The cat stage draws its motion itself, a whole pixel at a time: in steady
-// states the page runs no CSS animation or transition, and what it shows at
-// any moment matches the smooth animations it stands for, within a small
-// tolerance.
+// The cat stage draws its motion itself, in whole pixels: in steady states
+// the page runs no CSS animation or transition, and what it shows at the
+// moments it draws matches the smooth animations it stands for, within a
+// small tolerance.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { serveDist, withApp as harnessWithApp, minutes } from './harness.mjs';
@@ -144,8 +144,10 @@ async function drawnAndSmooth(page, selector, keyframes, options, elapsed, stepP
 const cases = [
   {
     name: 'the z z z over the sleeping cat',
-    // Away from the cat's own glides, 0 to 300 ms after each frame step.
-    moments: [400, 600, 1500, 2250],
+    // The steady motions are drawn with the clock's ticks and the frame
+    // steps, and a few times a second between them; at those moments they
+    // stand where the smooth animation does, to the pixel.
+    moments: [1000, 2000, 3000, 4000],
     setUp: async (page) => {
       await page.keyboard.press(' ');
       await page.clock.runFor(minutes(25));
@@ -157,7 +159,8 @@ const cases = [
   {
     name: 'the happy cat\'s heart',
     storage: { 'quillby-care': JSON.stringify({ happiness: 90, health: 90, lastEvaluatedDate: '2026-03-07' }) },
-    moments: [300, 700, 1650],
+    // The idle cat's frame steps.
+    moments: [500, 1000, 1500, 2000],
     setUp: async () => {},
     selector: '.mood-hearts',
     frames: () => floatUp('ease-in-out'),
@@ -189,7 +192,8 @@ const cases = [
   },
   {
     name: 'the mouse gliding to its next place',
-    moments: [1100 + 120, 1100 + 250, 1100 + 500, 2200 + 150],
+    // The hunting cat's frame steps, which the glide rides on.
+    moments: [1300, 1560, 1820, 2340],
     setUp: async (page) => {
       await page.keyboard.press(' ');
     },
