@@ -3,6 +3,7 @@
 
 #include "host/audio_output.h"
 #include "host/key_value_store.h"
+#include "host/motion_preference.h"
 #include "host/notifier.h"
 #include "host/timers.h"
 
@@ -16,6 +17,7 @@ struct Host {
   RandomSource& random;
   AudioOutput& audio;
   Notifier& notifier;
+  MotionPreference& motion;
 };
 
 }  // namespace quillby

@@ -25,7 +25,7 @@ App::App(Host& host, DomSink& dom)
       m_timers(host.timers, [this] { flush(); }),
       m_timer(host.store, m_timers, host.clock),
       m_care(host.store, host.calendar),
-      m_random(host.random),
+      m_stageHost{m_timers, host.clock, host.random, host.motion},
       m_store(host.store) {
   // The breed is stored as its bare id, not as JSON.
   const ItemRead breed = m_store.getItem(kBreedKey);
@@ -122,15 +122,16 @@ void App::syncStages() {
   auto sync = [this](std::unique_ptr<CatStage>& stage, bool shown, CatStageProps props) {
     if (!shown) stage.reset();
     else if (stage) stage->update(std::move(props));
-    else stage = std::make_unique<CatStage>(m_timers, m_random, std::move(props));
+    else stage = std::make_unique<CatStage>(m_stageHost, std::move(props));
   };
   const std::string& breedId = m_breedId;
   const std::string mood(moodWord(m_care.mood()));
+  const int clock = m_timer.secondsLeft();
   sync(m_timerStage, m_tab == Tab::timer,
-       {.state = catState(), .breedId = breedId, .mood = mood, .pulse = m_pulse, .displaySize = 176});
+       {.state = catState(), .breedId = breedId, .mood = mood, .pulse = m_pulse, .displaySize = 176, .clock = clock});
   // The room's cat idles whatever the countdown does.
   sync(m_roomStage, m_tab == Tab::room,
-       {.state = "idle", .breedId = breedId, .mood = mood, .pulse = m_pulse, .displaySize = 140});
+       {.state = "idle", .breedId = breedId, .mood = mood, .pulse = m_pulse, .displaySize = 140, .clock = clock});
 }
 
 void App::clickWrapped(void (FocusTimer::*action)()) {

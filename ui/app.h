@@ -83,7 +83,7 @@ class App {
   bool m_barGlides = false;
   bool m_annoyed = false;
   TimerId m_annoyedClear = kNoTimer;
-  RandomSource& m_random;
+  CatStageHost m_stageHost;
   std::unique_ptr<CatStage> m_timerStage;
   std::unique_ptr<CatStage> m_roomStage;
   KeyValueStore& m_store;

@@ -1,6 +1,8 @@
 // CPU time of the running program in each state a user leaves it in, beside
 // three yardstick pages in a bare WebKitGTK viewer painting the same way
-// (no GPU compositing), all under one private Xvfb with openbox.
+// (no GPU compositing), all under one private Xvfb with openbox; with the
+// redraws that reached the page each second in each state, and each state's
+// ratio to the floor, the page that changes one text a second.
 //   node bench/shell/cpu.mjs
 // QUILLBY_BENCH_SECONDS shortens each measured span (default 30), and
 // QUILLBY_BENCH_ROUNDS repeats the whole run (default 1): the machines are
@@ -54,17 +56,25 @@ function hasWebProcess(rootPid) {
   });
 }
 
-// Share of one core used by the program and its WebKit processes over one span.
-async function measure(rootPid) {
+// Share of one core used by the program and its WebKit processes over one
+// span, and, given the page's session, the redraws that reached the page in
+// it, a second (each is one batch of DOM operations, and one rendering update
+// of the web view).
+async function measure(rootPid, session = null) {
   await delay(settleMs);
   const pids = processTree(rootPid);
+  if (session) {
+    await session.script(`window.quillbyRedraws = 0;
+      globalThis.quillbyTrace = () => { window.quillbyRedraws++; };`);
+  }
   const before = pids.map(cpuTicks);
   const start = process.hrtime.bigint();
   await delay(spanMs);
   const after = pids.map(cpuTicks);
   const seconds = Number(process.hrtime.bigint() - start) / 1e9;
+  const redraws = session ? (await session.script('return window.quillbyRedraws;')) / seconds : null;
   const ticks = after.reduce((sum, t, i) => sum + t - before[i], 0);
-  return (100 * ticks) / ticksPerSecond / seconds;
+  return { cpu: (100 * ticks) / ticksPerSecond / seconds, redraws };
 }
 
 function xdotool(env, ...args) {
@@ -88,6 +98,7 @@ async function measureApp(display, { reducedMotion = false } = {}) {
   const env = h.appEnv(display, home);
   const driver = await h.Driver.start(env);
   const figures = {};
+  const redraws = {};
   let capture = null;
   try {
     const session = await driver.newSession(h.automationBinary);
@@ -95,19 +106,20 @@ async function measureApp(display, { reducedMotion = false } = {}) {
     const [pid] = driver.browserPids();
     const click = (css, index = 0) => session.script(`document.querySelectorAll(${JSON.stringify(css)})[${index}].click();`);
     const phase = () => session.script("return document.querySelector('.phase-label')?.dataset.phase ?? null;");
-    const report = (name, value) => {
-      figures[name] = value;
-      process.stderr.write(`  ${name}: ${value.toFixed(2)} %\n`);
+    const report = (name, { cpu, redraws: perSecond }) => {
+      figures[name] = cpu;
+      redraws[name] = perSecond;
+      process.stderr.write(`  ${name}: ${cpu.toFixed(2)} %, ${perSecond.toFixed(1)} redraws/s\n`);
     };
 
-    if (!reducedMotion) report('ready', await measure(pid));
+    if (!reducedMotion) report('ready', await measure(pid, session));
     await click('.controls .btn');
     await h.waitFor('a focus', async () => (await phase()) === 'focus');
     if (reducedMotion) {
-      report('focus, timer tab, reduced motion', await measure(pid));
-      return { figures };
+      report('focus, timer tab, reduced motion', await measure(pid, session));
+      return { figures, redraws };
     }
-    report('focus, timer tab', await measure(pid));
+    report('focus, timer tab', await measure(pid, session));
     capture = await session.script(
       `return {
         root: document.getElementById('root').innerHTML,
@@ -117,7 +129,7 @@ async function measureApp(display, { reducedMotion = false } = {}) {
     );
 
     await click('.tab-btn', 1);
-    report('focus, room tab', await measure(pid));
+    report('focus, room tab', await measure(pid, session));
     await click('.tab-btn', 0);
 
     // The window manager acts in its own time: each state is measured only
@@ -127,7 +139,7 @@ async function measureApp(display, { reducedMotion = false } = {}) {
     const appWindow = await h.windowNamed(env, 'Quillby', { pid });
     await xdotool(env, 'windowminimize', '--sync', appWindow);
     await visibility('hidden');
-    report('focus, minimised', await measure(pid));
+    report('focus, minimised', await measure(pid, session));
     await xdotool(env, 'windowactivate', '--sync', appWindow);
     await visibility('visible');
 
@@ -137,7 +149,7 @@ async function measureApp(display, { reducedMotion = false } = {}) {
     await xdotool(env, 'windowmove', coverWindow, 0, 0);
     await xdotool(env, 'windowactivate', '--sync', coverWindow);
     await visibility('hidden');
-    report('focus, covered', await measure(pid));
+    report('focus, covered', await measure(pid, session));
     await h.stopProcess(cover);
     await xdotool(env, 'windowactivate', '--sync', appWindow);
     await visibility('visible');
@@ -157,14 +169,14 @@ async function measureApp(display, { reducedMotion = false } = {}) {
     if (await running()) await click('.controls .btn');
     await click('.controls .btn');
     await h.waitFor('a running break', running);
-    report('break, cat asleep', await measure(pid));
+    report('break, cat asleep', await measure(pid, session));
     await session.delete();
   } finally {
     await driver.stop();
     await delay(500);
     home.remove();
   }
-  return { figures, capture };
+  return { figures, redraws, capture };
 }
 
 async function measurePage(display, file) {
@@ -174,7 +186,7 @@ async function measurePage(display, file) {
     await h.windowNamed(h.appEnv(display, home), 'Bare', { pid: child.pid });
     // On a busy machine the web process can start well after the window shows.
     await h.waitFor('the viewer\'s web process', () => hasWebProcess(child.pid), { timeoutMs: 60000 });
-    return await measure(child.pid);
+    return (await measure(child.pid)).cpu;
   } finally {
     await h.stopProcess(child);
     await delay(500);
@@ -197,6 +209,7 @@ async function main() {
   const pages = mkdtempSync(join(tmpdir(), 'quillby-yardsticks-'));
   const display = await h.startDisplay();
   const runs = [];
+  const redrawRuns = [];
   try {
     for (let round = 1; round <= rounds; round++) {
       const results = {};
@@ -204,7 +217,9 @@ async function main() {
       const app = await measureApp(display);
       Object.assign(results, app.figures);
       process.stderr.write('quillby, animations turned off in GTK:\n');
-      Object.assign(results, (await measureApp(display, { reducedMotion: true })).figures);
+      const reduced = await measureApp(display, { reducedMotion: true });
+      Object.assign(results, reduced.figures);
+      redrawRuns.push({ ...app.redraws, ...reduced.redraws });
 
       const yardsticks = {
         'text-only page': textOnlyPage(),
@@ -240,8 +255,27 @@ async function main() {
   for (const name of Object.keys(runs[0])) {
     console.log(`  ${name.padEnd(36)} ${row(runs.map((r) => r[name]), 2, ' %')}`);
   }
+  console.log('Redraws reaching the page, a second');
+  for (const name of Object.keys(redrawRuns[0])) {
+    console.log(`  ${name.padEnd(36)} ${row(redrawRuns.map((r) => r[name]), 1, '')}`);
+  }
   const ratio = (label, a, b) => console.log(`  ${label.padEnd(42)} ${row(runs.map((r) => r[a] / r[b]), 2, '')}`);
-  console.log('Ratios');
+  // The floor is a page that changes one text a second, as the clock does.
+  console.log('Ratios to the floor (text-only page), with the goal of each');
+  for (const [state, goal] of [
+    ['ready', null],
+    ['focus, timer tab', 6],
+    ['focus, room tab', null],
+    ['break, cat asleep', 4],
+    ['focus, timer tab, reduced motion', 2],
+    ['focus, minimised', 1.5],
+    ['focus, covered', 1.5],
+  ]) {
+    const values = runs.map((r) => r[state] / r['text-only page']);
+    const mark = goal === null ? '' : `   goal <= ${goal}: ${median(values) <= goal ? 'met' : 'NOT met'}`;
+    console.log(`  ${state.padEnd(42)} ${row(values, 2, '')}${mark}`);
+  }
+  console.log('Other ratios');
   ratio('focus, timer tab / one-glide page', 'focus, timer tab', 'one-glide page');
   ratio('replica / one-glide page', 'replica of the page', 'one-glide page');
   ratio('focus, timer tab / replica', 'focus, timer tab', 'replica of the page');

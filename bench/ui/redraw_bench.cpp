@@ -83,14 +83,16 @@ int main() {
   for (const char* state : {"idle", "sleep", "hunt", "annoyed"}) {
     ManualClock clock;
     SequenceRandom random{{0.3, 0.7, 0.1, 0.9}};
+    FixedMotionPreference motion;
     FakeDom dom;
     Renderer renderer(dom);
-    CatStage stage(clock, random, {.state = state});
+    CatStage stage({clock, clock, random, motion}, {.state = state});
     renderer.render(Element("div").child(stage.mount()));
     constexpr int kSteps = 600;
     const int ops = dom.ops(), calls = dom.applies();
-    for (int i = 0; i < kSteps; ++i) {
-      clock.advance(framePeriodMs(state));
+    // Drawn as the page would be, after every wake of the stage's timer.
+    for (int i = 0; i < kSteps * framePeriodMs(state); ++i) {
+      clock.advance(1);
       renderer.renderComponents();
     }
     stages.push_back({state, double(dom.ops() - ops) / kSteps, double(dom.applies() - calls) / kSteps});
@@ -129,7 +131,8 @@ int main() {
     std::printf("%-31s %7d   %19d   %6.1f us (with the way back)\n", show.name, show.figures.ops, show.figures.calls,
                 show.micros);
   }
-  std::printf("\nCat stage, per frame step (mean of 600; the mouse's moves included while hunting)\n");
+  std::printf(
+      "\nCat stage, per frame step (mean of 600; the marks' steps, the glides and the mouse's moves included)\n");
   std::printf("state      DOM ops   calls into the page\n");
   for (const auto& f : stages) std::printf("%-8s %9.2f %21.2f\n", f.state, f.ops, f.calls);
   return 0;

@@ -1,8 +1,9 @@
 // Every host service as a fake, bundled into one Host: an in-memory store, a
 // manual clock at 10:00 on 7 March 2026, a fixed random sequence, and audio
-// and notifications that only record.
+// and notifications that only record, and full motion.
 #pragma once
 
+#include "host/fake/fixed_motion_preference.h"
 #include "host/fake/manual_clock.h"
 #include "host/fake/memory_store.h"
 #include "host/fake/recording_audio_output.h"
@@ -18,7 +19,8 @@ struct FakeHost {
   SequenceRandom random;
   RecordingAudioOutput audio;
   RecordingNotifier notifier;
-  Host host{store, clock, clock, clock, random, audio, notifier};
+  FixedMotionPreference motion;
+  Host host{store, clock, clock, clock, random, audio, notifier, motion};
 };
 
 }  // namespace quillby

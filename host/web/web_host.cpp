@@ -117,6 +117,14 @@ EM_JS(int, quillby_date_ms_ago, (double ms), {
 
 EM_JS(double, quillby_random, (), { return Math.random(); });
 
+// One media query list for the page's life; it follows the setting by itself.
+// A hidden page (minimised, or covered where that is known) shows no motion,
+// and its timers would only do work for nobody.
+EM_JS(int, quillby_reduced_motion, (), {
+  var query = Module.quillbyMotion || (Module.quillbyMotion = window.matchMedia('(prefers-reduced-motion: reduce)'));
+  return query.matches || document.hidden ? 1 : 0;
+});
+
 namespace quillby {
 
 namespace {
@@ -186,6 +194,8 @@ CivilDate WebClock::dateMsAgo(double ms) {
 
 double WebRandom::next() { return quillby_random(); }
 
+bool WebMotionPreference::reduced() { return quillby_reduced_motion() != 0; }
+
 Host& webHost() {
   static WebStore store;
   static WebTimers timers;
@@ -193,7 +203,8 @@ Host& webHost() {
   static WebRandom random;
   static WebAudioOutput audio;
   static WebNotifier notifier;
-  static Host host{store, timers, clock, clock, random, audio, notifier};
+  static WebMotionPreference motion;
+  static Host host{store, timers, clock, clock, random, audio, notifier, motion};
   return host;
 }
 

@@ -1,5 +1,6 @@
 // The host services over the browser: localStorage, setInterval/setTimeout,
-// performance.now, Date, Math.random, Web Audio and the Notification API.
+// performance.now, Date, Math.random, the reduced-motion media query, Web
+// Audio and the Notification API.
 #pragma once
 
 #include "host/host.h"
@@ -35,6 +36,11 @@ class WebNotifier final : public Notifier {
  public:
   bool pageHasFocus() override;
   bool show(std::string_view title, std::string_view body) override;
+};
+
+class WebMotionPreference final : public MotionPreference {
+ public:
+  bool reduced() override;
 };
 
 // The services of the page, alive as long as the module.

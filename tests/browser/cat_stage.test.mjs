@@ -65,17 +65,13 @@ test('the mouse is placed at once when the hunt begins, then every 1100 ms, insi
     const place = () =>
       page.locator('.mouse-wrap').evaluate((e) => [parseFloat(e.style.left), parseFloat(e.style.top)]);
     const seen = [await place()];
-    assert.deepEqual(
-      await page.locator('.mouse-wrap').evaluate((e) => {
-        const s = getComputedStyle(e);
-        return [s.transitionProperty, s.transitionDuration, s.transitionTimingFunction];
-      }),
-      ['left, top', '1s, 1s', 'ease, ease'],
-    );
+    // The page glides nothing itself: the stage draws the glide.
+    assert.deepEqual(await page.evaluate(() => document.getAnimations().length), 0);
     await page.clock.runFor(1099);
     assert.deepEqual(await place(), seen[0]);
+    // Each glide has landed 1000 ms after its move.
     for (let i = 0; i < 5; i++) {
-      await page.clock.runFor(i === 0 ? 1 : 1100);
+      await page.clock.runFor(i === 0 ? 1001 : 1100);
       seen.push(await place());
     }
     for (const [x, y] of seen) {
@@ -151,13 +147,13 @@ test('a tab switch that removes the stage leaves no pending timer behind', async
   await withApp({ init: countTimers }, async (page) => {
     await page.clock.runFor(10);
     const live = () => page.evaluate(() => window.liveTimers.size);
-    assert.equal(await live(), 1);  // the idle frame clock
+    assert.equal(await live(), 1);  // the stage's one timer
     await page.keyboard.press(' ');
-    assert.equal(await live(), 3);  // the tick, the hunt's frame clock and the mouse
+    assert.equal(await live(), 2);  // the tick and the stage's timer, for the frames and the mouse
     await page.keyboard.press('3');
     assert.equal(await live(), 1);  // the tick goes on
     await page.keyboard.press('2');
-    assert.equal(await live(), 2);  // and the room's own cat has its frame clock
+    assert.equal(await live(), 2);  // and the room's own cat has its timer
     await page.keyboard.press('1');
     await page.clock.runFor(1000);
     await page.keyboard.press('r');

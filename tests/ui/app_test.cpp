@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -201,13 +203,13 @@ TEST(AppCat, AStageRemovedByATabSwitchLeavesNoTimerBehind) {
   s.clock.advance(0);
   const int idle = s.clock.liveTimers();
   s.app->onKey(" ");
-  EXPECT_EQ(s.clock.liveTimers(), idle + 2);  // the tick and the mouse
+  EXPECT_EQ(s.clock.liveTimers(), idle + 1);  // the tick; the stage's one timer serves the mouse too
   s.app->onKey("3");
   EXPECT_EQ(s.clock.liveTimers(), 1);  // the tick alone
   s.clock.advance(2000);
   s.app->onKey("1");
   s.app->onKey("r");
-  EXPECT_EQ(s.clock.liveTimers(), idle + 1);  // the frame clock and the annoyed clear
+  EXPECT_EQ(s.clock.liveTimers(), idle + 1);  // the stage's timer and the annoyed clear
   s.app.reset();
   EXPECT_EQ(s.clock.liveTimers(), 0);
 }
@@ -416,6 +418,79 @@ TEST(AppHistory, ShowsTheCountsAndTodaysCell) {
   s.clock.advance(1500 * 1000.0);
   EXPECT_EQ(s.dom.node(s.dom.byClass("heatmap-cell")[83]).attrs.at("title"), "2026-03-07: 1 session");
   EXPECT_EQ(s.dom.node(s.dom.byClass("heatmap-cell")[83]).attrs.at("data-level"), "1");
+}
+
+}  // namespace
+}  // namespace quillby::ui
+
+namespace quillby::ui {
+namespace {
+
+// What a minute of each state costs the page, in redraws: each one is a
+// rendering update of the web view, whatever it changes.
+TEST(AppMotion, RedrawsInAMinuteOfEachState) {
+  const struct {
+    const char* name;
+    bool reduce;
+    // Brings a fresh screen into the state.
+    std::function<void(Screen&)> enter;
+    int atMost;
+  } cases[] = {
+      // Blinks only: the idle frames that change no cell draw nothing.
+      {"ready, cat idle", false, [](Screen&) {}, 60},
+      // The ticks and the 230 frame steps; the 55 mouse glides ride on them.
+      {"focus, cat hunting", false, [](Screen& s) { s.app->onKey(" "); }, 300},
+      // The ticks, and the z z z and the bob's glides at most 4 times a
+      // second, riding on the ticks where they can.
+      {"break, cat asleep", false,
+       [](Screen& s) {
+         s.app->onKey(" ");
+         s.clock.advance(25 * 60 * 1000);
+       },
+       240},
+      // One redraw a tick, the cat's step and the mouse's move in it.
+      {"focus, motion reduced", true, [](Screen& s) { s.app->onKey(" "); }, 60},
+      {"break, motion reduced", true,
+       [](Screen& s) {
+         s.app->onKey(" ");
+         s.clock.advance(25 * 60 * 1000);
+       },
+       60},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen s;
+    s.random = SequenceRandom({0.1, 0.9, 0.8, 0.2, 0.5, 0.6, 0.3, 0.7, 0.95, 0.05});
+    s.motion.set(c.reduce);
+    s.clock.advance(0);
+    c.enter(s);
+    s.clock.advance(5000);
+    const int applies = s.dom.applies();
+    s.clock.advance(60 * 1000);
+    const int redraws = s.dom.applies() - applies;
+    std::printf("%-24s %4d redraws a minute\n", c.name, redraws);
+    EXPECT_LE(redraws, c.atMost);
+  }
+}
+
+// A frame step and a clock tick that fall on the same moment are drawn in
+// one redraw: at 13 s into a hunt, the 50th frame and the 13th tick.
+TEST(AppMotion, AFrameStepAndATickThatFallTogetherShareOneRedraw) {
+  Screen s;
+  s.clock.advance(0);
+  s.app->onKey(" ");
+  s.clock.advance(12999);
+  const int applies = s.dom.applies();
+  s.clock.advance(1);
+  EXPECT_EQ(s.dom.applies(), applies + 1);
+  bool clock = false;
+  bool paint = false;
+  for (const DomOp& op : s.dom.lastOps()) {
+    clock |= op.kind == OpKind::setText && op.value == "24:47";
+    paint |= op.kind == OpKind::paint;
+  }
+  EXPECT_TRUE(clock);
+  EXPECT_TRUE(paint);
 }
 
 }  // namespace
