@@ -4,6 +4,7 @@
 #include "host/audio_output.h"
 #include "host/key_value_store.h"
 #include "host/notifier.h"
+#include "host/shell_link.h"
 #include "host/timers.h"
 
 namespace quillby {
@@ -16,6 +17,7 @@ struct Host {
   RandomSource& random;
   AudioOutput& audio;
   Notifier& notifier;
+  ShellLink& shell;
 };
 
 }  // namespace quillby

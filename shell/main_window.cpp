@@ -172,6 +172,7 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
                                         G_CALLBACK(&MainWindow::onVisibility), self.get());
   self->m_notifications = std::make_unique<PageNotifications>(
       webContext, view, content.origin, [window = self.get()] { window->present(); });
+  self->m_link = std::make_unique<PageLink>(view, content.origin);
 
   webkit_web_view_load_uri(view, startUrl(content, settings).c_str());
   if (settings.visible) {
@@ -182,6 +183,7 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
 }
 
 MainWindow::~MainWindow() {
+  m_link.reset();
   m_notifications.reset();
   m_createWebView.disconnect();
   m_automationStarted.disconnect();
@@ -195,6 +197,10 @@ MainWindow::~MainWindow() {
 
 void MainWindow::present() {
   gtk_window_present(GTK_WINDOW(m_window.get()));
+}
+
+void MainWindow::close() {
+  gtk_window_close(GTK_WINDOW(m_window.get()));
 }
 
 gboolean MainWindow::onVisibility(GtkWidget*, GdkEventVisibility* event, gpointer self) {

@@ -10,6 +10,7 @@
 #include "shell/application_context.h"
 #include "shell/glib_ptr.h"
 #include "shell/notifications.h"
+#include "shell/page_link.h"
 
 namespace quillby {
 
@@ -32,6 +33,10 @@ class MainWindow {
   ~MainWindow();
 
   void present();
+  // Closes the window the way its close button does.
+  void close();
+  // Messages to and from the page shown in the window.
+  PageLink& link() { return *m_link; }
 
  private:
   MainWindow() = default;
@@ -52,6 +57,7 @@ class MainWindow {
   GObjectPtr<GtkWidget> m_window;
   GObjectPtr<GtkWidget> m_view;
   std::unique_ptr<PageNotifications> m_notifications;
+  std::unique_ptr<PageLink> m_link;
   // Declared last so that they are disconnected before anything above goes.
   SignalConnection m_viewClose;
   SignalConnection m_decidePolicy;

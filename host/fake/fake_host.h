@@ -1,12 +1,13 @@
 // Every host service as a fake, bundled into one Host: an in-memory store, a
 // manual clock at 10:00 on 7 March 2026, a fixed random sequence, and audio
-// and notifications that only record.
+// notifications and a shell link that only record.
 #pragma once
 
 #include "host/fake/manual_clock.h"
 #include "host/fake/memory_store.h"
 #include "host/fake/recording_audio_output.h"
 #include "host/fake/recording_notifier.h"
+#include "host/fake/recording_shell_link.h"
 #include "host/fake/sequence_random.h"
 #include "host/host.h"
 
@@ -18,7 +19,8 @@ struct FakeHost {
   SequenceRandom random;
   RecordingAudioOutput audio;
   RecordingNotifier notifier;
-  Host host{store, clock, clock, clock, random, audio, notifier};
+  RecordingShellLink shell;
+  Host host{store, clock, clock, clock, random, audio, notifier, shell};
 };
 
 }  // namespace quillby

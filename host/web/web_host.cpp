@@ -193,7 +193,8 @@ Host& webHost() {
   static WebRandom random;
   static WebAudioOutput audio;
   static WebNotifier notifier;
-  static Host host{store, timers, clock, clock, random, audio, notifier};
+  static WebShellLink shell;
+  static Host host{store, timers, clock, clock, random, audio, notifier, shell};
   return host;
 }
 
