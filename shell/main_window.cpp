@@ -173,6 +173,7 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
   self->m_notifications = std::make_unique<PageNotifications>(
       webContext, view, content.origin, [window = self.get()] { window->present(); });
   self->m_link = std::make_unique<PageLink>(view, content.origin);
+  self->showCountdownOnDesktop(context.identity);
 
   webkit_web_view_load_uri(view, startUrl(content, settings).c_str());
   if (settings.visible) {
@@ -183,6 +184,8 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
 }
 
 MainWindow::~MainWindow() {
+  m_desktopStatus.reset();
+  m_statusNotifier.reset();
   m_link.reset();
   m_notifications.reset();
   m_createWebView.disconnect();
@@ -197,6 +200,28 @@ MainWindow::~MainWindow() {
 
 void MainWindow::present() {
   gtk_window_present(GTK_WINDOW(m_window.get()));
+}
+
+void MainWindow::showCountdownOnDesktop(const PackageIdentity& identity) {
+  // The menu's commands go to the page, which acts on them as on its keys.
+  auto command = [this](const char* type) {
+    return [this, type] { m_link->send(type, "{}"); };
+  };
+  m_statusNotifier = std::make_unique<StatusNotifier>(
+      identity.applicationId, identity.productName,
+      StatusCommands{.start = command("start"),
+                     .pause = command("pause"),
+                     .reset = command("reset"),
+                     .show = [this] { present(); },
+                     .quit = [this] { close(); }});
+  m_desktopStatus = std::make_unique<DesktopStatus>(*m_statusNotifier);
+  m_link->on("status", [this](const PageMessage& message) {
+    if (const std::optional<CountdownStatus> status = readCountdownStatus(message)) {
+      m_desktopStatus->show(*status);
+    } else {
+      g_message("ignored a status from the page: %s", message.json().c_str());
+    }
+  });
 }
 
 void MainWindow::close() {
