@@ -7,6 +7,8 @@ namespace quillby {
 namespace {
 
 constexpr int kMostSeconds = 24 * 60 * 60;
+// Any break longer than the short one is the long break.
+constexpr int kShortBreakSeconds = 300;
 
 std::string twoDigits(int v) {
   const std::string s = std::to_string(std::max(v, 0));
@@ -59,7 +61,7 @@ std::string tooltipText(const CountdownStatus& status) {
   switch (status.phase) {
     case CountdownPhase::ready: return "Ready · " + time;
     case CountdownPhase::focus: phase = "Focus"; break;
-    case CountdownPhase::breakTime: phase = status.phaseSeconds > 300 ? "Long break" : "Break"; break;
+    case CountdownPhase::breakTime: phase = status.phaseSeconds > kShortBreakSeconds ? "Long break" : "Break"; break;
   }
   return phase + " · " + time + (status.running ? " left" : " left, paused");
 }

@@ -94,8 +94,12 @@ StatusNotifier::~StatusNotifier() {
   m_menuServer.reset();
   m_menuRoot.reset();
   if (m_objectId != 0) g_dbus_connection_unregister_object(m_bus.get(), m_objectId);
-  // The dock's progress must not outlive the program.
-  if (m_bus) setProgress({});
+  // The dock's progress must not outlive the program, so the hiding goes
+  // out before the connection does.
+  if (m_bus) {
+    setProgress({});
+    g_dbus_connection_flush_sync(m_bus.get(), nullptr, nullptr);
+  }
 }
 
 void StatusNotifier::buildMenu() {

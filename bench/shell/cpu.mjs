@@ -77,8 +77,35 @@ async function startViewer(env, args) {
   return child;
 }
 
+// A private session bus with a mock StatusNotifierWatcher, so that the
+// program shows its status icon and sends the dock its progress.
+async function startStatusHost() {
+  const daemon = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], { stdio: ['ignore', 'pipe', 'ignore'] });
+  const address = await new Promise((resolveAddress, reject) => {
+    let text = '';
+    daemon.stdout.on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) resolveAddress(text.trim());
+    });
+    daemon.once('exit', (code) => reject(new Error(`dbus-daemon exited with ${code}`)));
+  });
+  const env = { ...process.env, DBUS_SESSION_BUS_ADDRESS: address };
+  const template = join(h.repoRoot, 'tests', 'window', 'status_notifier_watcher.py');
+  const watcher = spawn('/usr/bin/python3', ['-m', 'dbusmock', '--session', '--template', template], { env, stdio: 'ignore' });
+  await h.waitFor('the mock watcher', async () =>
+    (await h.run('gdbus', ['call', '--session', '--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus',
+      '--method', 'org.freedesktop.DBus.NameHasOwner', 'org.kde.StatusNotifierWatcher'], env)).stdout.includes('true'));
+  return {
+    address,
+    async stop() {
+      await h.stopProcess(watcher);
+      await h.stopProcess(daemon);
+    },
+  };
+}
+
 // Runs the automation build and leaves it in each state in turn.
-async function measureApp(display, { reducedMotion = false } = {}) {
+async function measureApp(display, { reducedMotion = false, statusIcon = false } = {}) {
   const home = h.makeHome();
   if (reducedMotion) {
     const gtk = join(home.env.XDG_CONFIG_HOME, 'gtk-3.0');
@@ -86,6 +113,8 @@ async function measureApp(display, { reducedMotion = false } = {}) {
     writeFileSync(join(gtk, 'settings.ini'), '[Settings]\ngtk-enable-animations=0\n');
   }
   const env = h.appEnv(display, home);
+  const statusHost = statusIcon ? await startStatusHost() : null;
+  if (statusHost) env.DBUS_SESSION_BUS_ADDRESS = statusHost.address;
   const driver = await h.Driver.start(env);
   const figures = {};
   let capture = null;
@@ -100,11 +129,18 @@ async function measureApp(display, { reducedMotion = false } = {}) {
       process.stderr.write(`  ${name}: ${value.toFixed(2)} %\n`);
     };
 
-    if (!reducedMotion) report('ready', await measure(pid));
+    if (!reducedMotion && !statusIcon) report('ready', await measure(pid));
     await click('.controls .btn');
     await h.waitFor('a focus', async () => (await phase()) === 'focus');
     if (reducedMotion) {
       report('focus, timer tab, reduced motion', await measure(pid));
+      return { figures };
+    }
+    if (statusIcon) {
+      const appWindow = await h.windowNamed(env, 'Quillby', { pid });
+      await xdotool(env, 'windowminimize', '--sync', appWindow);
+      await h.waitFor('the page to be hidden', async () => (await session.script('return document.visibilityState;')) === 'hidden');
+      report('focus, minimised, status icon', await measure(pid));
       return { figures };
     }
     report('focus, timer tab', await measure(pid));
@@ -161,6 +197,7 @@ async function measureApp(display, { reducedMotion = false } = {}) {
     await session.delete();
   } finally {
     await driver.stop();
+    await statusHost?.stop();
     await delay(500);
     home.remove();
   }
@@ -205,6 +242,8 @@ async function main() {
       Object.assign(results, app.figures);
       process.stderr.write('quillby, animations turned off in GTK:\n');
       Object.assign(results, (await measureApp(display, { reducedMotion: true })).figures);
+      process.stderr.write('quillby with its status icon shown (a private bus with a StatusNotifierWatcher):\n');
+      Object.assign(results, (await measureApp(display, { statusIcon: true })).figures);
 
       const yardsticks = {
         'text-only page': textOnlyPage(),
@@ -247,6 +286,7 @@ async function main() {
   ratio('focus, timer tab / replica', 'focus, timer tab', 'replica of the page');
   ratio('focus, minimised / text-only page', 'focus, minimised', 'text-only page');
   ratio('focus, covered / text-only page', 'focus, covered', 'text-only page');
+  ratio('focus, minimised, status icon / text-only', 'focus, minimised, status icon', 'text-only page');
 }
 
 await main();
