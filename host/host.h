@@ -5,6 +5,7 @@
 #include "host/key_value_store.h"
 #include "host/motion_preference.h"
 #include "host/notifier.h"
+#include "host/shell_link.h"
 #include "host/timers.h"
 
 namespace quillby {
@@ -18,6 +19,7 @@ struct Host {
   AudioOutput& audio;
   Notifier& notifier;
   MotionPreference& motion;
+  ShellLink& shell;
 };
 
 }  // namespace quillby

@@ -172,6 +172,8 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
                                         G_CALLBACK(&MainWindow::onVisibility), self.get());
   self->m_notifications = std::make_unique<PageNotifications>(
       webContext, view, content.origin, [window = self.get()] { window->present(); });
+  self->m_link = std::make_unique<PageLink>(view, content.origin);
+  self->showCountdownOnDesktop(context.identity);
 
   self->m_webProcessTerminated = SignalConnection(view, "web-process-terminated",
                                                   G_CALLBACK(&MainWindow::onWebProcessTerminated), self.get());
@@ -186,6 +188,9 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
 }
 
 MainWindow::~MainWindow() {
+  m_desktopStatus.reset();
+  m_statusNotifier.reset();
+  m_link.reset();
   m_reload.remove();
   m_notifications.reset();
   m_createWebView.disconnect();
@@ -201,6 +206,32 @@ MainWindow::~MainWindow() {
 
 void MainWindow::present() {
   gtk_window_present(GTK_WINDOW(m_window.get()));
+}
+
+void MainWindow::showCountdownOnDesktop(const PackageIdentity& identity) {
+  // The menu's commands go to the page, which acts on them as on its keys.
+  auto command = [this](const char* type) {
+    return [this, type] { m_link->send(type, "{}"); };
+  };
+  m_statusNotifier = std::make_unique<StatusNotifier>(
+      identity.applicationId, identity.productName,
+      StatusCommands{.start = command("start"),
+                     .pause = command("pause"),
+                     .reset = command("reset"),
+                     .show = [this] { present(); },
+                     .quit = [this] { close(); }});
+  m_desktopStatus = std::make_unique<DesktopStatus>(*m_statusNotifier);
+  m_link->on("status", [this](const PageMessage& message) {
+    if (const std::optional<CountdownStatus> status = readCountdownStatus(message)) {
+      m_desktopStatus->show(*status);
+    } else {
+      g_message("ignored a status from the page: %s", message.json().c_str());
+    }
+  });
+}
+
+void MainWindow::close() {
+  gtk_window_close(GTK_WINDOW(m_window.get()));
 }
 
 gboolean MainWindow::onVisibility(GtkWidget*, GdkEventVisibility* event, gpointer self) {

@@ -11,6 +11,8 @@
 #include "shell/crash_reloads.h"
 #include "shell/glib_ptr.h"
 #include "shell/notifications.h"
+#include "shell/page_link.h"
+#include "shell/status_notifier.h"
 
 namespace quillby {
 
@@ -33,9 +35,16 @@ class MainWindow {
   ~MainWindow();
 
   void present();
+  // Closes the window the way its close button does.
+  void close();
+  // Messages to and from the page shown in the window.
+  PageLink& link() { return *m_link; }
 
  private:
   MainWindow() = default;
+
+  // The status icon and the dock's progress, fed by the page's status.
+  void showCountdownOnDesktop(const PackageIdentity& identity);
 
   static void onViewClose(WebKitWebView* view, gpointer self);
   static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
@@ -58,6 +67,9 @@ class MainWindow {
   GObjectPtr<GtkWidget> m_window;
   GObjectPtr<GtkWidget> m_view;
   std::unique_ptr<PageNotifications> m_notifications;
+  std::unique_ptr<PageLink> m_link;
+  std::unique_ptr<StatusNotifier> m_statusNotifier;
+  std::unique_ptr<DesktopStatus> m_desktopStatus;
   // Declared last so that they are disconnected before anything above goes.
   SignalConnection m_viewClose;
   SignalConnection m_decidePolicy;

@@ -26,6 +26,8 @@ App::App(Host& host, DomSink& dom)
       m_timer(host.store, m_timers, host.clock),
       m_care(host.store, host.calendar),
       m_stageHost{m_timers, host.clock, host.random, host.motion},
+      m_shell(host.shell),
+      m_status(host.shell, host.timers, host.clock),
       m_store(host.store) {
   // The breed is stored as its bare id, not as JSON.
   const ItemRead breed = m_store.getItem(kBreedKey);
@@ -39,6 +41,7 @@ App::App(Host& host, DomSink& dom)
   m_timer.setOnChange([this] { invalidate(); });
   m_care.setOnChange([this] { invalidate(); });
   m_renderer.setAfterEvent([this] { flush(); });
+  listenToShell();
   flush();
   writeBreed();
   // The days left over after a long absence are judged once the screen is
@@ -52,6 +55,7 @@ App::App(Host& host, DomSink& dom)
 }
 
 App::~App() {
+  for (const char* type : {"start", "pause", "reset"}) m_shell.receive(type, {});
   m_timers.cancel(m_secondEvaluation);
   m_timers.cancel(m_annoyedClear);
 }
@@ -64,7 +68,41 @@ void App::flush() {
   } else {
     m_renderer.renderComponents();
   }
+  m_status.report(timerStatus());
 }
+
+TimerStatus App::timerStatus() const {
+  const Phase phase = m_timer.phase();
+  int phaseSeconds = kFocusSeconds;
+  if (phase == Phase::breakTime) phaseSeconds = m_longBreak ? kLongBreakSeconds : kShortBreakSeconds;
+  return {.phase = phase,
+          .secondsLeft = m_timer.secondsLeft(),
+          .running = m_timer.isRunning(),
+          .phaseSeconds = phaseSeconds};
+}
+
+void App::listenToShell() {
+  m_shell.receive("start", [this](std::string_view) { onShellCommand(&App::startFromShell); });
+  m_shell.receive("pause", [this](std::string_view) { onShellCommand(&App::pauseFromShell); });
+  m_shell.receive("reset", [this](std::string_view) { onShellCommand(&App::resetFromShell); });
+}
+
+void App::onShellCommand(void (App::*command)()) {
+  (this->*command)();
+  flush();
+}
+
+// The menu may have been drawn before the state changed, so a command that
+// no longer fits does nothing rather than the opposite.
+void App::startFromShell() {
+  if (!m_timer.isRunning()) startOrPause();
+}
+
+void App::pauseFromShell() {
+  if (m_timer.isRunning()) startOrPause();
+}
+
+void App::resetFromShell() { clickWrapped(&FocusTimer::reset); }
 
 void App::playClickCue() { m_cues.playClick(m_muted); }
 

@@ -17,6 +17,7 @@
 #include "ui/element.h"
 #include "ui/event_timers.h"
 #include "ui/renderer.h"
+#include "ui/shell_status.h"
 
 namespace quillby::ui {
 
@@ -66,6 +67,15 @@ class App {
   Element historyTab();
   void careAction(void (CareModel::*action)());
 
+  // The status the shell shows outside the window, and the shell's menu
+  // commands, which act as the keys do.
+  TimerStatus timerStatus() const;
+  void listenToShell();
+  void onShellCommand(void (App::*command)());
+  void startFromShell();
+  void pauseFromShell();
+  void resetFromShell();
+
   Renderer m_renderer;
   SoundCues m_cues;
   Notifier& m_notifier;
@@ -86,6 +96,8 @@ class App {
   CatStageHost m_stageHost;
   std::unique_ptr<CatStage> m_timerStage;
   std::unique_ptr<CatStage> m_roomStage;
+  ShellLink& m_shell;
+  StatusReporter m_status;
   KeyValueStore& m_store;
   std::string m_breedId;
   // Set when the stored breed could not be read: the stored text is then

@@ -87,8 +87,35 @@ async function startViewer(env, args) {
   return child;
 }
 
+// A private session bus with a mock StatusNotifierWatcher, so that the
+// program shows its status icon and sends the dock its progress.
+async function startStatusHost() {
+  const daemon = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], { stdio: ['ignore', 'pipe', 'ignore'] });
+  const address = await new Promise((resolveAddress, reject) => {
+    let text = '';
+    daemon.stdout.on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) resolveAddress(text.trim());
+    });
+    daemon.once('exit', (code) => reject(new Error(`dbus-daemon exited with ${code}`)));
+  });
+  const env = { ...process.env, DBUS_SESSION_BUS_ADDRESS: address };
+  const template = join(h.repoRoot, 'tests', 'window', 'status_notifier_watcher.py');
+  const watcher = spawn('/usr/bin/python3', ['-m', 'dbusmock', '--session', '--template', template], { env, stdio: 'ignore' });
+  await h.waitFor('the mock watcher', async () =>
+    (await h.run('gdbus', ['call', '--session', '--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus',
+      '--method', 'org.freedesktop.DBus.NameHasOwner', 'org.kde.StatusNotifierWatcher'], env)).stdout.includes('true'));
+  return {
+    address,
+    async stop() {
+      await h.stopProcess(watcher);
+      await h.stopProcess(daemon);
+    },
+  };
+}
+
 // Runs the automation build and leaves it in each state in turn.
-async function measureApp(display, { reducedMotion = false } = {}) {
+async function measureApp(display, { reducedMotion = false, statusIcon = false } = {}) {
   const home = h.makeHome();
   if (reducedMotion) {
     const gtk = join(home.env.XDG_CONFIG_HOME, 'gtk-3.0');
@@ -96,6 +123,8 @@ async function measureApp(display, { reducedMotion = false } = {}) {
     writeFileSync(join(gtk, 'settings.ini'), '[Settings]\ngtk-enable-animations=0\n');
   }
   const env = h.appEnv(display, home);
+  const statusHost = statusIcon ? await startStatusHost() : null;
+  if (statusHost) env.DBUS_SESSION_BUS_ADDRESS = statusHost.address;
   const driver = await h.Driver.start(env);
   const figures = {};
   const redraws = {};
@@ -112,11 +141,18 @@ async function measureApp(display, { reducedMotion = false } = {}) {
       process.stderr.write(`  ${name}: ${cpu.toFixed(2)} %, ${perSecond.toFixed(1)} redraws/s\n`);
     };
 
-    if (!reducedMotion) report('ready', await measure(pid, session));
+    if (!reducedMotion && !statusIcon) report('ready', await measure(pid, session));
     await click('.controls .btn');
     await h.waitFor('a focus', async () => (await phase()) === 'focus');
     if (reducedMotion) {
       report('focus, timer tab, reduced motion', await measure(pid, session));
+      return { figures, redraws };
+    }
+    if (statusIcon) {
+      const appWindow = await h.windowNamed(env, 'Quillby', { pid });
+      await xdotool(env, 'windowminimize', '--sync', appWindow);
+      await h.waitFor('the page to be hidden', async () => (await session.script('return document.visibilityState;')) === 'hidden');
+      report('focus, minimised, status icon', await measure(pid, session));
       return { figures, redraws };
     }
     report('focus, timer tab', await measure(pid, session));
@@ -173,6 +209,7 @@ async function measureApp(display, { reducedMotion = false } = {}) {
     await session.delete();
   } finally {
     await driver.stop();
+    await statusHost?.stop();
     await delay(500);
     home.remove();
   }
@@ -219,7 +256,10 @@ async function main() {
       process.stderr.write('quillby, animations turned off in GTK:\n');
       const reduced = await measureApp(display, { reducedMotion: true });
       Object.assign(results, reduced.figures);
-      redrawRuns.push({ ...app.redraws, ...reduced.redraws });
+      process.stderr.write('quillby with its status icon shown (a private bus with a StatusNotifierWatcher):\n');
+      const status = await measureApp(display, { statusIcon: true });
+      Object.assign(results, status.figures);
+      redrawRuns.push({ ...app.redraws, ...reduced.redraws, ...status.redraws });
 
       const yardsticks = {
         'text-only page': textOnlyPage(),
@@ -281,6 +321,7 @@ async function main() {
   ratio('focus, timer tab / replica', 'focus, timer tab', 'replica of the page');
   ratio('focus, minimised / text-only page', 'focus, minimised', 'text-only page');
   ratio('focus, covered / text-only page', 'focus, covered', 'text-only page');
+  ratio('focus, minimised, status icon / text-only', 'focus, minimised, status icon', 'text-only page');
 }
 
 await main();

@@ -1,6 +1,7 @@
 // Every host service as a fake, bundled into one Host: an in-memory store, a
 // manual clock at 10:00 on 7 March 2026, a fixed random sequence, and audio
-// and notifications that only record, and full motion.
+// and notifications that only record, a shell link that only records, and
+// full motion.
 #pragma once
 
 #include "host/fake/fixed_motion_preference.h"
@@ -8,6 +9,7 @@
 #include "host/fake/memory_store.h"
 #include "host/fake/recording_audio_output.h"
 #include "host/fake/recording_notifier.h"
+#include "host/fake/recording_shell_link.h"
 #include "host/fake/sequence_random.h"
 #include "host/host.h"
 
@@ -20,7 +22,8 @@ struct FakeHost {
   RecordingAudioOutput audio;
   RecordingNotifier notifier;
   FixedMotionPreference motion;
-  Host host{store, clock, clock, clock, random, audio, notifier, motion};
+  RecordingShellLink shell;
+  Host host{store, clock, clock, clock, random, audio, notifier, motion, shell};
 };
 
 }  // namespace quillby

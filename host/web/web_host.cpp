@@ -204,7 +204,8 @@ Host& webHost() {
   static WebAudioOutput audio;
   static WebNotifier notifier;
   static WebMotionPreference motion;
-  static Host host{store, timers, clock, clock, random, audio, notifier, motion};
+  static WebShellLink shell;
+  static Host host{store, timers, clock, clock, random, audio, notifier, motion, shell};
   return host;
 }
 

@@ -1,6 +1,7 @@
 // The host services over the browser: localStorage, setInterval/setTimeout,
 // performance.now, Date, Math.random, the reduced-motion media query, Web
-// Audio and the Notification API.
+// Audio, the Notification API and the WebKit message handler of the native
+// program.
 #pragma once
 
 #include "host/host.h"
@@ -41,6 +42,14 @@ class WebNotifier final : public Notifier {
 class WebMotionPreference final : public MotionPreference {
  public:
   bool reduced() override;
+};
+
+// Messages to and from the native program through a WebKit script message
+// handler; in a browser without one, nothing is sent and nothing arrives.
+class WebShellLink final : public ShellLink {
+ public:
+  bool send(std::string_view type, std::string_view body) override;
+  void receive(std::string type, Receiver receiver) override;
 };
 
 // The services of the page, alive as long as the module.
