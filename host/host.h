@@ -2,6 +2,7 @@
 #pragma once
 
 #include "host/audio_output.h"
+#include "host/file_exchange.h"
 #include "host/key_value_store.h"
 #include "host/notifier.h"
 #include "host/timers.h"
@@ -16,6 +17,8 @@ struct Host {
   RandomSource& random;
   AudioOutput& audio;
   Notifier& notifier;
+  FileExchange& files;
+  WallClock& wallClock;
 };
 
 }  // namespace quillby

@@ -56,6 +56,16 @@ bool isUnderOrigin(std::string_view uri, std::string_view origin) {
   return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
 }
 
+// Test builds may name the files that the save and open dialogs would ask
+// for; the shipped program always asks.
+FileOverrides fileOverrides(bool automation) {
+  FileOverrides overrides;
+  if (!automation) return overrides;
+  if (const char* path = g_getenv(kSaveAsVariable)) overrides.saveAs = path;
+  if (const char* path = g_getenv(kOpenFileVariable)) overrides.openFile = path;
+  return overrides;
+}
+
 std::string folderError(const char* folder) {
   return std::string("unable to create the folder ") + folder + ": " + g_strerror(errno);
 }
@@ -172,6 +182,7 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
                                         G_CALLBACK(&MainWindow::onVisibility), self.get());
   self->m_notifications = std::make_unique<PageNotifications>(
       webContext, view, content.origin, [window = self.get()] { window->present(); });
+  self->m_files = std::make_unique<PageFiles>(webContext, view, window, content.origin, fileOverrides(automation));
 
   webkit_web_view_load_uri(view, startUrl(content, settings).c_str());
   if (settings.visible) {
@@ -182,6 +193,7 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
 }
 
 MainWindow::~MainWindow() {
+  m_files.reset();
   m_notifications.reset();
   m_createWebView.disconnect();
   m_automationStarted.disconnect();

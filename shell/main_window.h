@@ -10,6 +10,7 @@
 #include "shell/application_context.h"
 #include "shell/glib_ptr.h"
 #include "shell/notifications.h"
+#include "shell/page_files.h"
 
 namespace quillby {
 
@@ -52,6 +53,7 @@ class MainWindow {
   GObjectPtr<GtkWidget> m_window;
   GObjectPtr<GtkWidget> m_view;
   std::unique_ptr<PageNotifications> m_notifications;
+  std::unique_ptr<PageFiles> m_files;
   // Declared last so that they are disconnected before anything above goes.
   SignalConnection m_viewClose;
   SignalConnection m_decidePolicy;

@@ -10,6 +10,7 @@
 
 #include "core/care.h"
 #include "core/focus_timer.h"
+#include "core/records.h"
 #include "host/host.h"
 #include "sound/sound_cues.h"
 #include "ui/cat_stage.h"
@@ -17,6 +18,7 @@
 #include "ui/element.h"
 #include "ui/event_timers.h"
 #include "ui/renderer.h"
+#include "ui/watched_store.h"
 
 namespace quillby::ui {
 
@@ -66,10 +68,25 @@ class App {
   Element historyTab();
   void careAction(void (CareModel::*action)());
 
+  // EXPORT, IMPORT and the import's REPLACE and CANCEL on the HISTORY tab.
+  // An import waits while the countdown is on, so that the records under a
+  // focus or break are never swapped for others.
+  bool importAllowed() const;
+  std::optional<StoredEntries> readEntries();
+  void exportRecords();
+  void importRecords();
+  void onFileChosen(ChosenFile file);
+  void replaceRecords();
+  void cancelImport();
+  // The first change of a stored entry each day hands a backup to the host.
+  void onStoredChange();
+
   Renderer m_renderer;
   SoundCues m_cues;
   Notifier& m_notifier;
   EventTimers m_timers;
+  // Declared before the owners that write through it.
+  WatchedStore m_watchedStore;
   FocusTimer m_timer;
   CareModel m_care;
   TimerId m_secondEvaluation = kNoTimer;
@@ -92,6 +109,13 @@ class App {
   // left alone until the user chooses a breed.
   bool m_breedUnread = false;
   bool m_pickerOpen = false;
+  FileExchange& m_files;
+  WallClock& m_wallClock;
+  LocalCalendar& m_calendar;
+  // The entries of a checked file, waiting for REPLACE or CANCEL.
+  std::optional<StoredEntries> m_importing;
+  std::string m_recordsLine;
+  DateKey m_backedUpOn;
 };
 
 }  // namespace quillby::ui

@@ -1,8 +1,9 @@
 // Every host service as a fake, bundled into one Host: an in-memory store, a
-// manual clock at 10:00 on 7 March 2026, a fixed random sequence, and audio
-// and notifications that only record.
+// manual clock at 10:00 on 7 March 2026, a fixed random sequence, and audio,
+// notifications and file dialogs that only record.
 #pragma once
 
+#include "host/fake/fake_files.h"
 #include "host/fake/manual_clock.h"
 #include "host/fake/memory_store.h"
 #include "host/fake/recording_audio_output.h"
@@ -18,7 +19,9 @@ struct FakeHost {
   SequenceRandom random;
   RecordingAudioOutput audio;
   RecordingNotifier notifier;
-  Host host{store, clock, clock, clock, random, audio, notifier};
+  FakeFiles files;
+  FixedWallClock wallClock;
+  Host host{store, clock, clock, clock, random, audio, notifier, files, wallClock};
 };
 
 }  // namespace quillby

@@ -193,7 +193,9 @@ Host& webHost() {
   static WebRandom random;
   static WebAudioOutput audio;
   static WebNotifier notifier;
-  static Host host{store, timers, clock, clock, random, audio, notifier};
+  static WebFiles files;
+  static WebWallClock wallClock;
+  static Host host{store, timers, clock, clock, random, audio, notifier, files, wallClock};
   return host;
 }
 

@@ -37,6 +37,17 @@ class WebNotifier final : public Notifier {
   bool show(std::string_view title, std::string_view body) override;
 };
 
+class WebFiles final : public FileExchange {
+ public:
+  bool save(std::string_view suggestedName, std::string_view text) override;
+  void choose(std::size_t maxBytes, std::function<void(ChosenFile)> onChosen) override;
+};
+
+class WebWallClock final : public WallClock {
+ public:
+  double unixMs() override;
+};
+
 // The services of the page, alive as long as the module.
 Host& webHost();
 
