@@ -121,8 +121,9 @@ std::string isoTimestamp(double unixMs) {
 std::string recordsFileName(const DateKey& today) { return "quillby-records-" + today + ".json"; }
 
 std::string writeRecordsDocument(const StoredEntries& entries, double unixMs) {
-  return "{\"format\":" + json::quote(kRecordsFormat) + ",\"version\":" + std::to_string(kRecordsVersion) +
-         ",\"exportedAt\":" + json::quote(isoTimestamp(unixMs)) + ",\"entries\":{" + json::quote(kStatsKey) + ":" +
+  return "{" + json::quote(kFormatMember) + ":" + json::quote(kRecordsFormat) + "," + json::quote(kVersionMember) +
+         ":" + std::to_string(kRecordsVersion) + "," + json::quote(kExportedAtMember) + ":" +
+         json::quote(isoTimestamp(unixMs)) + "," + json::quote(kEntriesMember) + ":{" + json::quote(kStatsKey) + ":" +
          json::quote(entries.stats) + "," + json::quote(kCareKey) + ":" + json::quote(entries.care) + "," +
          json::quote(kBreedKey) + ":" + json::quote(entries.breed) + "}}";
 }

@@ -236,6 +236,12 @@ gboolean MainWindow::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const std::string_view uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  // A blob that the page made is only ever saved, never shown in its place.
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      isPageDownload(uri, static_cast<MainWindow*>(self)->m_origin)) {
+    webkit_policy_decision_download(decision);
+    return TRUE;
+  }
   // The page stays on the application's own content: a file dropped on the
   // window or a link elsewhere does not replace it.
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&

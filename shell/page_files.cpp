@@ -89,6 +89,7 @@ void PageFiles::onDownloadStarted(WebKitWebContext*, WebKitDownload* download, g
   // Anything else would write to the user's disk on someone else's behalf:
   // a download that no page of ours made, or one from another view.
   if (webkit_download_get_web_view(download) != self->m_view || !uri || !isPageDownload(uri, self->m_origin)) {
+    std::fprintf(stderr, "quillby: refused a download the page did not make: %.200s\n", uri ? uri : "(none)");
     webkit_download_cancel(download);
     return;
   }
