@@ -5,6 +5,7 @@
 #include "host/file_exchange.h"
 #include "host/key_value_store.h"
 #include "host/notifier.h"
+#include "host/shell_link.h"
 #include "host/timers.h"
 
 namespace quillby {
@@ -17,6 +18,7 @@ struct Host {
   RandomSource& random;
   AudioOutput& audio;
   Notifier& notifier;
+  ShellLink& shell;
   FileExchange& files;
   WallClock& wallClock;
 };

@@ -154,7 +154,9 @@ BackupOutcome BackupFolder::writeOnce(std::string_view dateKey, std::string_view
 void DailyBackups::offer(std::string_view dateKey, std::string_view document) {
   if (dateKey == m_triedOn) return;
   m_triedOn = std::string(dateKey);
-  const BackupOutcome outcome = m_folder.writeOnce(dateKey, document);
+  const BackupOutcome outcome = document.size() > kMaxBackupBytes
+                                    ? BackupOutcome{BackupOutcome::Kind::failed, "the records are too large"}
+                                    : m_folder.writeOnce(dateKey, document);
   if (outcome.kind == BackupOutcome::Kind::failed) {
     std::fprintf(stderr, "quillby: no backup of the records today: %s\n", outcome.error.c_str());
   }

@@ -3,6 +3,7 @@
 // fourteen kept.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,11 @@
 namespace quillby {
 
 inline constexpr int kBackupsKept = 14;
+inline constexpr const char* kBackupsFolderName = "backups";
+// The page's link message that carries the records document.
+inline constexpr const char* kBackupMessage = "records-backup";
+// Larger than any records file the page accepts back.
+inline constexpr std::size_t kMaxBackupBytes = 10 * 1024 * 1024;
 
 // Moments inside a backup write, for tests that stop the writer at each one.
 enum class BackupStep { tempOpened, chunkWritten, tempSynced, renamed, folderSynced, oldRemoved };

@@ -56,6 +56,13 @@ bool isUnderOrigin(std::string_view uri, std::string_view origin) {
   return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
 }
 
+// Today's local date as the backups name their files: 2026-03-07.
+std::string localDateKey() {
+  g_autoptr(GDateTime) now = g_date_time_new_now_local();
+  g_autofree char* text = g_date_time_format(now, "%Y-%m-%d");
+  return text ? text : "";
+}
+
 // Test builds may name the files that the save and open dialogs would ask
 // for; the shipped program always asks.
 FileOverrides fileOverrides(bool automation) {
@@ -182,7 +189,15 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
                                         G_CALLBACK(&MainWindow::onVisibility), self.get());
   self->m_notifications = std::make_unique<PageNotifications>(
       webContext, view, content.origin, [window = self.get()] { window->present(); });
+  self->m_link = std::make_unique<PageLink>(view, content.origin);
   self->m_files = std::make_unique<PageFiles>(webContext, view, window, content.origin, fileOverrides(automation));
+  g_autofree char* backupsFolder = g_build_filename(dataFolder, kBackupsFolderName, nullptr);
+  self->m_backups = std::make_unique<DailyBackups>(BackupFolder(backupsFolder));
+  self->m_link->on(kBackupMessage, [backups = self->m_backups.get()](const PageMessage& message) {
+    if (const std::optional<std::string> document = message.string("document")) {
+      backups->offer(localDateKey(), *document);
+    }
+  });
 
   webkit_web_view_load_uri(view, startUrl(content, settings).c_str());
   if (settings.visible) {
@@ -194,6 +209,8 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
 
 MainWindow::~MainWindow() {
   m_files.reset();
+  m_link.reset();
+  m_backups.reset();
   m_notifications.reset();
   m_createWebView.disconnect();
   m_automationStarted.disconnect();
@@ -207,6 +224,10 @@ MainWindow::~MainWindow() {
 
 void MainWindow::present() {
   gtk_window_present(GTK_WINDOW(m_window.get()));
+}
+
+void MainWindow::close() {
+  gtk_window_close(GTK_WINDOW(m_window.get()));
 }
 
 gboolean MainWindow::onVisibility(GtkWidget*, GdkEventVisibility* event, gpointer self) {

@@ -8,9 +8,11 @@
 #include <string>
 
 #include "shell/application_context.h"
+#include "shell/backups.h"
 #include "shell/glib_ptr.h"
 #include "shell/notifications.h"
 #include "shell/page_files.h"
+#include "shell/page_link.h"
 
 namespace quillby {
 
@@ -33,6 +35,10 @@ class MainWindow {
   ~MainWindow();
 
   void present();
+  // Closes the window the way its close button does.
+  void close();
+  // Messages to and from the page shown in the window.
+  PageLink& link() { return *m_link; }
 
  private:
   MainWindow() = default;
@@ -53,7 +59,9 @@ class MainWindow {
   GObjectPtr<GtkWidget> m_window;
   GObjectPtr<GtkWidget> m_view;
   std::unique_ptr<PageNotifications> m_notifications;
+  std::unique_ptr<PageLink> m_link;
   std::unique_ptr<PageFiles> m_files;
+  std::unique_ptr<DailyBackups> m_backups;
   // Declared last so that they are disconnected before anything above goes.
   SignalConnection m_viewClose;
   SignalConnection m_decidePolicy;

@@ -14,6 +14,8 @@ namespace quillby::ui {
 namespace {
 
 constexpr int kAnnoyedMs = 2400;
+// The link message that hands the shell the day's backup of the records.
+constexpr std::string_view kBackupMessage = "records-backup";
 constexpr std::string_view kDefaultBreed = "snowy";
 
 Element stat(std::string label, int value) {
@@ -34,6 +36,8 @@ App::App(Host& host, DomSink& dom)
       m_timer(m_watchedStore, m_timers, host.clock),
       m_care(m_watchedStore, host.calendar),
       m_random(host.random),
+      m_shell(host.shell),
+      m_status(host.shell, host.timers, host.clock),
       m_store(m_watchedStore),
       m_files(host.files),
       m_wallClock(host.wallClock),
@@ -50,12 +54,16 @@ App::App(Host& host, DomSink& dom)
   m_timer.setOnChange([this] { invalidate(); });
   m_care.setOnChange([this] { invalidate(); });
   m_renderer.setAfterEvent([this] { flush(); });
+  listenToShell();
   flush();
   writeBreed();
   // A start that judged missed days, or made the entries of a new profile,
   // has changed them already.
-  m_watchedStore.setOnChange([this] { onStoredChange(); });
-  if (m_watchedStore.changes() > 0) onStoredChange();
+  // The backup waits for the end of the event, so that it holds all of the
+  // event's changes: a completed focus writes the counters before the log.
+  m_watchedStore.setOnChange([this] { m_backupDue = true; });
+  m_backupDue = m_watchedStore.changes() > 0;
+  sendBackupIfDue();
   // The days left over after a long absence are judged once the screen is
   // up, so a slow first evaluation never holds back the first paint.
   m_secondEvaluation = m_timers.startOneShot(
@@ -67,11 +75,13 @@ App::App(Host& host, DomSink& dom)
 }
 
 App::~App() {
+  for (const char* type : {"start", "pause", "reset"}) m_shell.receive(type, {});
   m_timers.cancel(m_secondEvaluation);
   m_timers.cancel(m_annoyedClear);
 }
 
 void App::flush() {
+  sendBackupIfDue();
   if (m_dirty) {
     m_dirty = false;
     syncStages();
@@ -79,7 +89,41 @@ void App::flush() {
   } else {
     m_renderer.renderComponents();
   }
+  m_status.report(timerStatus());
 }
+
+TimerStatus App::timerStatus() const {
+  const Phase phase = m_timer.phase();
+  int phaseSeconds = kFocusSeconds;
+  if (phase == Phase::breakTime) phaseSeconds = m_longBreak ? kLongBreakSeconds : kShortBreakSeconds;
+  return {.phase = phase,
+          .secondsLeft = m_timer.secondsLeft(),
+          .running = m_timer.isRunning(),
+          .phaseSeconds = phaseSeconds};
+}
+
+void App::listenToShell() {
+  m_shell.receive("start", [this](std::string_view) { onShellCommand(&App::startFromShell); });
+  m_shell.receive("pause", [this](std::string_view) { onShellCommand(&App::pauseFromShell); });
+  m_shell.receive("reset", [this](std::string_view) { onShellCommand(&App::resetFromShell); });
+}
+
+void App::onShellCommand(void (App::*command)()) {
+  (this->*command)();
+  flush();
+}
+
+// The menu may have been drawn before the state changed, so a command that
+// no longer fits does nothing rather than the opposite.
+void App::startFromShell() {
+  if (!m_timer.isRunning()) startOrPause();
+}
+
+void App::pauseFromShell() {
+  if (m_timer.isRunning()) startOrPause();
+}
+
+void App::resetFromShell() { clickWrapped(&FocusTimer::reset); }
 
 void App::playClickCue() { m_cues.playClick(m_muted); }
 
@@ -378,14 +422,17 @@ void App::replaceRecords() {
   m_recordsLine = "Records imported.";
 }
 
-void App::onStoredChange() {
+void App::sendBackupIfDue() {
+  if (!m_backupDue) return;
+  m_backupDue = false;
   const DateKey today = toDateKey(m_calendar.today());
   if (today == m_backedUpOn) return;
   const std::optional<StoredEntries> entries = readEntries();
   if (!entries) return;
-  m_backedUpOn = today;
-  // The backup goes to the host through the page's link.
-  (void)writeRecordsDocument(*entries, m_wallClock.unixMs());
+  json::Value body = json::Value::object();
+  body.set("document", json::Value::string(writeRecordsDocument(*entries, m_wallClock.unixMs())));
+  // Where no shell listens, the next change tries again.
+  if (m_shell.send(kBackupMessage, json::stringify(body))) m_backedUpOn = today;
 }
 
 Element App::render() {

@@ -18,6 +18,7 @@
 #include "ui/element.h"
 #include "ui/event_timers.h"
 #include "ui/renderer.h"
+#include "ui/shell_status.h"
 #include "ui/watched_store.h"
 
 namespace quillby::ui {
@@ -68,6 +69,15 @@ class App {
   Element historyTab();
   void careAction(void (CareModel::*action)());
 
+  // The status the shell shows outside the window, and the shell's menu
+  // commands, which act as the keys do.
+  TimerStatus timerStatus() const;
+  void listenToShell();
+  void onShellCommand(void (App::*command)());
+  void startFromShell();
+  void pauseFromShell();
+  void resetFromShell();
+
   // EXPORT, IMPORT and the import's REPLACE and CANCEL on the HISTORY tab.
   // An import waits while the countdown is on, so that the records under a
   // focus or break are never swapped for others.
@@ -78,8 +88,9 @@ class App {
   void onFileChosen(ChosenFile file);
   void replaceRecords();
   void cancelImport();
-  // The first change of a stored entry each day hands a backup to the host.
-  void onStoredChange();
+  // The first change of a stored entry each day hands the shell a backup of
+  // the records, once the event that changed them has been handled.
+  void sendBackupIfDue();
 
   Renderer m_renderer;
   SoundCues m_cues;
@@ -103,6 +114,8 @@ class App {
   RandomSource& m_random;
   std::unique_ptr<CatStage> m_timerStage;
   std::unique_ptr<CatStage> m_roomStage;
+  ShellLink& m_shell;
+  StatusReporter m_status;
   KeyValueStore& m_store;
   std::string m_breedId;
   // Set when the stored breed could not be read: the stored text is then
@@ -115,6 +128,7 @@ class App {
   // The entries of a checked file, waiting for REPLACE or CANCEL.
   std::optional<StoredEntries> m_importing;
   std::string m_recordsLine;
+  bool m_backupDue = false;
   DateKey m_backedUpOn;
 };
 

@@ -1,6 +1,6 @@
 // Every host service as a fake, bundled into one Host: an in-memory store, a
 // manual clock at 10:00 on 7 March 2026, a fixed random sequence, and audio,
-// notifications and file dialogs that only record.
+// notifications, a shell link and file dialogs that only record.
 #pragma once
 
 #include "host/fake/fake_files.h"
@@ -8,6 +8,7 @@
 #include "host/fake/memory_store.h"
 #include "host/fake/recording_audio_output.h"
 #include "host/fake/recording_notifier.h"
+#include "host/fake/recording_shell_link.h"
 #include "host/fake/sequence_random.h"
 #include "host/host.h"
 
@@ -19,9 +20,10 @@ struct FakeHost {
   SequenceRandom random;
   RecordingAudioOutput audio;
   RecordingNotifier notifier;
+  RecordingShellLink shell;
   FakeFiles files;
   FixedWallClock wallClock;
-  Host host{store, clock, clock, clock, random, audio, notifier, files, wallClock};
+  Host host{store, clock, clock, clock, random, audio, notifier, shell, files, wallClock};
 };
 
 }  // namespace quillby

@@ -193,9 +193,10 @@ Host& webHost() {
   static WebRandom random;
   static WebAudioOutput audio;
   static WebNotifier notifier;
+  static WebShellLink shell;
   static WebFiles files;
   static WebWallClock wallClock;
-  static Host host{store, timers, clock, clock, random, audio, notifier, files, wallClock};
+  static Host host{store, timers, clock, clock, random, audio, notifier, shell, files, wallClock};
   return host;
 }
 

@@ -1,5 +1,6 @@
 // The host services over the browser: localStorage, setInterval/setTimeout,
-// performance.now, Date, Math.random, Web Audio and the Notification API.
+// performance.now, Date, Math.random, Web Audio, the Notification API and
+// the WebKit message handler of the native program.
 #pragma once
 
 #include "host/host.h"
@@ -35,6 +36,14 @@ class WebNotifier final : public Notifier {
  public:
   bool pageHasFocus() override;
   bool show(std::string_view title, std::string_view body) override;
+};
+
+// Messages to and from the native program through a WebKit script message
+// handler; in a browser without one, nothing is sent and nothing arrives.
+class WebShellLink final : public ShellLink {
+ public:
+  bool send(std::string_view type, std::string_view body) override;
+  void receive(std::string type, Receiver receiver) override;
 };
 
 class WebFiles final : public FileExchange {

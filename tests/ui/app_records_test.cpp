@@ -3,7 +3,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "core/json.h"
 #include "core/records.h"
 #include "host/fake/fake_host.h"
 #include "ui/app.h"
@@ -72,7 +74,7 @@ void putMonthOfHistory(MemoryStore& store) {
     log += std::string(log.empty() ? "" : ",") + "\"" + day + "\":" + std::to_string(i % 5);
   }
   store.put("quillby-care", "{\"dailyGoal\":3,\"sessionLog\":{" + log +
-                                "},\"treats\":4,\"happiness\":61.30000000000001,\"health\":77.25,"
+                                "},\"treats\":9,\"happiness\":61.30000000000001,\"health\":77.25,"
                                 "\"lastEvaluatedDate\":\"2026-03-06\",\"unlockedDecorations\":[],\"since\":\"v0\"}");
   store.put("quillby-stats", "{\"streak\":3,\"best\":9,\"totalSessions\":58,\"mine\":true}");
   store.put("quillby-breed", "ginger");
@@ -230,6 +232,81 @@ TEST(AppRecords, TheButtonsHaveNamesAndTheLineIsAStatus) {
   const auto all = s.dom.all();
   EXPECT_LT(std::find(all.begin(), all.end(), s.dom.first("heatmap-legend")),
             std::find(all.begin(), all.end(), s.dom.first("records")));
+}
+
+// The documents the app handed the shell as backups so far.
+std::vector<StoredEntries> backups(const FakeHost& host) {
+  std::vector<StoredEntries> out;
+  for (const auto& message : host.shell.sentOfType("records-backup")) {
+    const auto body = json::parse(message.body);
+    EXPECT_TRUE(body && body->find("document") && body->find("document")->isString());
+    if (!body || !body->find("document")) continue;
+    const RecordsCheck check = checkRecordsDocument(body->find("document")->asString());
+    EXPECT_TRUE(check.entries) << recordsProblemMessage(check.problem, check.detail);
+    if (check.entries) out.push_back(*check.entries);
+  }
+  return out;
+}
+
+StoredEntries storedEntries(const MemoryStore& store) {
+  return {store.peek("quillby-stats").value_or(""), store.peek("quillby-care").value_or(""),
+          store.peek("quillby-breed").value_or("")};
+}
+
+TEST(AppRecords, TheFirstChangeOfEachDayHandsTheShellABackupOfEveryEntry) {
+  HistoryScreen s;
+  putMonthOfHistory(s.store);
+  s.open();
+  // Starting on the day after the last judged one changes nothing.
+  EXPECT_TRUE(backups(s).empty());
+  for (int day = 0; day < 3; ++day) {
+    SCOPED_TRACE(day);
+    s.app->onKey("2");
+    s.app->onKey("f");  // a treat for the cat changes the care record
+    auto sent = backups(s);
+    ASSERT_EQ(sent.size(), static_cast<std::size_t>(day + 1));
+    EXPECT_EQ(sent.back(), storedEntries(s.store));
+    s.app->onKey("p");  // a second change the same day sends nothing
+    EXPECT_EQ(backups(s).size(), static_cast<std::size_t>(day + 1));
+    // Off the ROOM tab, whose cat would step its frames all day.
+    s.app->onKey("3");
+    s.clock.advance(24 * 3600 * 1000.0);
+  }
+}
+
+TEST(AppRecords, ABackupHoldsAllOfTheEventsChanges) {
+  HistoryScreen s;
+  putMonthOfHistory(s.store);
+  s.open();
+  s.app->onKey(" ");
+  s.clock.advance(1500 * 1000.0);
+  // The completed focus wrote the counters, then the log.
+  const auto sent = backups(s);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0], storedEntries(s.store));
+  EXPECT_NE(sent[0].care.find("\"2026-03-07\":1"), std::string::npos);
+}
+
+TEST(AppRecords, ANewProfileIsBackedUpAtStart) {
+  HistoryScreen s;
+  s.open();
+  const auto sent = backups(s);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0], storedEntries(s.store));
+}
+
+TEST(AppRecords, WithoutAShellTheNextChangeTriesAgain) {
+  HistoryScreen s;
+  s.shell.connected = false;
+  s.open();
+  EXPECT_TRUE(s.shell.sent().empty());
+  s.shell.connected = true;
+  s.click("IMPORT");
+  s.files.pick(writeRecordsDocument({"{}", "{}", "tabby"}, 0));
+  s.click("REPLACE");
+  const auto sent = backups(s);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].breed, "tabby");
 }
 
 }  // namespace

@@ -207,6 +207,7 @@ TEST(AppCat, AStageRemovedByATabSwitchLeavesNoTimerBehind) {
   s.clock.advance(2000);
   s.app->onKey("1");
   s.app->onKey("r");
+  s.clock.advance(1000);  // the shell hears of the reset a second after the last tick
   EXPECT_EQ(s.clock.liveTimers(), idle + 1);  // the frame clock and the annoyed clear
   s.app.reset();
   EXPECT_EQ(s.clock.liveTimers(), 0);

@@ -1,0 +1,60 @@
+// A shell link for tests: records what the page sends and delivers the
+// messages a test plays the shell's part with.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/shell_link.h"
+
+namespace quillby {
+
+struct LinkMessage {
+  std::string type;
+  std::string body;
+
+  friend bool operator==(const LinkMessage&, const LinkMessage&) = default;
+};
+
+class RecordingShellLink final : public ShellLink {
+ public:
+  bool send(std::string_view type, std::string_view body) override {
+    if (!connected) return false;
+    m_sent.push_back({std::string(type), std::string(body)});
+    return true;
+  }
+
+  void receive(std::string type, Receiver receiver) override {
+    if (receiver) m_receivers[std::move(type)] = std::move(receiver);
+    else m_receivers.erase(type);
+  }
+
+  // Plays a message from the shell; false when no receiver took it.
+  bool deliver(const std::string& type, std::string_view body = "{}") {
+    auto it = m_receivers.find(type);
+    if (it == m_receivers.end()) return false;
+    // The receiver may replace itself, so it runs from a copy.
+    Receiver receiver = it->second;
+    receiver(body);
+    return true;
+  }
+
+  const std::vector<LinkMessage>& sent() const { return m_sent; }
+  std::vector<LinkMessage> sentOfType(std::string_view type) const {
+    std::vector<LinkMessage> out;
+    for (const auto& m : m_sent) {
+      if (m.type == type) out.push_back(m);
+    }
+    return out;
+  }
+
+  // False plays a page with no shell around it: every send fails.
+  bool connected = true;
+
+ private:
+  std::vector<LinkMessage> m_sent;
+  std::map<std::string, Receiver, std::less<>> m_receivers;
+};
+
+}  // namespace quillby

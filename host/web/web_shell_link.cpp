@@ -1,0 +1,77 @@
+// The page's link with the native program: out through the WebKit script
+// message handler "quillby", in through a function the shell calls.
+#include <emscripten/emscripten.h>
+
+#include <map>
+#include <string>
+
+#include "host/web/web_host.h"
+
+// The names the shell knows are quoted so that the minifier keeps them. A
+// body that is not JSON, or a handler that throws, gives a failed send.
+EM_JS(int, quillby_shell_post, (const char* type, int typeLen, const char* body, int bodyLen), {
+  try {
+    var webkit = window['webkit'];
+    var handler = webkit && webkit['messageHandlers'] && webkit['messageHandlers']['quillby'];
+    if (!handler) return 0;
+    handler['postMessage']({'type': UTF8ToString(type, typeLen), 'body': JSON.parse(UTF8ToString(body, bodyLen))});
+    return 1;
+  } catch (e) {
+    return 0;
+  }
+});
+
+EM_JS(void, quillby_shell_listen, (), {
+  var copy = function(text) {
+    var size = lengthBytesUTF8(text) + 1;
+    var buf = _malloc(size);
+    stringToUTF8(text, buf, size);
+    return [buf, size - 1];
+  };
+  window['quillbyShell'] = function(type, body) {
+    if (typeof type !== 'string' || typeof body !== 'string') return;
+    var t = copy(type);
+    var b = copy(body);
+    try {
+      _quillby_shell_message(t[0], t[1], b[0], b[1]);
+    } finally {
+      _free(t[0]);
+      _free(b[0]);
+    }
+  };
+});
+
+namespace quillby {
+
+namespace {
+
+std::map<std::string, ShellLink::Receiver, std::less<>>& receivers() {
+  static std::map<std::string, ShellLink::Receiver, std::less<>> table;
+  return table;
+}
+
+}  // namespace
+
+bool WebShellLink::send(std::string_view type, std::string_view body) {
+  return quillby_shell_post(type.data(), static_cast<int>(type.size()), body.data(),
+                            static_cast<int>(body.size())) != 0;
+}
+
+void WebShellLink::receive(std::string type, Receiver receiver) {
+  static const bool listening = (quillby_shell_listen(), true);
+  (void)listening;
+  if (receiver) receivers()[std::move(type)] = std::move(receiver);
+  else receivers().erase(type);
+}
+
+}  // namespace quillby
+
+extern "C" EMSCRIPTEN_KEEPALIVE void quillby_shell_message(const char* type, int typeLen, const char* body,
+                                                           int bodyLen) {
+  auto& table = quillby::receivers();
+  auto it = table.find(std::string_view(type, static_cast<std::size_t>(typeLen)));
+  if (it == table.end()) return;
+  // The receiver may replace itself, so it runs from a copy.
+  auto receiver = it->second;
+  receiver(std::string_view(body, static_cast<std::size_t>(bodyLen)));
+}
