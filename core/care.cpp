@@ -272,6 +272,16 @@ void CareModel::evaluateAgain() {
   if (evaluation.changed) commit(std::move(evaluation.record));
 }
 
+void CareModel::replaceRecord(CareRecord record) {
+  m_readFailed = false;
+  const DateKey today = todayKey();
+  Evaluation first = evaluateMissedDays(record, today);
+  Evaluation second = evaluateMissedDays(first.record, today);
+  m_record = std::move(second.record);
+  if (first.daysEvaluated + second.daysEvaluated > 0) write();
+  if (m_onChange) m_onChange();
+}
+
 void CareModel::recordSessionCompletion(double endedMsAgo) {
   // The day is that of the moment the focus ended, so one that ends after
   // midnight counts for the new day, and one that ended before midnight but

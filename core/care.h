@@ -137,6 +137,10 @@ class CareModel {
   // same. A NaN is no goal at all and is ignored.
   void setDailyGoal(double n);
 
+  // Takes over a newly stored record as a start would load it: the missed
+  // days are judged, up to both runs' worth, and written only if any were.
+  void replaceRecord(CareRecord record);
+
   void setOnChange(std::function<void()> onChange) { m_onChange = std::move(onChange); }
 
  private:

@@ -81,6 +81,13 @@ FocusTimer::FocusTimer(KeyValueStore& store, Timers& timers, MonotonicClock& clo
 
 FocusTimer::~FocusTimer() { m_timers.cancel(m_tick); }
 
+void FocusTimer::replaceStored(StoredStats stored) {
+  m_stats = stored.stats;
+  m_otherMembers = std::move(stored.others);
+  m_readFailed = false;
+  notifyChange();
+}
+
 void FocusTimer::start() {
   if (m_phase == Phase::ready) {
     m_phase = Phase::focus;

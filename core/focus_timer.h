@@ -84,6 +84,10 @@ class FocusTimer {
   // found the focus already over, as after the host throttled the timers.
   double focusEndedMsAgo() const;
 
+  // Takes over counters read from a newly stored entry, as a restart would
+  // read them, without writing them again: the entry already holds them.
+  void replaceStored(StoredStats stored);
+
   // The owner may hand over new callbacks at any time; each event calls the
   // ones current at that moment.
   void setCallbacks(FocusTimerCallbacks callbacks) { m_callbacks = std::move(callbacks); }

@@ -305,6 +305,9 @@ class Reader {
  public:
   explicit Reader(std::string_view text) : m_text(text) {}
 
+  // Where reading stopped: after a failed document, the fault's position.
+  std::size_t position() const { return m_pos; }
+
   std::optional<Value> document() {
     struct Open {
       Value container;
@@ -407,7 +410,12 @@ class Reader {
   }
 
   bool literal(std::string_view word) {
-    if (m_text.substr(m_pos, word.size()) != word) return false;
+    if (m_text.substr(m_pos, word.size()) != word) {
+      // A word cut off by the end of the text counts as read up to the end.
+      const std::string_view rest = m_text.substr(m_pos);
+      if (word.substr(0, rest.size()) == rest) m_pos = m_text.size();
+      return false;
+    }
     m_pos += word.size();
     return true;
   }
@@ -462,7 +470,10 @@ class Reader {
   }
 
   std::optional<unsigned> hex4() {
-    if (m_pos + 4 > m_text.size()) return std::nullopt;
+    if (m_pos + 4 > m_text.size()) {
+      m_pos = m_text.size();
+      return std::nullopt;
+    }
     unsigned v = 0;
     for (int i = 0; i < 4; ++i) {
       const char c = m_text[m_pos++];
@@ -530,6 +541,11 @@ class Reader {
 };
 
 std::optional<Value> parse(std::string_view text) { return Reader(text).document(); }
+
+bool endsEarly(std::string_view text) {
+  Reader reader(text);
+  return !reader.document() && reader.position() >= text.size();
+}
 
 // ---------------------------------------------------------------- writing
 

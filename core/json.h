@@ -96,6 +96,10 @@ inline const std::string& Value::keyAt(std::size_t i) const { return m_members[i
 // and a surrogate pair becomes one four-byte code point.
 std::optional<Value> parse(std::string_view text);
 
+// Whether text that is not JSON breaks off early: nothing in it is wrong
+// until the text runs out, as in a file that was cut short.
+bool endsEarly(std::string_view text);
+
 // Writes a value without whitespace, as JSON.stringify does.
 std::string stringify(const Value& value);
 

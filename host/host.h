@@ -2,6 +2,7 @@
 #pragma once
 
 #include "host/audio_output.h"
+#include "host/file_exchange.h"
 #include "host/key_value_store.h"
 #include "host/motion_preference.h"
 #include "host/notifier.h"
@@ -20,6 +21,8 @@ struct Host {
   Notifier& notifier;
   MotionPreference& motion;
   ShellLink& shell;
+  FileExchange& files;
+  WallClock& wallClock;
 };
 
 }  // namespace quillby

@@ -56,6 +56,23 @@ bool isUnderOrigin(std::string_view uri, std::string_view origin) {
   return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
 }
 
+// Today's local date as the backups name their files: 2026-03-07.
+std::string localDateKey() {
+  g_autoptr(GDateTime) now = g_date_time_new_now_local();
+  g_autofree char* text = g_date_time_format(now, "%Y-%m-%d");
+  return text ? text : "";
+}
+
+// Test builds may name the files that the save and open dialogs would ask
+// for; the shipped program always asks.
+FileOverrides fileOverrides(bool automation) {
+  FileOverrides overrides;
+  if (!automation) return overrides;
+  if (const char* path = g_getenv(kSaveAsVariable)) overrides.saveAs = path;
+  if (const char* path = g_getenv(kOpenFileVariable)) overrides.openFile = path;
+  return overrides;
+}
+
 std::string folderError(const char* folder) {
   return std::string("unable to create the folder ") + folder + ": " + g_strerror(errno);
 }
@@ -174,6 +191,14 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
       webContext, view, content.origin, [window = self.get()] { window->present(); });
   self->m_link = std::make_unique<PageLink>(view, content.origin);
   self->showCountdownOnDesktop(context.identity);
+  self->m_files = std::make_unique<PageFiles>(webContext, view, window, content.origin, fileOverrides(automation));
+  g_autofree char* backupsFolder = g_build_filename(dataFolder, kBackupsFolderName, nullptr);
+  self->m_backups = std::make_unique<DailyBackups>(BackupFolder(backupsFolder));
+  self->m_link->on(kBackupMessage, [backups = self->m_backups.get()](const PageMessage& message) {
+    if (const std::optional<std::string> document = message.string("document")) {
+      backups->offer(localDateKey(), *document);
+    }
+  });
 
   self->m_webProcessTerminated = SignalConnection(view, "web-process-terminated",
                                                   G_CALLBACK(&MainWindow::onWebProcessTerminated), self.get());
@@ -190,7 +215,9 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
 MainWindow::~MainWindow() {
   m_desktopStatus.reset();
   m_statusNotifier.reset();
+  m_files.reset();
   m_link.reset();
+  m_backups.reset();
   m_reload.remove();
   m_notifications.reset();
   m_createWebView.disconnect();
@@ -292,6 +319,12 @@ gboolean MainWindow::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const std::string_view uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  // A blob that the page made is only ever saved, never shown in its place.
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      isPageDownload(uri, static_cast<MainWindow*>(self)->m_origin)) {
+    webkit_policy_decision_download(decision);
+    return TRUE;
+  }
   // The page stays on the application's own content: a file dropped on the
   // window or a link elsewhere does not replace it.
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&

@@ -8,9 +8,11 @@
 #include <string>
 
 #include "shell/application_context.h"
+#include "shell/backups.h"
 #include "shell/crash_reloads.h"
 #include "shell/glib_ptr.h"
 #include "shell/notifications.h"
+#include "shell/page_files.h"
 #include "shell/page_link.h"
 #include "shell/status_notifier.h"
 
@@ -70,6 +72,8 @@ class MainWindow {
   std::unique_ptr<PageLink> m_link;
   std::unique_ptr<StatusNotifier> m_statusNotifier;
   std::unique_ptr<DesktopStatus> m_desktopStatus;
+  std::unique_ptr<PageFiles> m_files;
+  std::unique_ptr<DailyBackups> m_backups;
   // Declared last so that they are disconnected before anything above goes.
   SignalConnection m_viewClose;
   SignalConnection m_decidePolicy;

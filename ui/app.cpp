@@ -6,6 +6,7 @@
 #include "ui/cat_picker.h"
 #include "ui/history_view.h"
 #include "ui/phase_notice.h"
+#include "ui/records_panel.h"
 #include "ui/room_view.h"
 #include "ui/timer_view.h"
 
@@ -15,6 +16,8 @@ namespace {
 
 constexpr int kAnnoyedMs = 2400;
 constexpr std::string_view kBreedKey = "quillby-breed";
+// The link message that hands the shell the day's backup of the records.
+constexpr std::string_view kBackupMessage = "records-backup";
 
 }  // namespace
 
@@ -23,12 +26,16 @@ App::App(Host& host, DomSink& dom)
       m_cues(host.audio),
       m_notifier(host.notifier),
       m_timers(host.timers, [this] { flush(); }),
-      m_timer(host.store, m_timers, host.clock),
-      m_care(host.store, host.calendar),
+      m_watchedStore(host.store),
+      m_timer(m_watchedStore, m_timers, host.clock),
+      m_care(m_watchedStore, host.calendar),
       m_stageHost{m_timers, host.clock, host.random, host.motion},
       m_shell(host.shell),
       m_status(host.shell, host.timers, host.clock),
-      m_store(host.store) {
+      m_store(m_watchedStore),
+      m_files(host.files),
+      m_wallClock(host.wallClock),
+      m_calendar(host.calendar) {
   // The breed is stored as its bare id, not as JSON.
   const ItemRead breed = m_store.getItem(kBreedKey);
   m_breedUnread = breed.failed;
@@ -44,6 +51,13 @@ App::App(Host& host, DomSink& dom)
   listenToShell();
   flush();
   writeBreed();
+  // A start that judged missed days, or made the entries of a new profile,
+  // has changed them already.
+  // The backup waits for the end of the event, so that it holds all of the
+  // event's changes: a completed focus writes the counters before the log.
+  m_watchedStore.setOnChange([this] { m_backupDue = true; });
+  m_backupDue = m_watchedStore.changes() > 0;
+  sendBackupIfDue();
   // The days left over after a long absence are judged once the screen is
   // up, so a slow first evaluation never holds back the first paint.
   m_secondEvaluation = m_timers.startOneShot(
@@ -61,6 +75,7 @@ App::~App() {
 }
 
 void App::flush() {
+  sendBackupIfDue();
   if (m_dirty) {
     m_dirty = false;
     syncStages();
@@ -284,7 +299,7 @@ Element App::roomTab() {
 
 Element App::historyTab() {
   const CareRecord& care = m_care.record();
-  return historyView({.sessionLog = care.sessionLog,
+  Element view = historyView({.sessionLog = care.sessionLog,
                       .dailyGoal = care.dailyGoal,
                       .streak = m_timer.streak(),
                       .best = m_timer.best(),
@@ -292,6 +307,134 @@ Element App::historyTab() {
                       .happiness = care.happiness,
                       .health = care.health,
                       .today = m_care.todayKey()});
+  std::optional<RecordsSummary> current;
+  std::optional<RecordsSummary> incoming;
+  if (m_importing) {
+    int days = 0;
+    for (const SessionDay& day : care.sessionLog) days += day.count > 0 ? 1 : 0;
+    current = RecordsSummary{.totalSessions = m_timer.totalSessions(),
+                             .best = m_timer.best(),
+                             .daysWithSessions = days,
+                             .breedId = m_breedId};
+    incoming = summarizeEntries(*m_importing, m_care.todayKey());
+  }
+  view.children.push_back(recordsPanel({.importAllowed = importAllowed(),
+                                        .current = std::move(current),
+                                        .incoming = std::move(incoming),
+                                        .line = m_recordsLine,
+                                        .onExport = [this] { exportRecords(); },
+                                        .onImport = [this] { importRecords(); },
+                                        .onReplace = [this] { replaceRecords(); },
+                                        .onCancel = [this] { cancelImport(); }}));
+  return view;
+}
+
+bool App::importAllowed() const { return m_timer.phase() == Phase::ready; }
+
+std::optional<StoredEntries> App::readEntries() {
+  StoredEntries entries;
+  for (auto [key, text] : {std::pair{kStatsKey, &entries.stats}, std::pair{kCareKey, &entries.care},
+                           std::pair{kBreedKey, &entries.breed}}) {
+    ItemRead read = m_store.getItem(key);
+    if (read.failed) return std::nullopt;
+    // No entry is written as the empty text, which reads the same.
+    *text = read.value.value_or(std::string());
+  }
+  return entries;
+}
+
+void App::exportRecords() {
+  const std::optional<StoredEntries> entries = readEntries();
+  if (!entries) {
+    m_recordsLine = "Not exported: the stored records could not be read.";
+  } else if (!m_files.save(recordsFileName(m_care.todayKey()),
+                           writeRecordsDocument(*entries, m_wallClock.unixMs()))) {
+    m_recordsLine = "Not exported: the file could not be saved.";
+  } else {
+    m_recordsLine.clear();
+  }
+  invalidate();
+}
+
+void App::importRecords() {
+  if (!importAllowed()) return;
+  m_files.choose(kMaxRecordsBytes, [this](ChosenFile file) {
+    onFileChosen(std::move(file));
+    flush();
+  });
+}
+
+void App::onFileChosen(ChosenFile file) {
+  m_importing.reset();
+  invalidate();
+  if (file.status == ChosenFile::Status::tooLarge) {
+    m_recordsLine = recordsProblemMessage(RecordsProblem::tooLarge, {});
+    return;
+  }
+  if (file.status == ChosenFile::Status::unreadable) {
+    m_recordsLine = recordsProblemMessage(RecordsProblem::unreadableFile, {});
+    return;
+  }
+  RecordsCheck check = checkRecordsDocument(file.bytes);
+  if (!check.entries) {
+    m_recordsLine = recordsProblemMessage(check.problem, check.detail);
+    return;
+  }
+  m_importing = std::move(check.entries);
+  m_recordsLine.clear();
+}
+
+void App::cancelImport() {
+  m_importing.reset();
+  m_recordsLine.clear();
+  invalidate();
+}
+
+void App::replaceRecords() {
+  if (!m_importing || !importAllowed()) return;
+  invalidate();
+  const std::optional<StoredEntries> before = readEntries();
+  if (!before) {
+    m_recordsLine = "Not imported: the stored records could not be read; nothing was changed.";
+    return;
+  }
+  const StoredEntries incoming = std::move(*m_importing);
+  m_importing.reset();
+  const struct {
+    std::string_view key;
+    const std::string& incoming;
+    const std::string& before;
+  } entries[] = {
+      {kStatsKey, incoming.stats, before->stats},
+      {kCareKey, incoming.care, before->care},
+      {kBreedKey, incoming.breed, before->breed},
+  };
+  for (std::size_t i = 0; i < std::size(entries); ++i) {
+    if (m_store.setItem(entries[i].key, entries[i].incoming)) continue;
+    // All or nothing: the entries already replaced get their old texts back.
+    for (std::size_t j = 0; j < i; ++j) (void)m_store.setItem(entries[j].key, entries[j].before);
+    m_recordsLine = "Not imported: the records could not be stored; nothing was changed.";
+    return;
+  }
+  const DateKey today = m_care.todayKey();
+  m_timer.replaceStored(readStoredStats(incoming.stats));
+  m_care.replaceRecord(incoming.care.empty() ? defaultCareRecord(today) : parseCareRecord(incoming.care, today));
+  m_breedId = incoming.breed.empty() ? std::string(kDefaultBreedId) : incoming.breed;
+  m_breedUnread = false;
+  m_recordsLine = "Records imported.";
+}
+
+void App::sendBackupIfDue() {
+  if (!m_backupDue) return;
+  m_backupDue = false;
+  const DateKey today = toDateKey(m_calendar.today());
+  if (today == m_backedUpOn) return;
+  const std::optional<StoredEntries> entries = readEntries();
+  if (!entries) return;
+  json::Value body = json::Value::object();
+  body.set("document", json::Value::string(writeRecordsDocument(*entries, m_wallClock.unixMs())));
+  // Where no shell listens, the next change tries again.
+  if (m_shell.send(kBackupMessage, json::stringify(body))) m_backedUpOn = today;
 }
 
 Element App::render() {

@@ -10,6 +10,7 @@
 
 #include "core/care.h"
 #include "core/focus_timer.h"
+#include "core/records.h"
 #include "host/host.h"
 #include "sound/sound_cues.h"
 #include "ui/cat_stage.h"
@@ -18,6 +19,7 @@
 #include "ui/event_timers.h"
 #include "ui/renderer.h"
 #include "ui/shell_status.h"
+#include "ui/watched_store.h"
 
 namespace quillby::ui {
 
@@ -76,10 +78,26 @@ class App {
   void pauseFromShell();
   void resetFromShell();
 
+  // EXPORT, IMPORT and the import's REPLACE and CANCEL on the HISTORY tab.
+  // An import waits while the countdown is on, so that the records under a
+  // focus or break are never swapped for others.
+  bool importAllowed() const;
+  std::optional<StoredEntries> readEntries();
+  void exportRecords();
+  void importRecords();
+  void onFileChosen(ChosenFile file);
+  void replaceRecords();
+  void cancelImport();
+  // The first change of a stored entry each day hands the shell a backup of
+  // the records, once the event that changed them has been handled.
+  void sendBackupIfDue();
+
   Renderer m_renderer;
   SoundCues m_cues;
   Notifier& m_notifier;
   EventTimers m_timers;
+  // Declared before the owners that write through it.
+  WatchedStore m_watchedStore;
   FocusTimer m_timer;
   CareModel m_care;
   TimerId m_secondEvaluation = kNoTimer;
@@ -104,6 +122,14 @@ class App {
   // left alone until the user chooses a breed.
   bool m_breedUnread = false;
   bool m_pickerOpen = false;
+  FileExchange& m_files;
+  WallClock& m_wallClock;
+  LocalCalendar& m_calendar;
+  // The entries of a checked file, waiting for REPLACE or CANCEL.
+  std::optional<StoredEntries> m_importing;
+  std::string m_recordsLine;
+  bool m_backupDue = false;
+  DateKey m_backedUpOn;
 };
 
 }  // namespace quillby::ui

@@ -1,9 +1,10 @@
 // Every host service as a fake, bundled into one Host: an in-memory store, a
-// manual clock at 10:00 on 7 March 2026, a fixed random sequence, and audio
-// and notifications that only record, a shell link that only records, and
-// full motion.
+// manual clock at 10:00 on 7 March 2026, a fixed random sequence, and audio,
+// notifications, a shell link and file dialogs that only record, and full
+// motion.
 #pragma once
 
+#include "host/fake/fake_files.h"
 #include "host/fake/fixed_motion_preference.h"
 #include "host/fake/manual_clock.h"
 #include "host/fake/memory_store.h"
@@ -23,7 +24,9 @@ struct FakeHost {
   RecordingNotifier notifier;
   FixedMotionPreference motion;
   RecordingShellLink shell;
-  Host host{store, clock, clock, clock, random, audio, notifier, motion, shell};
+  FakeFiles files;
+  FixedWallClock wallClock;
+  Host host{store, clock, clock, clock, random, audio, notifier, motion, shell, files, wallClock};
 };
 
 }  // namespace quillby

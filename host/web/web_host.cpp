@@ -205,7 +205,9 @@ Host& webHost() {
   static WebNotifier notifier;
   static WebMotionPreference motion;
   static WebShellLink shell;
-  static Host host{store, timers, clock, clock, random, audio, notifier, motion, shell};
+  static WebFiles files;
+  static WebWallClock wallClock;
+  static Host host{store, timers, clock, clock, random, audio, notifier, motion, shell, files, wallClock};
   return host;
 }
 

@@ -52,6 +52,17 @@ class WebShellLink final : public ShellLink {
   void receive(std::string type, Receiver receiver) override;
 };
 
+class WebFiles final : public FileExchange {
+ public:
+  bool save(std::string_view suggestedName, std::string_view text) override;
+  void choose(std::size_t maxBytes, std::function<void(ChosenFile)> onChosen) override;
+};
+
+class WebWallClock final : public WallClock {
+ public:
+  double unixMs() override;
+};
+
 // The services of the page, alive as long as the module.
 Host& webHost();
 

@@ -140,5 +140,20 @@ TEST(JsonRoundTrip, MatchesJsonStringifyOfJsonParse) {
   }
 }
 
+TEST(Json, EndsEarlyTellsACutTextFromAWrongOne) {
+  const struct {
+    const char* text;
+    bool early;
+  } cases[] = {
+      {R"({"a":)", true},   {R"({"a":1)", true},  {R"(["x)", true},   {R"("\u12)", true},
+      {R"({"a":nu)", true}, {R"({"a":x})", false}, {R"({"a":1}})", false}, {R"({"a":nux)", false},
+      {R"({"a":1})", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(json::endsEarly(c.text), c.early);
+  }
+}
+
 }  // namespace
 }  // namespace quillby::json

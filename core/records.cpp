@@ -1,0 +1,244 @@
+#include "core/records.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+#include "core/care.h"
+#include "core/focus_timer.h"
+#include "core/json.h"
+
+namespace quillby {
+
+namespace {
+
+constexpr std::string_view kFormatMember = "format";
+constexpr std::string_view kVersionMember = "version";
+constexpr std::string_view kExportedAtMember = "exportedAt";
+constexpr std::string_view kEntriesMember = "entries";
+constexpr std::string_view kDefaultBreedId = "snowy";
+
+constexpr std::array<std::string_view, 3> kStatsMembers = {"streak", "best", "totalSessions"};
+constexpr std::array<std::string_view, 7> kCareFields = {
+    "dailyGoal", "sessionLog", "treats", "happiness", "health", "lastEvaluatedDate", "unlockedDecorations"};
+
+// Days since 1970-01-01 to a proleptic Gregorian date.
+CivilDate civilFromDays(long long days) {
+  days += 719468;
+  const long long era = (days >= 0 ? days : days - 146096) / 146097;
+  const long long dayOfEra = days - era * 146097;
+  const long long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const long long monthIndex = (5 * dayOfYear + 2) / 153;
+  const int day = static_cast<int>(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
+  const int month = static_cast<int>(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
+  const int year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
+  return {year, month, day};
+}
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF. A
+// lone surrogate from the string escapes arrives in its three-byte form and
+// is caught here too.
+bool isUnicodeText(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    std::size_t extra = 0;
+    unsigned cp = 0;
+    if (b < 0x80) {
+      ++i;
+      continue;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+      extra = 1;
+      cp = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      extra = 2;
+      cp = b & 0x0F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      extra = 3;
+      cp = b & 0x07;
+    } else {
+      return false;
+    }
+    if (i + extra >= s.size()) return false;
+    for (std::size_t k = 1; k <= extra; ++k) {
+      const auto c = static_cast<unsigned char>(s[i + k]);
+      if ((c & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF))) return false;
+    if (cp >= 0xD800 && cp <= 0xDFFF) return false;
+    i += extra + 1;
+  }
+  return true;
+}
+
+// The deepest nesting of arrays and objects, strings skipped; counting stops
+// once past the limit.
+int nestingDepth(std::string_view text, int limit) {
+  int depth = 0;
+  int deepest = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      deepest = std::max(deepest, ++depth);
+      if (deepest > limit) return deepest;
+    } else if (c == '}' || c == ']') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+RecordsCheck refuse(RecordsProblem problem, std::string detail = {}) {
+  return {.problem = problem, .detail = std::move(detail), .entries = std::nullopt};
+}
+
+}  // namespace
+
+std::string isoTimestamp(double unixMs) {
+  const auto ms = static_cast<long long>(std::floor(unixMs));
+  long long days = ms / 86'400'000;
+  long long rest = ms % 86'400'000;
+  if (rest < 0) {
+    rest += 86'400'000;
+    --days;
+  }
+  const CivilDate date = civilFromDays(days);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02lld:%02lld:%02lld.%03lldZ", date.year, date.month, date.day,
+                rest / 3'600'000, rest / 60'000 % 60, rest / 1000 % 60, rest % 1000);
+  return text;
+}
+
+std::string recordsFileName(const DateKey& today) { return "quillby-records-" + today + ".json"; }
+
+std::string writeRecordsDocument(const StoredEntries& entries, double unixMs) {
+  return "{" + json::quote(kFormatMember) + ":" + json::quote(kRecordsFormat) + "," + json::quote(kVersionMember) +
+         ":" + std::to_string(kRecordsVersion) + "," + json::quote(kExportedAtMember) + ":" +
+         json::quote(isoTimestamp(unixMs)) + "," + json::quote(kEntriesMember) + ":{" + json::quote(kStatsKey) + ":" +
+         json::quote(entries.stats) + "," + json::quote(kCareKey) + ":" + json::quote(entries.care) + "," +
+         json::quote(kBreedKey) + ":" + json::quote(entries.breed) + "}}";
+}
+
+bool statsEntryReadable(std::string_view text) {
+  if (text.empty()) return true;
+  const auto value = json::parse(text);
+  if (!value || !value->isObject()) return false;
+  const TimerStats read = readStoredStats(text).stats;
+  const std::array<int, 3> counts = {read.streak, read.best, read.totalSessions};
+  for (std::size_t i = 0; i < kStatsMembers.size(); ++i) {
+    const json::Value* member = value->find(kStatsMembers[i]);
+    // Null reads as 0 by the stored form's own rule.
+    if (!member || member->isNull()) continue;
+    if (!member->isNumber() || member->asNumber() != counts[i]) return false;
+  }
+  return true;
+}
+
+bool careEntryReadable(std::string_view text) {
+  if (text.empty()) return true;
+  const auto value = json::parse(text);
+  if (!value || !value->isObject()) return false;
+  // The date only fills in a default, which the check below never looks at.
+  const CareRecord record = parseCareRecord(text, "2000-01-01");
+  for (std::string_view field : kCareFields) {
+    if (record.keptMembers.find(field)) return false;
+  }
+  for (const SessionDay& day : record.sessionLog) {
+    if (day.keptValue) return false;
+  }
+  return true;
+}
+
+RecordsCheck checkRecordsDocument(std::string_view bytes) {
+  if (bytes.size() > kMaxRecordsBytes) return refuse(RecordsProblem::tooLarge);
+  if (!isUnicodeText(bytes)) return refuse(RecordsProblem::notUtf8);
+  if (nestingDepth(bytes, kMaxRecordsDepth) > kMaxRecordsDepth) return refuse(RecordsProblem::tooDeep);
+  const auto document = json::parse(bytes);
+  if (!document) {
+    const bool blank = bytes.find_first_not_of(" \t\r\n") == std::string_view::npos;
+    return refuse(!blank && json::endsEarly(bytes) ? RecordsProblem::truncated : RecordsProblem::notJson);
+  }
+  const json::Value* format = document->isObject() ? document->find(kFormatMember) : nullptr;
+  if (!format || !format->isString() || format->asString() != kRecordsFormat) {
+    return refuse(RecordsProblem::wrongFormat);
+  }
+  const json::Value* version = document->find(kVersionMember);
+  if (!version || !version->isNumber() || std::floor(version->asNumber()) != version->asNumber() ||
+      version->asNumber() < 1) {
+    return refuse(RecordsProblem::badVersion);
+  }
+  if (version->asNumber() > kRecordsVersion) {
+    return refuse(RecordsProblem::newerVersion, json::formatNumber(version->asNumber()));
+  }
+  const json::Value* listed = document->find(kEntriesMember);
+  if (!listed || !listed->isObject()) return refuse(RecordsProblem::missingEntry, std::string(kEntriesMember));
+
+  StoredEntries entries;
+  const struct {
+    std::string_view key;
+    std::string* text;
+    bool (*readable)(std::string_view);
+  } wanted[] = {
+      {kStatsKey, &entries.stats, &statsEntryReadable},
+      {kCareKey, &entries.care, &careEntryReadable},
+      // The breed is stored as bare text, and any text reads as some breed.
+      {kBreedKey, &entries.breed, nullptr},
+  };
+  for (const auto& w : wanted) {
+    const json::Value* entry = listed->find(w.key);
+    if (!entry) return refuse(RecordsProblem::missingEntry, std::string(w.key));
+    if (!entry->isString()) return refuse(RecordsProblem::entryNotText, std::string(w.key));
+    if (!isUnicodeText(entry->asString())) return refuse(RecordsProblem::entryNotUnicode, std::string(w.key));
+    if (w.readable && !w.readable(entry->asString())) {
+      return refuse(RecordsProblem::unreadableEntry, std::string(w.key));
+    }
+    *w.text = entry->asString();
+  }
+  return {.problem = RecordsProblem::none, .detail = {}, .entries = std::move(entries)};
+}
+
+std::string recordsProblemMessage(RecordsProblem problem, std::string_view detail) {
+  const std::string d(detail);
+  switch (problem) {
+    case RecordsProblem::none: return {};
+    case RecordsProblem::unreadableFile: return "Not imported: the file could not be read.";
+    case RecordsProblem::tooLarge: return "Not imported: the file is larger than 10 MB.";
+    case RecordsProblem::notUtf8: return "Not imported: the file is not UTF-8 text.";
+    case RecordsProblem::notJson: return "Not imported: the file is not JSON.";
+    case RecordsProblem::truncated: return "Not imported: the file breaks off; it may be cut short.";
+    case RecordsProblem::tooDeep: return "Not imported: the file nests too deeply.";
+    case RecordsProblem::wrongFormat: return "Not imported: this is not a Quillby records file.";
+    case RecordsProblem::badVersion: return "Not imported: the file's version is not a whole number.";
+    case RecordsProblem::newerVersion:
+      return "Not imported: the file is from a newer Quillby (version " + d + ").";
+    case RecordsProblem::missingEntry: return "Not imported: the file has no " + d + ".";
+    case RecordsProblem::entryNotText: return "Not imported: the entry " + d + " is not text.";
+    case RecordsProblem::entryNotUnicode: return "Not imported: the entry " + d + " is not valid Unicode.";
+    case RecordsProblem::unreadableEntry: return "Not imported: the entry " + d + " could not be read.";
+  }
+  return {};
+}
+
+RecordsSummary summarizeEntries(const StoredEntries& entries, const DateKey& today) {
+  const TimerStats stats = readStoredStats(entries.stats).stats;
+  const CareRecord care = entries.care.empty() ? defaultCareRecord(today) : parseCareRecord(entries.care, today);
+  int days = 0;
+  for (const SessionDay& day : care.sessionLog) {
+    if (day.count > 0) ++days;
+  }
+  return {.totalSessions = stats.totalSessions,
+          .best = stats.best,
+          .daysWithSessions = days,
+          .breedId = entries.breed.empty() ? std::string(kDefaultBreedId) : entries.breed};
+}
+
+}  // namespace quillby

@@ -1,0 +1,92 @@
+// The records document: every stored entry's text in one JSON file, as
+// EXPORT writes it and the daily backups keep it, and the checks that IMPORT
+// runs on such a file before anything is replaced.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/date_key.h"
+
+namespace quillby {
+
+inline constexpr std::string_view kBreedKey = "quillby-breed";
+inline constexpr std::string_view kRecordsFormat = "quillby-records";
+inline constexpr int kRecordsVersion = 1;
+// A year of daily use stays far below this; anything bigger is not ours.
+inline constexpr std::size_t kMaxRecordsBytes = 10 * 1024 * 1024;
+// The document itself nests two deep; the entries are text inside it.
+inline constexpr int kMaxRecordsDepth = 16;
+
+// The three stored entries, each exactly as the store holds it.
+struct StoredEntries {
+  std::string stats;
+  std::string care;
+  std::string breed;
+
+  friend bool operator==(const StoredEntries&, const StoredEntries&) = default;
+};
+
+// The document, members in this order: format, version, exportedAt, entries.
+std::string writeRecordsDocument(const StoredEntries& entries, double unixMs);
+
+// "2026-03-07T10:00:00.000Z", as JavaScript's Date.toISOString writes it.
+std::string isoTimestamp(double unixMs);
+
+// "quillby-records-2026-03-07.json".
+std::string recordsFileName(const DateKey& today);
+
+enum class RecordsProblem {
+  none,
+  unreadableFile,
+  tooLarge,
+  notUtf8,
+  notJson,
+  truncated,
+  tooDeep,
+  wrongFormat,
+  badVersion,
+  newerVersion,
+  missingEntry,
+  entryNotText,
+  entryNotUnicode,
+  unreadableEntry,
+};
+
+struct RecordsCheck {
+  RecordsProblem problem = RecordsProblem::none;
+  // The entry's key, or the version found, where the message names one.
+  std::string detail;
+  // Set only when the problem is none.
+  std::optional<StoredEntries> entries;
+};
+
+// Checks a whole file before anything is replaced: its size, its encoding,
+// that it is JSON of this format and of a version this program reads, and
+// that each entry reads back exactly as stored, with no member taken for its
+// default because the program could not read it.
+RecordsCheck checkRecordsDocument(std::string_view bytes);
+
+// Whether a stored entry reads without any of its members falling back to a
+// default. The empty text stands for no entry, which reads as the defaults.
+bool statsEntryReadable(std::string_view text);
+bool careEntryReadable(std::string_view text);
+
+// The line the HISTORY tab shows for a refused file.
+std::string recordsProblemMessage(RecordsProblem problem, std::string_view detail);
+
+// What a set of entries amounts to, as the import shows it before replacing.
+struct RecordsSummary {
+  int totalSessions = 0;
+  int best = 0;
+  int daysWithSessions = 0;
+  std::string breedId;
+
+  friend bool operator==(const RecordsSummary&, const RecordsSummary&) = default;
+};
+
+RecordsSummary summarizeEntries(const StoredEntries& entries, const DateKey& today);
+
+}  // namespace quillby

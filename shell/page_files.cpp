@@ -1,0 +1,166 @@
+// Downloads and file choosing for the page, each through a native dialog.
+#include "shell/page_files.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace quillby {
+
+namespace {
+
+constexpr const char* kDefaultSaveName = "quillby-records.json";
+
+void addJsonFilter(GtkFileChooser* chooser) {
+  GtkFileFilter* records = gtk_file_filter_new();
+  gtk_file_filter_set_name(records, "Quillby records (*.json)");
+  gtk_file_filter_add_pattern(records, "*.json");
+  gtk_file_chooser_add_filter(chooser, records);
+  GtkFileFilter* all = gtk_file_filter_new();
+  gtk_file_filter_set_name(all, "All files");
+  gtk_file_filter_add_pattern(all, "*");
+  gtk_file_chooser_add_filter(chooser, all);
+}
+
+// The dialog lives until the user answers it; the answer goes to `done`,
+// with the chosen path or none.
+template <typename Done>
+void askForFile(GtkWindow* parent, GtkFileChooserAction action, const char* title, const char* accept,
+                const std::string& proposedName, Done done) {
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(title, parent, action, accept, "_Cancel");
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  addJsonFilter(chooser);
+  if (action == GTK_FILE_CHOOSER_ACTION_SAVE) {
+    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    gtk_file_chooser_set_current_name(chooser, proposedName.c_str());
+  }
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+  auto* pending = new Done(std::move(done));
+  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkNativeDialog* native, gint response, gpointer data) {
+                     std::unique_ptr<Done> answer(static_cast<Done*>(data));
+                     g_autofree char* path =
+                         response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(native))
+                                                         : nullptr;
+                     (*answer)(path ? std::optional<std::string>(path) : std::nullopt);
+                     g_object_unref(native);
+                   }),
+                   pending);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+}
+
+}  // namespace
+
+bool isPageDownload(std::string_view uri, std::string_view origin) {
+  const std::string prefix = "blob:" + std::string(origin) + "/";
+  return !origin.empty() && uri.size() > prefix.size() && uri.substr(0, prefix.size()) == prefix;
+}
+
+std::string proposedSaveName(std::string_view suggested) {
+  const std::size_t slash = suggested.find_last_of("/\\");
+  if (slash != std::string_view::npos) suggested.remove_prefix(slash + 1);
+  if (suggested.empty() || suggested == "." || suggested == "..") return kDefaultSaveName;
+  return std::string(suggested);
+}
+
+struct PageFiles::Download {
+  GObjectPtr<WebKitDownload> download;
+  SignalConnection decide;
+  SignalConnection finished;
+  SignalConnection failed;
+};
+
+PageFiles::PageFiles(WebKitWebContext* context, WebKitWebView* view, GtkWindow* window, std::string origin,
+                     FileOverrides overrides)
+    : m_view(view), m_window(window), m_origin(std::move(origin)), m_overrides(std::move(overrides)) {
+  m_downloadStarted =
+      SignalConnection(context, "download-started", G_CALLBACK(&PageFiles::onDownloadStarted), this);
+  m_runFileChooser = SignalConnection(view, "run-file-chooser", G_CALLBACK(&PageFiles::onRunFileChooser), this);
+}
+
+PageFiles::~PageFiles() {
+  m_runFileChooser.disconnect();
+  m_downloadStarted.disconnect();
+  for (auto& entry : m_downloads) webkit_download_cancel(entry->download.get());
+  m_downloads.clear();
+}
+
+void PageFiles::onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer data) {
+  auto* self = static_cast<PageFiles*>(data);
+  const char* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
+  // Anything else would write to the user's disk on someone else's behalf:
+  // a download that no page of ours made, or one from another view.
+  if (webkit_download_get_web_view(download) != self->m_view || !uri || !isPageDownload(uri, self->m_origin)) {
+    std::fprintf(stderr, "quillby: refused a download the page did not make: %.200s\n", uri ? uri : "(none)");
+    webkit_download_cancel(download);
+    return;
+  }
+  auto entry = std::make_unique<Download>();
+  entry->download = GObjectPtr<WebKitDownload>::retain(download);
+  entry->decide = SignalConnection(download, "decide-destination", G_CALLBACK(&PageFiles::onDecideDestination), self);
+  entry->finished = SignalConnection(download, "finished", G_CALLBACK(&PageFiles::onDownloadEnded), self);
+  entry->failed = SignalConnection(download, "failed", G_CALLBACK(+[](WebKitDownload* d, GError*, gpointer s) {
+                                     onDownloadEnded(d, s);
+                                   }),
+                                   self);
+  self->m_downloads.push_back(std::move(entry));
+}
+
+gboolean PageFiles::onDecideDestination(WebKitDownload* download, gchar* suggested, gpointer data) {
+  auto* self = static_cast<PageFiles*>(data);
+  if (self->m_overrides.saveAs) {
+    webkit_download_set_allow_overwrite(download, TRUE);
+    webkit_download_set_destination(download, self->m_overrides.saveAs->c_str());
+    return TRUE;
+  }
+  // The download waits for the answer; it holds its own reference meanwhile.
+  auto held = std::make_shared<GObjectPtr<WebKitDownload>>(GObjectPtr<WebKitDownload>::retain(download));
+  askForFile(self->m_window, GTK_FILE_CHOOSER_ACTION_SAVE, "Export records", "_Save",
+             proposedSaveName(suggested ? suggested : ""), [held](std::optional<std::string> path) {
+               WebKitDownload* d = held->get();
+               if (!path) {
+                 webkit_download_cancel(d);
+                 return;
+               }
+               // The dialog has already asked before replacing a file.
+               webkit_download_set_allow_overwrite(d, TRUE);
+               webkit_download_set_destination(d, path->c_str());
+             });
+  return TRUE;
+}
+
+void PageFiles::onDownloadEnded(WebKitDownload* download, gpointer data) {
+  static_cast<PageFiles*>(data)->forget(download);
+}
+
+void PageFiles::forget(WebKitDownload* download) {
+  // Dropped on the next turn of the loop: the signal that got here is
+  // still running on the download's handlers.
+  auto it = std::find_if(m_downloads.begin(), m_downloads.end(),
+                         [download](const auto& entry) { return entry->download.get() == download; });
+  if (it == m_downloads.end()) return;
+  Download* finished = it->release();
+  m_downloads.erase(it);
+  g_idle_add_once([](gpointer entry) { delete static_cast<Download*>(entry); }, finished);
+}
+
+gboolean PageFiles::onRunFileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer data) {
+  auto* self = static_cast<PageFiles*>(data);
+  if (self->m_overrides.openFile) {
+    const char* files[] = {self->m_overrides.openFile->c_str(), nullptr};
+    webkit_file_chooser_request_select_files(request, files);
+    return TRUE;
+  }
+  auto held = std::make_shared<GObjectPtr<WebKitFileChooserRequest>>(
+      GObjectPtr<WebKitFileChooserRequest>::retain(request));
+  askForFile(self->m_window, GTK_FILE_CHOOSER_ACTION_OPEN, "Import records", "_Open", {},
+             [held](std::optional<std::string> path) {
+               if (!path) {
+                 webkit_file_chooser_request_cancel(held->get());
+                 return;
+               }
+               const char* files[] = {path->c_str(), nullptr};
+               webkit_file_chooser_request_select_files(held->get(), files);
+             });
+  return TRUE;
+}
+
+}  // namespace quillby

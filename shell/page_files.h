@@ -1,0 +1,65 @@
+// The page's file traffic through the desktop's own dialogs: a download that
+// the page made itself is saved where the user says, and the page's file
+// input opens the desktop's file chooser. Test builds may name the files in
+// the environment instead of asking.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/glib_ptr.h"
+
+namespace quillby {
+
+// Environment variables read only by the automation build: the path a save
+// goes to, and the file the chooser picks, without showing a dialog.
+inline constexpr const char* kSaveAsVariable = "QUILLBY_TEST_SAVE_AS";
+inline constexpr const char* kOpenFileVariable = "QUILLBY_TEST_OPEN_FILE";
+
+// A download is the page's own when it fetches a blob that a document of the
+// application's origin made: nothing else can mint such an address.
+bool isPageDownload(std::string_view uri, std::string_view origin);
+
+// The name the save dialog proposes: the page's suggestion without any
+// folder part, or a plain default.
+std::string proposedSaveName(std::string_view suggested);
+
+struct FileOverrides {
+  std::optional<std::string> saveAs;
+  std::optional<std::string> openFile;
+};
+
+class PageFiles {
+ public:
+  PageFiles(WebKitWebContext* context, WebKitWebView* view, GtkWindow* window, std::string origin,
+            FileOverrides overrides);
+  PageFiles(const PageFiles&) = delete;
+  PageFiles& operator=(const PageFiles&) = delete;
+  ~PageFiles();
+
+ private:
+  struct Download;
+
+  static void onDownloadStarted(WebKitWebContext* context, WebKitDownload* download, gpointer self);
+  static gboolean onDecideDestination(WebKitDownload* download, gchar* suggested, gpointer self);
+  static void onDownloadEnded(WebKitDownload* download, gpointer self);
+  static gboolean onRunFileChooser(WebKitWebView* view, WebKitFileChooserRequest* request, gpointer self);
+
+  void forget(WebKitDownload* download);
+
+  WebKitWebView* m_view;
+  GtkWindow* m_window;
+  std::string m_origin;
+  FileOverrides m_overrides;
+  std::vector<std::unique_ptr<Download>> m_downloads;
+  SignalConnection m_downloadStarted;
+  SignalConnection m_runFileChooser;
+};
+
+}  // namespace quillby

@@ -1,0 +1,166 @@
+#include "core/records.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/json.h"
+
+namespace quillby {
+namespace {
+
+const StoredEntries kEntries{
+    .stats = R"({"streak":2,"best":5,"totalSessions":41})",
+    .care = R"({"dailyGoal":3,"sessionLog":{"2026-03-01":2,"2026-03-02":0,"2026-03-06":4},"treats":1,)"
+            R"("happiness":70.30000000000001,"health":80,"lastEvaluatedDate":"2026-03-06",)"
+            R"("unlockedDecorations":[],"note":"caf\u00e9 \ud83d\ude00"})",
+    .breed = "ginger",
+};
+
+std::string documentWith(const std::string& entries, const std::string& head = R"("format":"quillby-records","version":1)") {
+  return "{" + head + R"(,"exportedAt":"2026-03-07T10:00:00.000Z","entries":{)" + entries + "}}";
+}
+
+TEST(Records, TheDocumentCarriesEachEntryTextExactly) {
+  const std::string doc = writeRecordsDocument(kEntries, 1772877600000.0);
+  EXPECT_EQ(doc.substr(0, 82),
+            R"({"format":"quillby-records","version":1,"exportedAt":"2026-03-07T10:00:00.000Z","e)");
+  const RecordsCheck check = checkRecordsDocument(doc);
+  ASSERT_EQ(check.problem, RecordsProblem::none) << recordsProblemMessage(check.problem, check.detail);
+  ASSERT_TRUE(check.entries);
+  EXPECT_EQ(*check.entries, kEntries);
+}
+
+TEST(Records, TextsThatNeedEscapesComeBackByteForByte) {
+  const struct {
+    const char* name;
+    StoredEntries entries;
+  } cases[] = {
+      {"empty entries", {"", "", ""}},
+      {"quotes and controls in other members", {R"({"x":"a\"b\\c\n\u0001"})", R"({"y":"\t"})", "snowy"}},
+      {"non-ASCII breed", {"{}", "{}", "caf\xc3\xa9 \xf0\x9f\x98\x80"}},
+      {"escaped lone surrogate inside an entry's own JSON", {R"({"x":"\ud800"})", "{}", "snowy"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RecordsCheck check = checkRecordsDocument(writeRecordsDocument(c.entries, 0));
+    ASSERT_EQ(check.problem, RecordsProblem::none) << recordsProblemMessage(check.problem, check.detail);
+    EXPECT_EQ(*check.entries, c.entries);
+  }
+}
+
+TEST(Records, BadFilesAreRefusedWithTheirReason) {
+  const std::string good = writeRecordsDocument(kEntries, 0);
+  const std::string stats = R"("quillby-stats":"{}")";
+  const std::string care = R"("quillby-care":"{}")";
+  const std::string breed = R"("quillby-breed":"snowy")";
+  const struct {
+    const char* name;
+    std::string bytes;
+    RecordsProblem problem;
+    const char* message;
+  } cases[] = {
+      {"empty file", "", RecordsProblem::notJson, "Not imported: the file is not JSON."},
+      {"not JSON", "quillby-stats=5", RecordsProblem::notJson, "Not imported: the file is not JSON."},
+      {"trailing garbage", good + "x", RecordsProblem::notJson, "Not imported: the file is not JSON."},
+      {"cut in a string", good.substr(0, 60), RecordsProblem::truncated,
+       "Not imported: the file breaks off; it may be cut short."},
+      {"cut after a member", good.substr(0, good.size() - 1), RecordsProblem::truncated,
+       "Not imported: the file breaks off; it may be cut short."},
+      {"cut in a literal", R"({"format":tr)", RecordsProblem::truncated,
+       "Not imported: the file breaks off; it may be cut short."},
+      {"too large", std::string(kMaxRecordsBytes + 1, ' '), RecordsProblem::tooLarge,
+       "Not imported: the file is larger than 10 MB."},
+      {"raw encoded surrogate", documentWith(stats + "," + care + R"(,"quillby-breed":"a)" "\xed\xa0\x80" R"(")"),
+       RecordsProblem::notUtf8, "Not imported: the file is not UTF-8 text."},
+      {"invalid UTF-8 byte", "\xff" + good, RecordsProblem::notUtf8, "Not imported: the file is not UTF-8 text."},
+      {"escaped lone surrogate", documentWith(stats + "," + care + R"(,"quillby-breed":"a\udc00")"),
+       RecordsProblem::entryNotUnicode, "Not imported: the entry quillby-breed is not valid Unicode."},
+      {"deep nesting", R"({"format":"quillby-records","x":)" + std::string(100000, '[') + std::string(100000, ']') + "}",
+       RecordsProblem::tooDeep, "Not imported: the file nests too deeply."},
+      {"an array", "[1,2]", RecordsProblem::wrongFormat, "Not imported: this is not a Quillby records file."},
+      {"wrong format", documentWith(stats + "," + care + "," + breed, R"("format":"other","version":1)"),
+       RecordsProblem::wrongFormat, "Not imported: this is not a Quillby records file."},
+      {"no format", documentWith(stats + "," + care + "," + breed, R"("version":1)"), RecordsProblem::wrongFormat,
+       "Not imported: this is not a Quillby records file."},
+      {"newer version", documentWith(stats + "," + care + "," + breed, R"("format":"quillby-records","version":2)"),
+       RecordsProblem::newerVersion, "Not imported: the file is from a newer Quillby (version 2)."},
+      {"version as text", documentWith(stats + "," + care + "," + breed, R"("format":"quillby-records","version":"1")"),
+       RecordsProblem::badVersion, "Not imported: the file's version is not a whole number."},
+      {"fractional version", documentWith(stats + "," + care + "," + breed, R"("format":"quillby-records","version":1.5)"),
+       RecordsProblem::badVersion, "Not imported: the file's version is not a whole number."},
+      {"no entries", R"({"format":"quillby-records","version":1})", RecordsProblem::missingEntry,
+       "Not imported: the file has no entries."},
+      {"missing key", documentWith(stats + "," + breed), RecordsProblem::missingEntry,
+       "Not imported: the file has no quillby-care."},
+      {"entry of the wrong type", documentWith(stats + "," + R"("quillby-care":{})" + "," + breed),
+       RecordsProblem::entryNotText, "Not imported: the entry quillby-care is not text."},
+      {"breed null", documentWith(stats + "," + care + R"(,"quillby-breed":null)"), RecordsProblem::entryNotText,
+       "Not imported: the entry quillby-breed is not text."},
+      {"stats not JSON", documentWith(R"("quillby-stats":"{streak:1}",)" + care + "," + breed),
+       RecordsProblem::unreadableEntry, "Not imported: the entry quillby-stats could not be read."},
+      {"stats count as text", documentWith(R"("quillby-stats":"{\"streak\":\"4\"}",)" + care + "," + breed),
+       RecordsProblem::unreadableEntry, "Not imported: the entry quillby-stats could not be read."},
+      {"stats negative count", documentWith(R"("quillby-stats":"{\"best\":-1}",)" + care + "," + breed),
+       RecordsProblem::unreadableEntry, "Not imported: the entry quillby-stats could not be read."},
+      {"care an array", documentWith(stats + R"(,"quillby-care":"[]",)" + breed), RecordsProblem::unreadableEntry,
+       "Not imported: the entry quillby-care could not be read."},
+      {"care goal not a number", documentWith(stats + R"(,"quillby-care":"{\"dailyGoal\":\"three\"}",)" + breed),
+       RecordsProblem::unreadableEntry, "Not imported: the entry quillby-care could not be read."},
+      {"care log count not a number",
+       documentWith(stats + R"(,"quillby-care":"{\"sessionLog\":{\"2026-03-01\":true}}",)" + breed),
+       RecordsProblem::unreadableEntry, "Not imported: the entry quillby-care could not be read."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RecordsCheck check = checkRecordsDocument(c.bytes);
+    EXPECT_EQ(check.problem, c.problem);
+    EXPECT_FALSE(check.entries);
+    EXPECT_EQ(recordsProblemMessage(check.problem, check.detail), c.message);
+  }
+}
+
+TEST(Records, WhatTheProgramReadsAsStoredIsAccepted) {
+  const struct {
+    const char* name;
+    std::string stats;
+    std::string care;
+  } cases[] = {
+      {"null counts and other members", R"({"streak":null,"mine":[1]})", "{}"},
+      {"empty texts stand for no entry", "", ""},
+      {"care with members of other names", "{}", R"({"x":{"deep":[[[1]]]},"happiness":12.5})"},
+      {"care numbers written as text, which the program reads", "{}", R"({"dailyGoal":"3","sessionLog":{"2026-03-01":"2"}})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(statsEntryReadable(c.stats));
+    EXPECT_TRUE(careEntryReadable(c.care));
+  }
+}
+
+TEST(Records, SummaryCountsDaysWithSessions) {
+  const RecordsSummary summary = summarizeEntries(kEntries, "2026-03-07");
+  EXPECT_EQ(summary, (RecordsSummary{.totalSessions = 41, .best = 5, .daysWithSessions = 2, .breedId = "ginger"}));
+  EXPECT_EQ(summarizeEntries({"", "", ""}, "2026-03-07"),
+            (RecordsSummary{.totalSessions = 0, .best = 0, .daysWithSessions = 0, .breedId = "snowy"}));
+}
+
+TEST(Records, TimestampsAndNames) {
+  const struct {
+    double ms;
+    const char* text;
+  } cases[] = {
+      {0, "1970-01-01T00:00:00.000Z"},
+      {1772877600123.0, "2026-03-07T10:00:00.123Z"},
+      {951782400000.0, "2000-02-29T00:00:00.000Z"},
+      {-1, "1969-12-31T23:59:59.999Z"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(isoTimestamp(c.ms), c.text);
+  }
+  EXPECT_EQ(recordsFileName("2026-03-07"), "quillby-records-2026-03-07.json");
+}
+
+}  // namespace
+}  // namespace quillby

@@ -1,0 +1,50 @@
+#include "shell/page_files.h"
+
+#include <gtest/gtest.h>
+
+namespace quillby {
+namespace {
+
+TEST(PageFiles, OnlyBlobsOfTheApplicationsOriginAreSaved) {
+  const struct {
+    const char* uri;
+    bool allowed;
+  } cases[] = {
+      {"blob:quillby://app/5d2c1e0a-27f3-4c55-9c1e-5a0b7a1d4f10", true},
+      {"blob:quillby://app.evil/5d2c1e0a", false},
+      {"blob:quillby://apps/5d2c1e0a", false},
+      {"blob:quillby://app/", false},
+      {"blob:http://localhost:5173/5d2c1e0a", false},
+      {"quillby://app/index.html", false},
+      {"data:application/json,{}", false},
+      {"https://example.com/records.json", false},
+      {"file:///etc/passwd", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.uri);
+    EXPECT_EQ(isPageDownload(c.uri, "quillby://app"), c.allowed);
+  }
+  EXPECT_FALSE(isPageDownload("blob:/x", ""));
+}
+
+TEST(PageFiles, TheSaveDialogProposesABareFileName) {
+  const struct {
+    const char* suggested;
+    const char* proposed;
+  } cases[] = {
+      {"quillby-records-2026-03-07.json", "quillby-records-2026-03-07.json"},
+      {"../../.bashrc", ".bashrc"},
+      {"/etc/passwd", "passwd"},
+      {"a\\b.json", "b.json"},
+      {"", "quillby-records.json"},
+      {"..", "quillby-records.json"},
+      {"dir/", "quillby-records.json"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.suggested);
+    EXPECT_EQ(proposedSaveName(c.suggested), c.proposed);
+  }
+}
+
+}  // namespace
+}  // namespace quillby

@@ -1,0 +1,313 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/json.h"
+#include "core/records.h"
+#include "host/fake/fake_host.h"
+#include "ui/app.h"
+#include "ui/fake/fake_dom.h"
+#include "ui/records_panel.h"
+
+namespace quillby::ui {
+namespace {
+
+constexpr const char* kKeys[] = {"quillby-stats", "quillby-care", "quillby-breed"};
+
+// The app on the HISTORY tab, drawn into an in-memory document.
+struct HistoryScreen : FakeHost {
+  FakeDom dom;
+  std::unique_ptr<App> app;
+
+  void open() {
+    app = std::make_unique<App>(host, dom);
+    clock.advance(0);  // the second evaluation, just after the first render
+    app->onKey("3");
+  }
+
+  int button(const std::string& label) const {
+    for (int h : dom.all()) {
+      if (dom.node(h).tag == "button" && dom.text(h) == label) return h;
+    }
+    return 0;
+  }
+  void click(const std::string& label) {
+    const int h = button(label);
+    ASSERT_NE(h, 0) << "no button " << label;
+    dom.click(h);
+  }
+  std::string line() const { return dom.text(dom.first("records-line")); }
+  bool previewShown() const { return dom.first("records-preview") != 0; }
+  std::map<std::string, std::optional<std::string>> stored() const {
+    std::map<std::string, std::optional<std::string>> texts;
+    for (const char* key : kKeys) texts[key] = store.peek(key);
+    return texts;
+  }
+
+  // What the HISTORY tab shows apart from the records row: every node's tag,
+  // class, level, tooltip and own text, in document order.
+  std::string historyShown() const {
+    std::string shown;
+    const int records = dom.first("records");
+    for (int h : dom.all()) {
+      bool inRecords = false;
+      for (int up = h; up != 0 && dom.exists(up); up = dom.node(up).parent) inRecords = inRecords || up == records;
+      const FakeDom::Node& n = dom.node(h);
+      if (inRecords || n.tag == "canvas") continue;
+      auto attr = [&n](const char* name) { return n.attrs.count(name) ? n.attrs.at(name) : std::string(); };
+      shown += n.tag + "." + attr("class") + "[" + attr("data-level") + "|" + attr("title") + "]" + n.text + "\n";
+    }
+    return shown;
+  }
+};
+
+// A month of history: a session log over 30 days, counters to match, a
+// chosen cat, and a member of another version that must ride along.
+void putMonthOfHistory(MemoryStore& store) {
+  std::string log;
+  for (int i = 0; i < 30; ++i) {
+    char day[16];
+    std::snprintf(day, sizeof day, "%s-%02d", i < 24 ? "2026-02" : "2026-03", i < 24 ? 5 + i : i - 23);
+    log += std::string(log.empty() ? "" : ",") + "\"" + day + "\":" + std::to_string(i % 5);
+  }
+  store.put("quillby-care", "{\"dailyGoal\":3,\"sessionLog\":{" + log +
+                                "},\"treats\":9,\"happiness\":61.30000000000001,\"health\":77.25,"
+                                "\"lastEvaluatedDate\":\"2026-03-06\",\"unlockedDecorations\":[],\"since\":\"v0\"}");
+  store.put("quillby-stats", "{\"streak\":3,\"best\":9,\"totalSessions\":58,\"mine\":true}");
+  store.put("quillby-breed", "ginger");
+}
+
+TEST(AppRecords, AMonthExportedAndImportedIntoAFreshProfileIsTheSame) {
+  HistoryScreen from;
+  putMonthOfHistory(from.store);
+  from.open();
+  // A focus completed today, so that some texts are the app's own writing.
+  from.app->onKey(" ");
+  from.clock.advance(1500 * 1000.0);
+  from.app->onKey("r");
+  from.app->onKey("3");
+  from.click("EXPORT");
+  ASSERT_EQ(from.files.saved.size(), 1u);
+  EXPECT_EQ(from.files.saved[0].name, "quillby-records-2026-03-07.json");
+  const std::string document = from.files.saved[0].text;
+
+  HistoryScreen to;
+  to.open();
+  const std::string before = to.historyShown();
+  to.click("IMPORT");
+  ASSERT_TRUE(to.files.choosing());
+  to.files.pick(document);
+  ASSERT_TRUE(to.previewShown());
+  EXPECT_EQ(to.dom.text(to.dom.first("records-compare")),
+            "NOWFILESESSIONS059BEST09DAYS025CATSnowyGinger");
+  EXPECT_EQ(to.historyShown(), before) << "nothing changes before REPLACE";
+
+  to.click("REPLACE");
+  EXPECT_FALSE(to.previewShown());
+  EXPECT_EQ(to.line(), "Records imported.");
+  EXPECT_EQ(to.stored(), from.stored());
+  EXPECT_EQ(to.historyShown(), from.historyShown());
+  to.app->onKey("1");
+  EXPECT_EQ(to.dom.text(to.dom.first("change-cat-btn")), "Ginger \u2014 change cat");
+}
+
+TEST(AppRecords, ARefusedFileSaysWhyAndChangesNothing) {
+  const std::string good = writeRecordsDocument({"{}", "{}", "snowy"}, 0);
+  const struct {
+    const char* name;
+    std::optional<std::string> bytes;  // none: the host could not read the file
+    std::string line;
+  } cases[] = {
+      {"not JSON", "hello", "Not imported: the file is not JSON."},
+      {"truncated", good.substr(0, good.size() / 2), "Not imported: the file breaks off; it may be cut short."},
+      {"another format", R"({"format":"other","version":1})", "Not imported: this is not a Quillby records file."},
+      {"newer version", R"({"format":"quillby-records","version":7,"entries":{}})",
+       "Not imported: the file is from a newer Quillby (version 7)."},
+      {"too large", std::string(kMaxRecordsBytes + 1, ' '), "Not imported: the file is larger than 10 MB."},
+      {"unreadable entry",
+       R"({"format":"quillby-records","version":1,"entries":{"quillby-stats":"[","quillby-care":"{}","quillby-breed":"x"}})",
+       "Not imported: the entry quillby-stats could not be read."},
+      {"unreadable file", std::nullopt, "Not imported: the file could not be read."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HistoryScreen s;
+    putMonthOfHistory(s.store);
+    s.open();
+    const auto stored = s.stored();
+    const std::string shown = s.historyShown();
+    const int writes = s.store.writeAttempts();
+    s.click("IMPORT");
+    if (c.bytes) s.files.pick(*c.bytes);
+    else s.files.answer({.status = ChosenFile::Status::unreadable, .bytes = {}});
+    EXPECT_EQ(s.line(), c.line);
+    EXPECT_FALSE(s.previewShown());
+    EXPECT_EQ(s.stored(), stored);
+    EXPECT_EQ(s.store.writeAttempts(), writes);
+    EXPECT_EQ(s.historyShown(), shown);
+  }
+}
+
+TEST(AppRecords, CancelChangesNothing) {
+  HistoryScreen s;
+  putMonthOfHistory(s.store);
+  s.open();
+  const auto stored = s.stored();
+  s.click("IMPORT");
+  s.files.pick(writeRecordsDocument({"{}", "{}", "snowy"}, 0));
+  ASSERT_TRUE(s.previewShown());
+  s.click("CANCEL");
+  EXPECT_FALSE(s.previewShown());
+  EXPECT_EQ(s.line(), "");
+  EXPECT_EQ(s.stored(), stored);
+  EXPECT_EQ(s.dom.text(s.dom.byClass("stat-value")[2]), "58");
+}
+
+TEST(AppRecords, ImportWaitsWhileAPhaseIsUnderWay) {
+  HistoryScreen s;
+  s.open();
+  s.click("IMPORT");
+  s.files.pick(writeRecordsDocument({R"({"streak":1,"best":1,"totalSessions":1})", "{}", "snowy"}, 0));
+  ASSERT_TRUE(s.previewShown());
+  const auto stored = s.stored();
+  const struct {
+    const char* name;
+    const char* keys;  // pressed from ready
+  } cases[] = {
+      {"a running focus", " "},
+      {"a paused focus", "  "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* k = c.keys; *k; ++k) s.app->onKey(std::string(1, *k));
+    for (const char* label : {"IMPORT", "REPLACE"}) {
+      const FakeDom::Node& button = s.dom.node(s.button(label));
+      EXPECT_EQ(button.attrs.count("disabled"), 1u) << label;
+      EXPECT_EQ(button.attrs.count("title") ? button.attrs.at("title") : "", kImportWaitsTitle) << label;
+    }
+    s.click("REPLACE");
+    EXPECT_EQ(s.stored(), stored);
+    s.app->onKey("r");
+  }
+  // Once reset, the waiting import goes through.
+  const FakeDom::Node& import = s.dom.node(s.button("IMPORT"));
+  EXPECT_EQ(import.attrs.count("disabled"), 0u);
+  EXPECT_EQ(import.attrs.count("title"), 0u);
+  s.click("REPLACE");
+  EXPECT_EQ(s.store.peek("quillby-stats"), R"({"streak":1,"best":1,"totalSessions":1})");
+}
+
+TEST(AppRecords, AStoreThatRefusesTheImportKeepsTheOldRecords) {
+  HistoryScreen s;
+  putMonthOfHistory(s.store);
+  s.open();
+  const auto stored = s.stored();
+  s.click("IMPORT");
+  s.files.pick(writeRecordsDocument({"{}", "{}", "snowy"}, 0));
+  s.store.failWrites = true;
+  s.click("REPLACE");
+  EXPECT_EQ(s.line(), "Not imported: the records could not be stored; nothing was changed.");
+  EXPECT_EQ(s.stored(), stored);
+  EXPECT_EQ(s.dom.text(s.dom.byClass("stat-value")[2]), "58");
+}
+
+TEST(AppRecords, TheButtonsHaveNamesAndTheLineIsAStatus) {
+  HistoryScreen s;
+  s.open();
+  const struct {
+    const char* label;
+    const char* name;
+  } cases[] = {{"EXPORT", "export records"}, {"IMPORT", "import records"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const FakeDom::Node& button = s.dom.node(s.button(c.label));
+    EXPECT_EQ(button.attrs.at("aria-label"), c.name);
+    EXPECT_EQ(button.attrs.at("class"), "btn btn-ghost records-btn");
+  }
+  EXPECT_EQ(s.dom.node(s.dom.first("records-line")).attrs.at("role"), "status");
+  // The row comes after the legend.
+  const auto all = s.dom.all();
+  EXPECT_LT(std::find(all.begin(), all.end(), s.dom.first("heatmap-legend")),
+            std::find(all.begin(), all.end(), s.dom.first("records")));
+}
+
+// The documents the app handed the shell as backups so far.
+std::vector<StoredEntries> backups(const FakeHost& host) {
+  std::vector<StoredEntries> out;
+  for (const auto& message : host.shell.sentOfType("records-backup")) {
+    const auto body = json::parse(message.body);
+    EXPECT_TRUE(body && body->find("document") && body->find("document")->isString());
+    if (!body || !body->find("document")) continue;
+    const RecordsCheck check = checkRecordsDocument(body->find("document")->asString());
+    EXPECT_TRUE(check.entries) << recordsProblemMessage(check.problem, check.detail);
+    if (check.entries) out.push_back(*check.entries);
+  }
+  return out;
+}
+
+StoredEntries storedEntries(const MemoryStore& store) {
+  return {store.peek("quillby-stats").value_or(""), store.peek("quillby-care").value_or(""),
+          store.peek("quillby-breed").value_or("")};
+}
+
+TEST(AppRecords, TheFirstChangeOfEachDayHandsTheShellABackupOfEveryEntry) {
+  HistoryScreen s;
+  putMonthOfHistory(s.store);
+  s.open();
+  // Starting on the day after the last judged one changes nothing.
+  EXPECT_TRUE(backups(s).empty());
+  for (int day = 0; day < 3; ++day) {
+    SCOPED_TRACE(day);
+    s.app->onKey("2");
+    s.app->onKey("f");  // a treat for the cat changes the care record
+    auto sent = backups(s);
+    ASSERT_EQ(sent.size(), static_cast<std::size_t>(day + 1));
+    EXPECT_EQ(sent.back(), storedEntries(s.store));
+    s.app->onKey("p");  // a second change the same day sends nothing
+    EXPECT_EQ(backups(s).size(), static_cast<std::size_t>(day + 1));
+    // Off the ROOM tab, whose cat would step its frames all day.
+    s.app->onKey("3");
+    s.clock.advance(24 * 3600 * 1000.0);
+  }
+}
+
+TEST(AppRecords, ABackupHoldsAllOfTheEventsChanges) {
+  HistoryScreen s;
+  putMonthOfHistory(s.store);
+  s.open();
+  s.app->onKey(" ");
+  s.clock.advance(1500 * 1000.0);
+  // The completed focus wrote the counters, then the log.
+  const auto sent = backups(s);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0], storedEntries(s.store));
+  EXPECT_NE(sent[0].care.find("\"2026-03-07\":1"), std::string::npos);
+}
+
+TEST(AppRecords, ANewProfileIsBackedUpAtStart) {
+  HistoryScreen s;
+  s.open();
+  const auto sent = backups(s);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0], storedEntries(s.store));
+}
+
+TEST(AppRecords, WithoutAShellTheNextChangeTriesAgain) {
+  HistoryScreen s;
+  s.shell.connected = false;
+  s.open();
+  EXPECT_TRUE(s.shell.sent().empty());
+  s.shell.connected = true;
+  s.click("IMPORT");
+  s.files.pick(writeRecordsDocument({"{}", "{}", "tabby"}, 0));
+  s.click("REPLACE");
+  const auto sent = backups(s);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].breed, "tabby");
+}
+
+}  // namespace
+}  // namespace quillby::ui
