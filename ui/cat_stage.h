@@ -4,9 +4,9 @@
 // animation state and redraws alone when that changes.
 //
 // Every motion on the stage is worked out here from its keyframes and curve
-// and written to the page only when what it draws moves by a whole pixel (for
-// the mouse, a pixel of its own art), on one timer that wakes for the next
-// such moment: a running CSS animation would have the page drawn at display
+// and written to the page in whole pixels (for the mouse, cells of its own
+// art), only when what it draws has moved, on one timer that wakes for the
+// next such moment: a running CSS animation would have the page drawn at display
 // rate, however few of those frames change a pixel.
 #pragma once
 
@@ -49,7 +49,7 @@ inline constexpr int kHeartPulseMs = 900;
 inline constexpr double kMergeMs = 5;
 
 // How often motion is drawn. Every rendering update of the page costs the
-// web view several milliseconds of CPU whatever it changes (about 1.4 % of a
+// web view several milliseconds of CPU whatever it changes (1 to 2 % of a
 // core for each update a second, measured on this page), so the motions that
 // run for as long as a state lasts are drawn at most 4 times a second and
 // ride on the frame steps and clock ticks that are drawn anyway: the z z z,

@@ -219,9 +219,10 @@ test('keys typed into a text entry are ignored', async () => {
 test('a tick writes only the clock text and the bar width', async () => {
   await withApp({}, async (page) => {
     await page.keyboard.press(' ');
-    // Up to just before the second tick, so that the cat's frame steps and
-    // the mouse's moves stay out of what is observed.
-    await page.clock.runFor(1999);
+    // Up to just before the first tick, before the mouse's first move, so
+    // that the cat's frame steps and the mouse's glides, which a tick draws
+    // along when they fall together, stay out of what is observed.
+    await page.clock.runFor(999);
     await page.evaluate(() => {
       window.mutations = [];
       new MutationObserver((list) => {
@@ -236,7 +237,7 @@ test('a tick writes only the clock text and the bar width', async () => {
     await page.clock.runFor(1);
     const seen = await page.evaluate(() => window.mutations);
     assert.deepEqual([...new Set(seen)].sort(), ['attributes:progress-fill:style', 'childList:timer-display:']);
-    assert.equal(await clock(page), '24:58');
+    assert.equal(await clock(page), '24:59');
   });
 });
 
