@@ -63,13 +63,12 @@ std::string localDateKey() {
   return text ? text : "";
 }
 
-// Test builds may name the files that the save and open dialogs would ask
-// for; the shipped program always asks.
+// Test builds may name the file that the save dialog would ask for; the
+// shipped program always asks.
 FileOverrides fileOverrides(bool automation) {
   FileOverrides overrides;
   if (!automation) return overrides;
   if (const char* path = g_getenv(kSaveAsVariable)) overrides.saveAs = path;
-  if (const char* path = g_getenv(kOpenFileVariable)) overrides.openFile = path;
   return overrides;
 }
 

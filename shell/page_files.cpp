@@ -144,11 +144,6 @@ void PageFiles::forget(WebKitDownload* download) {
 
 gboolean PageFiles::onRunFileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer data) {
   auto* self = static_cast<PageFiles*>(data);
-  if (self->m_overrides.openFile) {
-    const char* files[] = {self->m_overrides.openFile->c_str(), nullptr};
-    webkit_file_chooser_request_select_files(request, files);
-    return TRUE;
-  }
   auto held = std::make_shared<GObjectPtr<WebKitFileChooserRequest>>(
       GObjectPtr<WebKitFileChooserRequest>::retain(request));
   askForFile(self->m_window, GTK_FILE_CHOOSER_ACTION_OPEN, "Import records", "_Open", {},

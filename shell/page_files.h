@@ -1,7 +1,7 @@
 // The page's file traffic through the desktop's own dialogs: a download that
 // the page made itself is saved where the user says, and the page's file
-// input opens the desktop's file chooser. Test builds may name the files in
-// the environment instead of asking.
+// input opens the desktop's file chooser. Test builds may name the file a
+// save goes to in the environment instead of asking.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -17,10 +17,10 @@
 
 namespace quillby {
 
-// Environment variables read only by the automation build: the path a save
-// goes to, and the file the chooser picks, without showing a dialog.
+// Read only by the automation build: the path a save goes to, without a
+// dialog. A view under automation never asks its program for a file to open:
+// WebKit answers the page's file chooser with the files the driver gave.
 inline constexpr const char* kSaveAsVariable = "QUILLBY_TEST_SAVE_AS";
-inline constexpr const char* kOpenFileVariable = "QUILLBY_TEST_OPEN_FILE";
 
 // A download is the page's own when it fetches a blob that a document of the
 // application's origin made: nothing else can mint such an address.
@@ -32,7 +32,6 @@ std::string proposedSaveName(std::string_view suggested);
 
 struct FileOverrides {
   std::optional<std::string> saveAs;
-  std::optional<std::string> openFile;
 };
 
 class PageFiles {

@@ -1,16 +1,22 @@
 // EXPORT and IMPORT in the real window: the file goes out through WebKit's
-// download and the shell's save dialog, and comes back through the page's
-// file input and the shell's file chooser. The test build takes the paths
-// those dialogs would ask for from the environment.
+// download and the shell's save handling, which in the test build takes the
+// path the dialog would ask for from the environment, and comes back through
+// the page's file input, which WebKit answers under automation with the file
+// the driver hands it.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import * as h from './window_harness.mjs';
 
 const skip = h.skipReason();
 const keys = ['quillby-stats', 'quillby-care', 'quillby-breed'];
+
+function todayKey() {
+  const d = new Date();
+  return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
+}
 
 function monthOfHistory() {
   const sessionLog = {};
@@ -42,7 +48,6 @@ describe('records through the desktop dialogs', { skip: skip ?? false, timeout: 
     driver = await h.Driver.start({
       ...h.appEnv(display, home),
       QUILLBY_TEST_SAVE_AS: exportPath,
-      QUILLBY_TEST_OPEN_FILE: importPath,
     });
     session = await driver.newSession(h.automationBinary);
     await session.waitForUi();
@@ -71,6 +76,12 @@ describe('records through the desktop dialogs', { skip: skip ?? false, timeout: 
   }
 
   const click = async (css) => session.click(await session.find(css));
+  // IMPORT opens the page's file chooser; the driver picks the file.
+  async function importFile(path) {
+    await click('button[aria-label="import records"]');
+    const input = await session.find('#quillby-file-input');
+    await session.command('POST', `/element/${input}/value`, { text: path });
+  }
   const line = () => session.script("return document.querySelector('.records-line').textContent;");
 
   test('EXPORT saves the stored texts and IMPORT puts them back into an empty profile byte for byte', async () => {
@@ -92,11 +103,12 @@ describe('records through the desktop dialogs', { skip: skip ?? false, timeout: 
     assert.deepEqual(keys.map((k) => document.entries[k]), texts);
 
     await restartPageWith({});
-    assert.notDeepEqual(await stored(), texts);
+    const empty = await stored();
+    assert.notDeepEqual(empty, texts);
     writeFileSync(importPath, text);
-    await click('button[aria-label="import records"]');
+    await importFile(importPath);
     await h.waitFor('the import preview', () => session.script("return document.querySelector('.records-preview') !== null;"));
-    assert.deepEqual(await stored(), (await stored()), 'nothing changes before REPLACE');
+    assert.deepEqual(await stored(), empty, 'nothing changes before REPLACE');
     await click('button[aria-label="replace records with the file\'s"]');
     await h.waitFor('the import', async () => (await line()) === 'Records imported.');
     assert.deepEqual(await stored(), texts);
@@ -108,12 +120,12 @@ describe('records through the desktop dialogs', { skip: skip ?? false, timeout: 
     await restartPageWith(monthOfHistory());
     const before = await stored();
     writeFileSync(importPath, 'not json');
-    await click('button[aria-label="import records"]');
+    await importFile(importPath);
     await h.waitFor('the refusal', async () => (await line()) === 'Not imported: the file is not JSON.');
     assert.deepEqual(await stored(), before);
   });
 
-  test('the shell saves no download that the page did not make itself', async () => {
+  test('a download the page did not make is neither saved nor shown in place of the page', async () => {
     rmSync(exportPath, { force: true });
     await session.script(`
       const a = document.createElement('a');
@@ -122,7 +134,70 @@ describe('records through the desktop dialogs', { skip: skip ?? false, timeout: 
       document.body.appendChild(a);
       a.click();
       a.remove();`);
-    await h.waitFor('the refusal in the log', () => driver.log().includes('refused a download the page did not make'));
-    assert.equal(existsSync(exportPath), false);
+    // The page's own export goes through after it, and only it is saved.
+    await click('button[aria-label="export records"]');
+    const saved = await h.waitFor('the exported file', () => {
+      try {
+        return JSON.parse(readFileSync(exportPath, 'utf8'));
+      } catch {
+        return null;
+      }
+    });
+    assert.equal(saved.format, 'quillby-records');
+    assert.equal(await session.script("return location.protocol + document.querySelectorAll('.crt-screen').length;"),
+      'quillby:1');
+  });
+
+  test('the first change of the day leaves one backup of the records under the data folder', async () => {
+    const folder = join(home.env.XDG_DATA_HOME, 'quillby', 'backups');
+    const file = join(folder, `records-${todayKey()}.json`);
+    const backup = await h.waitFor('the day\'s backup', () => {
+      try {
+        return JSON.parse(readFileSync(file, 'utf8'));
+      } catch {
+        return null;
+      }
+    });
+    assert.equal(backup.format, 'quillby-records');
+    assert.deepEqual(Object.keys(backup.entries), keys);
+    assert.deepEqual(readdirSync(folder), [`records-${todayKey()}.json`], 'one file a day, no temporary files left');
+  });
+});
+
+describe('an unwritable backups folder', { skip: skip ?? false, timeout: 180000 }, () => {
+  let display;
+  let home;
+  let driver;
+  let session;
+
+  before(async () => {
+    display = await h.startDisplay();
+    home = h.makeHome();
+    // A file where the folder should be: no backup can be written.
+    mkdirSync(join(home.env.XDG_DATA_HOME, 'quillby'), { recursive: true });
+    writeFileSync(join(home.env.XDG_DATA_HOME, 'quillby', 'backups'), 'not a folder');
+    driver = await h.Driver.start(h.appEnv(display, home));
+    session = await driver.newSession(h.automationBinary);
+    await session.waitForUi();
+  });
+
+  after(async () => {
+    await session?.delete().catch(() => {});
+    await driver?.stop();
+    await display?.stop();
+    home?.remove();
+  });
+
+  test('shows nothing, writes one log line and the program goes on', async () => {
+    const failures = () => driver.log().split('\n').filter((l) => l.includes('no backup of the records today'));
+    // The entries a new profile starts with are its first change.
+    await h.waitFor('the log line', () => failures().length > 0);
+    await session.pressKey('3');
+    await h.waitFor('the HISTORY tab', () => session.script("return document.querySelector('.records') !== null;"));
+    assert.equal(await session.script("return document.querySelector('.records-line').textContent;"), '');
+    // The countdown still runs.
+    await session.pressKey(' ');
+    await h.waitFor('the countdown', () => session.script("return document.querySelector('button[aria-label=\"import records\"]').disabled;"));
+    assert.equal(failures().length, 1);
   });
 });
