@@ -8,6 +8,7 @@
 #include "core/care.h"
 #include "core/focus_timer.h"
 #include "core/json.h"
+#include "core/number_text.h"
 
 namespace quillby {
 
@@ -121,11 +122,16 @@ std::string isoTimestamp(double unixMs) {
 std::string recordsFileName(const DateKey& today) { return "quillby-records-" + today + ".json"; }
 
 std::string writeRecordsDocument(const StoredEntries& entries, double unixMs) {
-  return "{" + json::quote(kFormatMember) + ":" + json::quote(kRecordsFormat) + "," + json::quote(kVersionMember) +
-         ":" + std::to_string(kRecordsVersion) + "," + json::quote(kExportedAtMember) + ":" +
-         json::quote(isoTimestamp(unixMs)) + "," + json::quote(kEntriesMember) + ":{" + json::quote(kStatsKey) + ":" +
-         json::quote(entries.stats) + "," + json::quote(kCareKey) + ":" + json::quote(entries.care) + "," +
-         json::quote(kBreedKey) + ":" + json::quote(entries.breed) + "}}";
+  json::Value stored = json::Value::object();
+  stored.set(std::string(kStatsKey), json::Value::string(entries.stats));
+  stored.set(std::string(kCareKey), json::Value::string(entries.care));
+  stored.set(std::string(kBreedKey), json::Value::string(entries.breed));
+  json::Value document = json::Value::object();
+  document.set(std::string(kFormatMember), json::Value::string(std::string(kRecordsFormat)));
+  document.set(std::string(kVersionMember), json::Value::number(kRecordsVersion));
+  document.set(std::string(kExportedAtMember), json::Value::string(isoTimestamp(unixMs)));
+  document.set(std::string(kEntriesMember), std::move(stored));
+  return json::stringify(document);
 }
 
 bool statsEntryReadable(std::string_view text) {
@@ -177,7 +183,7 @@ RecordsCheck checkRecordsDocument(std::string_view bytes) {
     return refuse(RecordsProblem::badVersion);
   }
   if (version->asNumber() > kRecordsVersion) {
-    return refuse(RecordsProblem::newerVersion, json::formatNumber(version->asNumber()));
+    return refuse(RecordsProblem::newerVersion, numberText(version->asNumber()));
   }
   const json::Value* listed = document->find(kEntriesMember);
   if (!listed || !listed->isObject()) return refuse(RecordsProblem::missingEntry, std::string(kEntriesMember));
