@@ -158,8 +158,11 @@ test('a tab switch that removes the stage leaves no pending timer behind', async
     await page.clock.runFor(1000);
     await page.keyboard.press('r');
     await page.keyboard.press('3');
+    // The shell hears of the reset with the next second, when no tick is left
+    // to carry it.
+    await page.clock.runFor(1000);
     assert.equal(await live(), 1);  // the annoyed cat's clear goes on without its stage
-    await page.clock.runFor(2400);
+    await page.clock.runFor(1400);
     assert.equal(await live(), 0);
   });
 });

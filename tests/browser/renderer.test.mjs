@@ -83,11 +83,14 @@ test('a completed focus is drawn in exactly one redraw', async () => {
     await page.clock.runFor(1);
     assert.equal(await page.evaluate(() => window.redraws.length), 1);
     assert.equal(await page.locator('.phase-label').textContent(), 'BREAK');
-    // A plain tick is two writes in one call: the clock and the bar. (The
-    // break's first tick also stops the bar gliding, as after any big move.)
+    // A plain tick is one call: the clock and the bar, with whatever steps of
+    // the sleeping cat's marks ride on it. (The break's first tick also stops
+    // the bar gliding, as after any big move.)
     await page.clock.runFor(1998);
     await page.evaluate(() => { window.redraws = []; });
     await page.clock.runFor(2);
-    assert.deepEqual(await page.evaluate(() => window.redraws), [2]);
+    const [writes, ...more] = await page.evaluate(() => window.redraws);
+    assert.deepEqual(more, []);
+    assert.ok(writes >= 2, `${writes} writes`);
   });
 });

@@ -104,7 +104,8 @@ test('FEED with one treat: +8 and +3, the click, hearts for 900 ms, then disable
     assert.deepEqual([record.treats, record.happiness, record.health], [0, 58, 63]);
     assert.deepEqual(await widths(page), ['58%', '63%']);
     // The change glides; the showing of the tab before it did not.
-    assert.deepEqual(await glides(page, 2), ['care-fill-happy width to 58%', 'care-fill-health width to 63%']);
+    // Both start in the same frame, so their order is not fixed.
+    assert.deepEqual((await glides(page, 2)).sort(), ['care-fill-happy width to 58%', 'care-fill-health width to 63%']);
     assert.deepEqual(await page.locator('.care-fill').first().evaluate((f) => {
       const s = getComputedStyle(f);
       return [s.transitionProperty, s.transitionDuration, s.transitionTimingFunction];

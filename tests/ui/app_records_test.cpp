@@ -69,7 +69,7 @@ struct HistoryScreen : FakeHost {
 void putMonthOfHistory(MemoryStore& store) {
   std::string log;
   for (int i = 0; i < 30; ++i) {
-    char day[16];
+    char day[32];
     std::snprintf(day, sizeof day, "%s-%02d", i < 24 ? "2026-02" : "2026-03", i < 24 ? 5 + i : i - 23);
     log += std::string(log.empty() ? "" : ",") + "\"" + day + "\":" + std::to_string(i % 5);
   }
