@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -18,25 +19,10 @@ constexpr std::string_view kFormatMember = "format";
 constexpr std::string_view kVersionMember = "version";
 constexpr std::string_view kExportedAtMember = "exportedAt";
 constexpr std::string_view kEntriesMember = "entries";
-constexpr std::string_view kDefaultBreedId = "snowy";
 
 constexpr std::array<std::string_view, 3> kStatsMembers = {"streak", "best", "totalSessions"};
 constexpr std::array<std::string_view, 7> kCareFields = {
     "dailyGoal", "sessionLog", "treats", "happiness", "health", "lastEvaluatedDate", "unlockedDecorations"};
-
-// Days since 1970-01-01 to a proleptic Gregorian date.
-CivilDate civilFromDays(long long days) {
-  days += 719468;
-  const long long era = (days >= 0 ? days : days - 146096) / 146097;
-  const long long dayOfEra = days - era * 146097;
-  const long long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const long long monthIndex = (5 * dayOfYear + 2) / 153;
-  const int day = static_cast<int>(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
-  const int month = static_cast<int>(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
-  const int year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
-  return {year, month, day};
-}
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF. A
 // lone surrogate from the string escapes arrives in its three-byte form and
@@ -112,9 +98,10 @@ std::string isoTimestamp(double unixMs) {
     rest += 86'400'000;
     --days;
   }
-  const CivilDate date = civilFromDays(days);
+  const std::chrono::year_month_day date{std::chrono::sys_days{std::chrono::days{days}}};
   char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02lld:%02lld:%02lld.%03lldZ", date.year, date.month, date.day,
+  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02lld:%02lld:%02lld.%03lldZ", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
                 rest / 3'600'000, rest / 60'000 % 60, rest / 1000 % 60, rest % 1000);
   return text;
 }
@@ -244,7 +231,7 @@ RecordsSummary summarizeEntries(const StoredEntries& entries, const DateKey& tod
   return {.totalSessions = stats.totalSessions,
           .best = stats.best,
           .daysWithSessions = days,
-          .breedId = entries.breed.empty() ? std::string(kDefaultBreedId) : entries.breed};
+          .breedId = entries.breed};
 }
 
 }  // namespace quillby

@@ -82,6 +82,7 @@ struct RecordsSummary {
   int totalSessions = 0;
   int best = 0;
   int daysWithSessions = 0;
+  // As stored: the empty text stands for the default breed.
   std::string breedId;
 
   friend bool operator==(const RecordsSummary&, const RecordsSummary&) = default;

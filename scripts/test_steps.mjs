@@ -9,7 +9,7 @@ import { readFileSync } from 'node:fs';
 const targets = process.argv.slice(2);
 
 // Pass and fail counts from the closing lines of ctest and of node's test
-// runner (its TAP and its spec reporter), or null when the output has none.
+// runner (its TAP and its human-readable reporter), or null when the output has none.
 function countsOf(output) {
   const ctest = /(\d+)% tests passed, (\d+) tests? failed out of (\d+)/.exec(output);
   if (ctest) return { passed: Number(ctest[3]) - Number(ctest[2]), failed: Number(ctest[2]) };
