@@ -142,7 +142,7 @@ TEST(Records, SummaryCountsDaysWithSessions) {
   const RecordsSummary summary = summarizeEntries(kEntries, "2026-03-07");
   EXPECT_EQ(summary, (RecordsSummary{.totalSessions = 41, .best = 5, .daysWithSessions = 2, .breedId = "ginger"}));
   EXPECT_EQ(summarizeEntries({"", "", ""}, "2026-03-07"),
-            (RecordsSummary{.totalSessions = 0, .best = 0, .daysWithSessions = 0, .breedId = "snowy"}));
+            (RecordsSummary{.totalSessions = 0, .best = 0, .daysWithSessions = 0, .breedId = ""}));  // the default cat
 }
 
 TEST(Records, TimestampsAndNames) {
