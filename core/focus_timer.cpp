@@ -89,24 +89,60 @@ void FocusTimer::replaceStored(StoredStats stored) {
 }
 
 void FocusTimer::start() {
-  if (m_phase == Phase::ready) {
-    m_phase = Phase::focus;
-    m_secondsLeft = kFocusSeconds;
-  }
+  if (m_phase == Phase::ready) enterFocus();
+  m_pausedByLock = false;
   setRunning(true);
   notifyChange();
 }
 
 void FocusTimer::pause() {
+  m_pausedByLock = false;
   setRunning(false);
   notifyChange();
 }
 
-void FocusTimer::reset() {
-  const bool abandon = m_phase == Phase::focus && m_secondsLeft > 0 && m_secondsLeft < kFocusSeconds;
-  setRunning(false);
+void FocusTimer::enterFocus() {
+  m_phase = Phase::focus;
+  m_phaseSeconds = m_settings.focusSeconds();
+  m_secondsLeft = m_phaseSeconds;
+  m_waitedWhileLocked = false;
+}
+
+void FocusTimer::enterReady() {
   m_phase = Phase::ready;
-  m_secondsLeft = kFocusSeconds;
+  m_phaseSeconds = m_settings.focusSeconds();
+  m_secondsLeft = m_phaseSeconds;
+  m_pausedByLock = false;
+  m_waitedWhileLocked = false;
+}
+
+void FocusTimer::setSettings(const TimerSettings& settings) {
+  if (settings == m_settings) return;
+  m_settings = settings;
+  if (m_phase == Phase::ready) enterReady();
+  notifyChange();
+}
+
+void FocusTimer::setScreenLocked(bool locked) {
+  if (locked) {
+    if (!m_settings.pauseWhenLocked || m_phase != Phase::focus || !m_running) return;
+    setRunning(false);
+    m_pausedByLock = true;
+    m_waitedWhileLocked = true;
+  } else {
+    if (!m_pausedByLock) return;
+    m_pausedByLock = false;
+    setRunning(true);
+  }
+  notifyChange();
+}
+
+void FocusTimer::reset() {
+  // The focus keeps the length it started with, whatever the settings say
+  // now, so a focus with all of its seconds left is still no abandon.
+  const bool abandon = m_phase == Phase::focus && m_secondsLeft > 0 && m_secondsLeft < m_phaseSeconds;
+  setRunning(false);
+  enterReady();
   if (abandon) {
     if (m_stats.streak != 0) {
       m_stats.streak = 0;
@@ -175,17 +211,25 @@ void FocusTimer::completeFocus(double endedAtMs) {
   m_stats.streak = streak;
   m_stats.totalSessions = std::min(m_stats.totalSessions + 1, kMaxCount);
   m_stats.best = std::min(std::max(m_stats.best, streak), kMaxCount);
-  const bool isLongBreak = streak % kLongBreakInterval == 0;
+  const bool isLongBreak = streak % m_settings.longBreakEvery == 0;
   m_phase = Phase::breakTime;
-  m_secondsLeft = isLongBreak ? kLongBreakSeconds : kShortBreakSeconds;
+  m_phaseSeconds = isLongBreak ? m_settings.longBreakSeconds() : m_settings.shortBreakSeconds();
+  m_secondsLeft = m_phaseSeconds;
+  m_pausedByLock = false;
+  m_waitedWhileLocked = false;
   writeStats();
   if (auto onFocusComplete = m_callbacks.onFocusComplete) onFocusComplete(streak, isLongBreak);
 }
 
 void FocusTimer::completeBreak() {
-  setRunning(false);
-  m_phase = Phase::ready;
-  m_secondsLeft = kFocusSeconds;
+  // With auto-start the countdown runs straight on into the next focus, as
+  // a focus runs into its break.
+  if (m_settings.autoStartFocus) {
+    enterFocus();
+  } else {
+    setRunning(false);
+    enterReady();
+  }
   if (auto onBreakComplete = m_callbacks.onBreakComplete) onBreakComplete();
 }
 

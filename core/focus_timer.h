@@ -1,5 +1,6 @@
-// The focus countdown: a 25-minute focus rolling into a 5- or 15-minute break,
-// the streak counters and their stored form.
+// The focus countdown: a focus rolling into a short or long break (25, 5 and
+// 15 minutes unless the user's settings say otherwise), the streak counters
+// and their stored form.
 #pragma once
 
 #include <functional>
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "core/json.h"
+#include "core/timer_settings.h"
 #include "host/key_value_store.h"
 #include "host/timers.h"
 
@@ -71,9 +73,24 @@ class FocusTimer {
   void pause();
   void reset();
 
+  // The lengths and rhythm to use. A phase under way keeps the length it
+  // started with; the next phase takes the new one, and `ready` shows the
+  // new focus length at once.
+  void setSettings(const TimerSettings& settings);
+  const TimerSettings& settings() const { return m_settings; }
+
+  // The screen's lock state. With pauseWhenLocked set, a running focus
+  // stops when the screen locks and runs on when it unlocks; a break runs
+  // on regardless.
+  void setScreenLocked(bool locked);
+  // Whether the focus under way stood still for a locked screen.
+  bool waitedWhileLocked() const { return m_waitedWhileLocked; }
+
   Phase phase() const { return m_phase; }
   bool isRunning() const { return m_running; }
   int secondsLeft() const { return m_secondsLeft; }
+  // The full length of the phase under way; in `ready`, of the next focus.
+  int phaseSeconds() const { return m_phaseSeconds; }
   const TimerStats& stats() const { return m_stats; }
   int streak() const { return m_stats.streak; }
   int best() const { return m_stats.best; }
@@ -104,6 +121,8 @@ class FocusTimer {
   void takeSeconds(long long seconds, long long takenBefore);
   void completeFocus(double endedAtMs);
   void completeBreak();
+  void enterFocus();
+  void enterReady();
   void writeStats();
   void notifyChange();
 
@@ -116,6 +135,12 @@ class FocusTimer {
   Phase m_phase = Phase::ready;
   bool m_running = false;
   int m_secondsLeft = kFocusSeconds;
+  int m_phaseSeconds = kFocusSeconds;
+  TimerSettings m_settings;
+  // Set while a focus stands still for a locked screen, so that the unlock
+  // resumes only what the lock paused.
+  bool m_pausedByLock = false;
+  bool m_waitedWhileLocked = false;
   TimerStats m_stats;
   json::Value m_otherMembers = json::Value::object();
   bool m_readFailed = false;

@@ -1,0 +1,106 @@
+// The user's own rhythm: the focus and break lengths, how often the long
+// break comes, and the two options about starting and pausing by themselves,
+// with their stored form.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/json.h"
+#include "host/key_value_store.h"
+
+namespace quillby {
+
+inline constexpr std::string_view kSettingsKey = "quillby-settings";
+
+struct TimerSettings {
+  int focusMinutes = 25;
+  int shortBreakMinutes = 5;
+  int longBreakMinutes = 15;
+  // A completed focus whose new streak is a multiple of this earns the long
+  // break.
+  int longBreakEvery = 4;
+  // After a break, the next focus starts without a press.
+  bool autoStartFocus = false;
+  // A running focus stands still while the screen is locked.
+  bool pauseWhenLocked = false;
+
+  int focusSeconds() const { return focusMinutes * 60; }
+  int shortBreakSeconds() const { return shortBreakMinutes * 60; }
+  int longBreakSeconds() const { return longBreakMinutes * 60; }
+
+  friend bool operator==(const TimerSettings&, const TimerSettings&) = default;
+};
+
+// One whole-number setting: its stored member, its range and its default.
+struct NumberSetting {
+  std::string_view member;
+  int least;
+  int most;
+  int TimerSettings::*field;
+};
+
+inline constexpr std::array<NumberSetting, 4> kNumberSettings = {{
+    {"focusMinutes", 5, 120, &TimerSettings::focusMinutes},
+    {"shortBreakMinutes", 1, 30, &TimerSettings::shortBreakMinutes},
+    {"longBreakMinutes", 5, 60, &TimerSettings::longBreakMinutes},
+    {"longBreakEvery", 2, 8, &TimerSettings::longBreakEvery},
+}};
+
+struct FlagSetting {
+  std::string_view member;
+  bool TimerSettings::*field;
+};
+
+inline constexpr std::array<FlagSetting, 2> kFlagSettings = {{
+    {"autoStartFocus", &TimerSettings::autoStartFocus},
+    {"pauseWhenLocked", &TimerSettings::pauseWhenLocked},
+}};
+
+// The stored object as read, every member kept as it stands (a value this
+// program cannot use included), and the settings that apply.
+struct StoredSettings {
+  TimerSettings settings;
+  json::Value object = json::Value::object();
+};
+
+// Anything that is not a JSON object gives the defaults; a member that is
+// missing, of the wrong type, fractional or out of range gives its default.
+StoredSettings readStoredSettings(std::string_view text);
+
+// Whether every member present reads as itself, nothing falling back to a
+// default. The empty text stands for no entry.
+bool settingsEntryReadable(std::string_view text);
+
+// The owner of the settings entry. Nothing is written until the user changes
+// a setting, so a user who never does keeps no entry at all; a change writes
+// the members it changed and leaves every other member as it was stored.
+class SettingsModel {
+ public:
+  explicit SettingsModel(KeyValueStore& store);
+
+  const TimerSettings& settings() const { return m_stored.settings; }
+
+  // The user's change. A value out of its range is brought into it.
+  void change(TimerSettings next);
+  // Every setting back to its default, each member written anew.
+  void resetToDefaults();
+  // Takes over a newly stored entry, as a restart would read it.
+  void replaceStored(std::string_view text);
+
+  void setOnChange(std::function<void()> onChange) { m_onChange = std::move(onChange); }
+
+ private:
+  void apply(TimerSettings next, bool every);
+
+  KeyValueStore& m_store;
+  StoredSettings m_stored;
+  // The entry could not be read: its members are unknown, so nothing of it
+  // is written back until the user changes a setting.
+  bool m_readFailed = false;
+  std::function<void()> m_onChange;
+};
+
+}  // namespace quillby
