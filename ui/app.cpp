@@ -8,6 +8,7 @@
 #include "ui/phase_notice.h"
 #include "ui/records_panel.h"
 #include "ui/room_view.h"
+#include "ui/settings_panel.h"
 #include "ui/timer_view.h"
 
 namespace quillby::ui {
@@ -27,6 +28,7 @@ App::App(Host& host, DomSink& dom)
       m_notifier(host.notifier),
       m_timers(host.timers, [this] { flush(); }),
       m_watchedStore(host.store),
+      m_settings(m_watchedStore),
       m_timer(m_watchedStore, m_timers, host.clock),
       m_care(m_watchedStore, host.calendar),
       m_stageHost{m_timers, host.clock, host.random, host.motion},
@@ -45,7 +47,12 @@ App::App(Host& host, DomSink& dom)
       .onBreakComplete = [this] { onBreakComplete(); },
       .onAbandon = [this] { onAbandon(); },
   });
+  m_timer.setSettings(m_settings.settings());
   m_timer.setOnChange([this] { invalidate(); });
+  m_settings.setOnChange([this] {
+    m_timer.setSettings(m_settings.settings());
+    invalidate();
+  });
   m_care.setOnChange([this] { invalidate(); });
   m_renderer.setAfterEvent([this] { flush(); });
   listenToShell();
@@ -69,7 +76,7 @@ App::App(Host& host, DomSink& dom)
 }
 
 App::~App() {
-  for (const char* type : {"start", "pause", "reset"}) m_shell.receive(type, {});
+  for (const char* type : {"start", "pause", "reset", "screen-lock"}) m_shell.receive(type, {});
   m_timers.cancel(m_secondEvaluation);
   m_timers.cancel(m_annoyedClear);
 }
@@ -88,18 +95,28 @@ void App::flush() {
 
 TimerStatus App::timerStatus() const {
   const Phase phase = m_timer.phase();
-  int phaseSeconds = kFocusSeconds;
-  if (phase == Phase::breakTime) phaseSeconds = m_longBreak ? kLongBreakSeconds : kShortBreakSeconds;
   return {.phase = phase,
           .secondsLeft = m_timer.secondsLeft(),
           .running = m_timer.isRunning(),
-          .phaseSeconds = phaseSeconds};
+          .phaseSeconds = m_timer.phaseSeconds(),
+          .longBreak = phase == Phase::breakTime && m_longBreak};
 }
 
 void App::listenToShell() {
   m_shell.receive("start", [this](std::string_view) { onShellCommand(&App::startFromShell); });
   m_shell.receive("pause", [this](std::string_view) { onShellCommand(&App::pauseFromShell); });
   m_shell.receive("reset", [this](std::string_view) { onShellCommand(&App::resetFromShell); });
+  m_shell.receive("screen-lock", [this](std::string_view body) {
+    onScreenLock(body);
+    flush();
+  });
+}
+
+void App::onScreenLock(std::string_view body) {
+  const auto message = json::parse(body);
+  const json::Value* locked = message && message->isObject() ? message->find("locked") : nullptr;
+  if (!locked || !locked->isBoolean()) return;
+  m_timer.setScreenLocked(locked->asBoolean());
 }
 
 void App::onShellCommand(void (App::*command)()) {
@@ -202,8 +219,30 @@ void App::showTab(Tab tab) {
   invalidate();
 }
 
+void App::closeSettings() {
+  m_settingsOpen = false;
+  m_settingsField = -1;
+  ++m_settingsCloses;
+  invalidate();
+}
+
+bool App::settingsKey(std::string_view key) {
+  if (!m_settingsOpen) return false;
+  if (key == "escape") {
+    closeSettings();
+    return true;
+  }
+  if (auto next = stepNumberSetting(m_settings.settings(), m_settingsField, key)) {
+    m_settings.change(*next);
+    return true;
+  }
+  return false;
+}
+
 void App::onKey(std::string_view key) {
-  if (key == " ") {
+  if (settingsKey(key)) {
+    // Handled by the dialog.
+  } else if (key == " ") {
     startOrPause();
   } else if (key == "r") {
     clickWrapped(&FocusTimer::reset);
@@ -224,7 +263,7 @@ void App::onKey(std::string_view key) {
 std::vector<Element> App::timerTab() {
   const Phase phase = m_timer.phase();
   const FirstControl first = firstControl(phase, m_timer.isRunning());
-  const double progress = progressPercent(phase, m_timer.secondsLeft(), m_longBreak);
+  const double progress = progressPercent(m_timer.secondsLeft(), m_timer.phaseSeconds());
   if (progress != m_barShown) {
     m_barGlides = progressGlides(m_barShown, progress);
     m_barShown = progress;
@@ -244,6 +283,9 @@ std::vector<Element> App::timerTab() {
       }));
   items.push_back(
       Element("div").withKey("timer-display").cls("timer-display").text(formatClock(m_timer.secondsLeft())));
+  if (m_timer.waitedWhileLocked()) {
+    items.push_back(Element("div").withKey("lock-note").cls("lock-note").text("PAUSED WHILE LOCKED"));
+  }
   Element fill = Element("div").cls("progress-fill").css("width", cssNumber(progress, "%"));
   if (!m_barGlides) fill.style.emplace_back("transition", "none");
   items.push_back(Element("div").withKey("progress").cls("progress-track").child(std::move(fill)));
@@ -459,6 +501,11 @@ Element App::render() {
           .child(Element("header")
                      .cls("header-row")
                      .child(Element("h1").cls("title").text("QUILLBY"))
+                     .child(settingsButton(m_settingsCloses,
+                                           [this] {
+                                             m_settingsOpen = true;
+                                             invalidate();
+                                           }))
                      .child(Element("button")
                                 .cls("mute-btn")
                                 .attr("aria-label", "toggle sound")
@@ -489,6 +536,14 @@ Element App::render() {
                                               invalidate();
                                             }})
                                  .withKey("picker"));
+  }
+  if (m_settingsOpen) {
+    bezel.children.push_back(settingsPanel({.settings = m_settings.settings(),
+                                            .onChange = [this](TimerSettings next) { m_settings.change(next); },
+                                            .onReset = [this] { m_settings.resetToDefaults(); },
+                                            .onClose = [this] { closeSettings(); },
+                                            .onFocusNumber = [this](int index) { m_settingsField = index; }})
+                                 .withKey("settings"));
   }
   return bezel;
 }

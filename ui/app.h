@@ -11,6 +11,7 @@
 #include "core/care.h"
 #include "core/focus_timer.h"
 #include "core/records.h"
+#include "core/timer_settings.h"
 #include "host/host.h"
 #include "sound/sound_cues.h"
 #include "ui/cat_stage.h"
@@ -62,6 +63,12 @@ class App {
   // closes the dialog.
   void chooseBreed(std::string_view id);
   void writeBreed();
+  // The SETTINGS dialog: opened by the header's gear; the keys that step the
+  // focused number setting while it is open.
+  void closeSettings();
+  bool settingsKey(std::string_view key);
+  // The shell's word on the screen lock.
+  void onScreenLock(std::string_view body);
 
   // The ROOM and HISTORY tabs, and the room's care actions: each spends a
   // treat if there is one, then plays the click cue and raises the pulse.
@@ -98,6 +105,7 @@ class App {
   EventTimers m_timers;
   // Declared before the owners that write through it.
   WatchedStore m_watchedStore;
+  SettingsModel m_settings;
   FocusTimer m_timer;
   CareModel m_care;
   TimerId m_secondEvaluation = kNoTimer;
@@ -122,6 +130,12 @@ class App {
   // left alone until the user chooses a breed.
   bool m_breedUnread = false;
   bool m_pickerOpen = false;
+  bool m_settingsOpen = false;
+  // The number setting that has keyboard focus in the dialog, or -1.
+  int m_settingsField = -1;
+  // Raised at each close of the dialog, which hands the keyboard back to
+  // the gear.
+  int m_settingsCloses = 0;
   FileExchange& m_files;
   WallClock& m_wallClock;
   LocalCalendar& m_calendar;

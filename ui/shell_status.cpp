@@ -21,6 +21,7 @@ std::string statusBody(const TimerStatus& status) {
   body.set("secondsLeft", json::Value::number(status.secondsLeft));
   body.set("running", json::Value::boolean(status.running));
   body.set("phaseSeconds", json::Value::number(status.phaseSeconds));
+  if (status.longBreak) body.set("longBreak", json::Value::boolean(true));
   return json::stringify(body);
 }
 

@@ -20,11 +20,15 @@ struct TimerStatus {
   // The length of the phase, so that the shell can tell a long break and
   // show how far the phase has come.
   int phaseSeconds = kFocusSeconds;
+  // Whether the break under way is the long one: with the user's own
+  // lengths a short break may be longer than the usual long one.
+  bool longBreak = false;
 
   friend bool operator==(const TimerStatus&, const TimerStatus&) = default;
 };
 
-// {"phase":"focus","secondsLeft":1453,"running":true,"phaseSeconds":1500}
+// {"phase":"focus","secondsLeft":1453,"running":true,"phaseSeconds":1500}, and
+// "longBreak":true during a long break.
 std::string statusBody(const TimerStatus& status);
 
 class StatusReporter {

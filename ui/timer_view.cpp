@@ -36,7 +36,11 @@ std::string_view phaseLabel(Phase phase, bool longBreak) {
 double progressPercent(Phase phase, int secondsLeft, bool longBreak) {
   int total = kFocusSeconds;
   if (phase == Phase::breakTime) total = longBreak ? kLongBreakSeconds : kShortBreakSeconds;
-  const double progress = 1.0 - static_cast<double>(secondsLeft) / total;
+  return progressPercent(secondsLeft, total);
+}
+
+double progressPercent(int secondsLeft, int phaseSeconds) {
+  const double progress = 1.0 - static_cast<double>(secondsLeft) / phaseSeconds;
   return std::min(100.0, progress * 100.0);
 }
 

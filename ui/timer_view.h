@@ -19,6 +19,8 @@ std::string_view phaseLabel(Phase phase, bool longBreak);
 
 // How full the progress bar is, in percent, at most 100.
 double progressPercent(Phase phase, int secondsLeft, bool longBreak);
+// The same for a phase of the given full length.
+double progressPercent(int secondsLeft, int phaseSeconds);
 
 // Whether the bar glides from one width to the next, in percent. A second of
 // a focus moves the bar by a quarter of a pixel, of a break by about one:

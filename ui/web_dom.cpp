@@ -58,6 +58,9 @@ EM_JS(void, quillby_dom_apply, (int table, const int* words, int length, int cou
     if (node.quillbyHandle) nodes.delete(node.quillbyHandle);
     for (var c = node.firstElementChild; c; c = c.nextElementSibling) forget(c);
   };
+  // An element drawn with data-take-focus, or whose value for it changed,
+  // takes the keyboard once the batch is on the page.
+  var takesFocus = null;
   for (var i = 0; i < count; i++) {
     if (p + 2 > end) broken('operation ' + i + ' of ' + count + ' is past the end');
     var op = H[p], node = nodes.get(H[p + 1]), start = p;
@@ -77,7 +80,13 @@ EM_JS(void, quillby_dom_apply, (int table, const int* words, int length, int cou
         forget(node);
         p += 2;
         break;
-      case K.setAttr: node.setAttribute(str(p + 2), str(p + 4)); p += 6; break;
+      case K.setAttr: {
+        var name = str(p + 2);
+        node.setAttribute(name, str(p + 4));
+        if (name === 'data-take-focus') takesFocus = node;
+        p += 6;
+        break;
+      }
       case K.removeAttr: node.removeAttribute(str(p + 2)); p += 4; break;
       case K.setStyle: node.style.setProperty(str(p + 2), str(p + 4)); p += 6; break;
       case K.removeStyle: node.style.removeProperty(str(p + 2)); p += 4; break;
@@ -118,6 +127,7 @@ EM_JS(void, quillby_dom_apply, (int table, const int* words, int length, int cou
     if (p > end) broken('operation ' + i + ' of ' + count + ' (code ' + H[start] + ') runs past the end');
   }
   if (p !== end) broken((end - p) + ' words left after ' + count + ' operations');
+  if (takesFocus && takesFocus.isConnected) takesFocus.focus();
   // A hook for tests and benchmarks that count redraws.
   var trace = globalThis['quillbyTrace'];
   if (typeof trace === 'function') trace(count);

@@ -1,0 +1,134 @@
+// The SETTINGS dialog driven by the keyboard alone: every control reached
+// with Tab, changed with the keys, its value said through its role, the
+// choice stored and used by the next phase; and axe-core finds nothing.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { createRequire } from 'node:module';
+import { serveDist, withApp as harnessWithApp, screen, minutes } from './harness.mjs';
+
+const axePath = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
+
+let server;
+before(async () => {
+  server = await serveDist();
+});
+after(() => server.close());
+
+const withApp = (options, body) => harnessWithApp(server, options, body);
+const focused = (page) => page.evaluate(() => {
+  const e = document.activeElement;
+  return e.id || e.getAttribute('aria-label') || e.className;
+});
+const spin = (page, id) => page.locator(`#${id}`).evaluate((e) => [
+  e.getAttribute('role'), e.getAttribute('aria-valuenow'), e.getAttribute('aria-valuetext'),
+  e.getAttribute('aria-valuemin'), e.getAttribute('aria-valuemax'),
+]);
+const settings = async (page) => JSON.parse(await screen.stored(page, 'quillby-settings'));
+
+test('the dialog with the keyboard alone: open, step, toggle, reset, close', async () => {
+  await withApp({}, async (page) => {
+    // Nothing is stored until the user changes something.
+    assert.equal(await screen.stored(page, 'quillby-settings'), null);
+    // The gear sits in the header beside the sound toggle.
+    assert.deepEqual(await page.locator('.header-row > *').evaluateAll((els) => els.map((e) => e.className)),
+      ['title', 'settings-btn', 'mute-btn']);
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(page), 'settings');
+    await page.keyboard.press('Enter');
+    await page.locator('.settings-panel').waitFor();
+    assert.equal(await page.locator('.settings-panel').getAttribute('role'), 'dialog');
+    // The keyboard lands on the first setting.
+    assert.equal(await focused(page), 'settings-focus');
+    assert.deepEqual(await spin(page, 'settings-focus'), ['spinbutton', '25', '25 minutes', '5', '120']);
+    for (let i = 0; i < 5; i++) await page.keyboard.press('ArrowUp');
+    await page.keyboard.press('PageUp');
+    assert.deepEqual(await spin(page, 'settings-focus'), ['spinbutton', '35', '35 minutes', '5', '120']);
+    // The ready screen shows the new length at once, behind the dialog.
+    assert.equal(await screen.clock(page), '35:00');
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(page), 'settings-short-break');
+    await page.keyboard.press('Home');
+    assert.deepEqual(await spin(page, 'settings-short-break'), ['spinbutton', '1', '1 minute', '1', '30']);
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('End');
+    assert.deepEqual(await spin(page, 'settings-long-break'), ['spinbutton', '60', '60 minutes', '5', '60']);
+    await page.keyboard.press('ArrowUp');
+    assert.equal((await spin(page, 'settings-long-break'))[1], '60');
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowDown');
+    assert.deepEqual(await spin(page, 'settings-long-break-every'), ['spinbutton', '2', '2 focuses', '2', '8']);
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(page), 'settings-auto-start');
+    assert.equal(await page.locator('#settings-auto-start').getAttribute('aria-checked'), 'false');
+    await page.keyboard.press('Enter');
+    assert.equal(await page.locator('#settings-auto-start').getAttribute('aria-checked'), 'true');
+    assert.equal(await page.locator('#settings-auto-start').textContent(), 'ON');
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(page), 'settings-pause-locked');
+    await page.keyboard.press('Enter');
+    assert.deepEqual(await settings(page), {
+      focusMinutes: 35, shortBreakMinutes: 1, longBreakMinutes: 60, longBreakEvery: 2,
+      autoStartFocus: true, pauseWhenLocked: true,
+    });
+    // SPACE still drives the timer while the dialog is open.
+    await page.keyboard.press(' ');
+    assert.deepEqual(await screen.buttons(page), ['PAUSE', 'RESET']);
+    assert.equal(await page.locator('#settings-pause-locked').getAttribute('aria-checked'), 'true');
+    await page.keyboard.press(' ');
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(page), 'btn btn-ghost settings-reset');
+    await page.keyboard.press('Enter');
+    assert.deepEqual(await settings(page), {
+      focusMinutes: 25, shortBreakMinutes: 5, longBreakMinutes: 15, longBreakEvery: 4,
+      autoStartFocus: false, pauseWhenLocked: false,
+    });
+    // The focus under way kept the length it started with.
+    assert.equal(await screen.clock(page), '35:00');
+    await page.keyboard.press('Escape');
+    assert.equal(await page.locator('.settings-panel').count(), 0);
+    assert.equal(await focused(page), 'settings');
+  });
+});
+
+test('the bar and the clock follow the lengths of the phase under way', async () => {
+  const storage = {
+    'quillby-settings': JSON.stringify({ focusMinutes: 10, shortBreakMinutes: 2, longBreakEvery: 2, autoStartFocus: true }),
+  };
+  await withApp({ storage }, async (page) => {
+    assert.equal(await screen.clock(page), '10:00');
+    await page.keyboard.press(' ');
+    await page.clock.runFor(minutes(5));
+    assert.equal(await screen.clock(page), '05:00');
+    assert.equal(await screen.fillWidth(page), '50%');
+    await page.clock.runFor(minutes(5));
+    assert.equal(await screen.label(page), 'BREAK');
+    assert.equal(await screen.clock(page), '02:00');
+    await page.clock.runFor(minutes(1));
+    assert.equal(await screen.fillWidth(page), '50%');
+    // The next focus starts by itself, and its completion earns the long break.
+    await page.clock.runFor(minutes(1));
+    assert.equal(await screen.label(page), 'FOCUS');
+    assert.deepEqual(await screen.buttons(page), ['PAUSE', 'RESET']);
+    await page.clock.runFor(minutes(10));
+    assert.equal(await screen.label(page), 'LONG BREAK');
+    assert.equal(await screen.clock(page), '15:00');
+    assert.deepEqual(await screen.stats(page), ['2', '2', '2']);
+  });
+});
+
+test('axe-core finds nothing with the dialog open', async () => {
+  await withApp({ clock: false }, async (page) => {
+    await page.locator('.settings-btn').click();
+    await page.locator('.settings-panel').waitFor();
+    await page.addScriptTag({ path: axePath });
+    const result = await page.evaluate(() => window.axe.run(document, {
+      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'] },
+      rules: { 'label-content-name-mismatch': { enabled: false } },
+    }));
+    assert.deepEqual(
+      result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`),
+      [],
+    );
+  });
+});

@@ -1,0 +1,207 @@
+#include "ui/settings_panel.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "ui/pixel_canvas.h"
+
+namespace quillby::ui {
+
+namespace {
+
+struct NumberRow {
+  const char* label;
+  const char* id;
+  const char* unit;  // what the value counts, singular and plural
+  const char* units;
+  const char* shorter;
+  const char* longer;
+};
+
+// In the order of kNumberSettings.
+constexpr NumberRow kNumberRows[] = {
+    {"FOCUS", "settings-focus", "minute", "minutes", "shorter focus", "longer focus"},
+    {"SHORT BREAK", "settings-short-break", "minute", "minutes", "shorter short break", "longer short break"},
+    {"LONG BREAK", "settings-long-break", "minute", "minutes", "shorter long break", "longer long break"},
+    {"LONG BREAK AFTER", "settings-long-break-every", "focus", "focuses", "fewer focuses before a long break",
+     "more focuses before a long break"},
+};
+
+struct FlagRow {
+  const char* label;
+  const char* id;
+};
+
+constexpr FlagRow kFlagRows[] = {
+    {"start the next focus after a break", "settings-auto-start"},
+    {"pause a focus while the screen is locked", "settings-pause-locked"},
+};
+
+constexpr const char* kGearColor = "#b9f6c8";
+
+// An 8 × 8 gear with an open hub, in the screen's green.
+std::vector<PixelRect> gearRects() {
+  const PixelRect cells[] = {
+      {3, 0, 2, 1, {}}, {1, 1, 6, 1, {}}, {0, 3, 1, 2, {}}, {7, 3, 1, 2, {}}, {1, 2, 2, 4, {}}, {5, 2, 2, 4, {}},
+      {3, 2, 2, 1, {}}, {3, 5, 2, 1, {}}, {1, 6, 6, 1, {}}, {3, 7, 2, 1, {}},
+  };
+  std::vector<PixelRect> rects;
+  for (PixelRect r : cells) {
+    r.color = kGearColor;
+    rects.push_back(std::move(r));
+  }
+  return rects;
+}
+
+std::string valueText(int value, const NumberRow& row) {
+  return std::to_string(value) + " " + (value == 1 ? row.unit : row.units);
+}
+
+}  // namespace
+
+std::optional<TimerSettings> stepNumberSetting(const TimerSettings& settings, int index, std::string_view key) {
+  if (index < 0 || index >= static_cast<int>(kNumberSettings.size())) return std::nullopt;
+  const NumberSetting& s = kNumberSettings[static_cast<std::size_t>(index)];
+  const int page = s.most - s.least > 10 ? 5 : 1;
+  int value = settings.*s.field;
+  if (key == "arrowup" || key == "arrowright") value += 1;
+  else if (key == "arrowdown" || key == "arrowleft") value -= 1;
+  else if (key == "pageup") value += page;
+  else if (key == "pagedown") value -= page;
+  else if (key == "home") value = s.least;
+  else if (key == "end") value = s.most;
+  else return std::nullopt;
+  TimerSettings next = settings;
+  next.*s.field = std::clamp(value, s.least, s.most);
+  return next;
+}
+
+Element settingsButton(int focusTurn, std::function<void()> onOpen) {
+  Element button = Element("button")
+                       .cls("settings-btn")
+                       .attr("aria-label", "settings")
+                       .attr("aria-haspopup", "dialog")
+                       .onClick(std::move(onOpen))
+                       .child(pixelCanvas({.rects = gearRects(),
+                                           .gridW = 8,
+                                           .gridH = 8,
+                                           .cellPx = 1,
+                                           .displaySize = 16,
+                                           .className = {},
+                                           .style = {}})
+                                  .attr("aria-hidden", "true"));
+  if (focusTurn > 0) button.attrs.emplace_back("data-take-focus", std::to_string(focusTurn));
+  return button;
+}
+
+Element settingsPanel(SettingsPanelProps props) {
+  auto onChange = std::make_shared<std::function<void(TimerSettings)>>(std::move(props.onChange));
+  auto onClose = std::make_shared<std::function<void()>>(std::move(props.onClose));
+  auto onFocus = std::make_shared<std::function<void(int)>>(std::move(props.onFocusNumber));
+  const TimerSettings settings = props.settings;
+  auto change = [onChange](TimerSettings next) {
+    if (*onChange) (*onChange)(next);
+  };
+  auto close = [onClose] {
+    if (*onClose) (*onClose)();
+  };
+
+  Element list = Element("div").cls("settings-list");
+  for (std::size_t i = 0; i < kNumberSettings.size(); ++i) {
+    const NumberSetting& s = kNumberSettings[i];
+    const NumberRow& row = kNumberRows[i];
+    const int value = settings.*s.field;
+    const int index = static_cast<int>(i);
+    auto step = [change, settings, index](const char* key) {
+      return [change, settings, index, key] {
+        if (auto next = stepNumberSetting(settings, index, key)) change(*next);
+      };
+    };
+    const std::string labelId = std::string(row.id) + "-label";
+    Element spin = Element("div")
+                       .cls("settings-value")
+                       .attr("id", row.id)
+                       .attr("role", "spinbutton")
+                       .attr("tabindex", "0")
+                       .attr("aria-labelledby", labelId)
+                       .attr("aria-valuemin", std::to_string(s.least))
+                       .attr("aria-valuemax", std::to_string(s.most))
+                       .attr("aria-valuenow", std::to_string(value))
+                       .attr("aria-valuetext", valueText(value, row))
+                       .text(std::to_string(value))
+                       .on("focus", [onFocus, index] { if (*onFocus) (*onFocus)(index); })
+                       .on("blur", [onFocus] { if (*onFocus) (*onFocus)(-1); });
+    // The dialog opens with the keyboard on its first setting.
+    if (i == 0) spin.attrs.emplace_back("data-take-focus", "1");
+    // The spin button takes the keyboard; the − and + beside it serve the
+    // pointer and are left out of the tab order.
+    list.children.push_back(
+        Element("div")
+            .withKey(row.id)
+            .cls("settings-row")
+            .child(Element("span").cls("settings-label").attr("id", labelId).text(row.label))
+            .child(Element("button")
+                       .cls("settings-step")
+                       .attr("tabindex", "-1")
+                       .attr("aria-label", row.shorter)
+                       .text("-")
+                       .onClick(step("arrowdown")))
+            .child(std::move(spin))
+            .child(Element("button")
+                       .cls("settings-step")
+                       .attr("tabindex", "-1")
+                       .attr("aria-label", row.longer)
+                       .text("+")
+                       .onClick(step("arrowup"))));
+  }
+  for (std::size_t i = 0; i < kFlagSettings.size(); ++i) {
+    const FlagSetting& s = kFlagSettings[i];
+    const FlagRow& row = kFlagRows[i];
+    const bool on = settings.*s.field;
+    const std::string labelId = std::string(row.id) + "-label";
+    list.children.push_back(
+        Element("div")
+            .withKey(row.id)
+            .cls("settings-row")
+            .child(Element("span").cls("settings-label").attr("id", labelId).text(row.label))
+            .child(Element("button")
+                       .cls(on ? "settings-switch settings-switch-on" : "settings-switch")
+                       .attr("id", row.id)
+                       .attr("role", "switch")
+                       .attr("aria-checked", on ? "true" : "false")
+                       .attr("aria-labelledby", labelId)
+                       .text(on ? "ON" : "OFF")
+                       .onClick([change, settings, field = s.field] {
+                         TimerSettings next = settings;
+                         next.*field = !(settings.*field);
+                         change(next);
+                       })));
+  }
+
+  return Element("div")
+      .cls("settings-backdrop")
+      .onSelfClick(close)
+      .child(Element("div")
+                 .cls("settings-panel")
+                 .attr("role", "dialog")
+                 .attr("aria-modal", "true")
+                 .attr("aria-labelledby", "settings-title")
+                 .child(Element("div")
+                            .cls("settings-header")
+                            .child(Element("h2").cls("settings-title").attr("id", "settings-title").text("SETTINGS"))
+                            .child(Element("button")
+                                       .cls("settings-close")
+                                       .attr("aria-label", "close")
+                                       .text("\u00d7")
+                                       .onClick(close)))
+                 .child(std::move(list))
+                 .child(Element("button")
+                            .cls("btn btn-ghost settings-reset")
+                            .text("RESET TO DEFAULTS")
+                            .onClick(props.onReset)));
+}
+
+}  // namespace quillby::ui
