@@ -113,6 +113,7 @@ std::string writeRecordsDocument(const StoredEntries& entries, double unixMs) {
   stored.set(std::string(kStatsKey), json::Value::string(entries.stats));
   stored.set(std::string(kCareKey), json::Value::string(entries.care));
   stored.set(std::string(kBreedKey), json::Value::string(entries.breed));
+  if (entries.settings) stored.set(std::string(kSettingsKey), json::Value::string(*entries.settings));
   json::Value document = json::Value::object();
   document.set(std::string(kFormatMember), json::Value::string(std::string(kRecordsFormat)));
   document.set(std::string(kVersionMember), json::Value::number(kRecordsVersion));
@@ -196,6 +197,15 @@ RecordsCheck checkRecordsDocument(std::string_view bytes) {
     }
     *w.text = entry->asString();
   }
+  // The settings came later, so a document may lack them; where present they
+  // are checked as the other entries are.
+  if (const json::Value* entry = listed->find(kSettingsKey)) {
+    const std::string key(kSettingsKey);
+    if (!entry->isString()) return refuse(RecordsProblem::entryNotText, key);
+    if (!isUnicodeText(entry->asString())) return refuse(RecordsProblem::entryNotUnicode, key);
+    if (!settingsEntryReadable(entry->asString())) return refuse(RecordsProblem::unreadableEntry, key);
+    entries.settings = entry->asString();
+  }
   return {.problem = RecordsProblem::none, .detail = {}, .entries = std::move(entries)};
 }
 
@@ -231,7 +241,8 @@ RecordsSummary summarizeEntries(const StoredEntries& entries, const DateKey& tod
   return {.totalSessions = stats.totalSessions,
           .best = stats.best,
           .daysWithSessions = days,
-          .breedId = entries.breed};
+          .breedId = entries.breed,
+          .settings = entries.settings ? readStoredSettings(*entries.settings).settings : TimerSettings{}};
 }
 
 }  // namespace quillby

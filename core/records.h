@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/date_key.h"
+#include "core/timer_settings.h"
 
 namespace quillby {
 
@@ -20,11 +21,14 @@ inline constexpr std::size_t kMaxRecordsBytes = 10 * 1024 * 1024;
 // The document itself nests two deep; the entries are text inside it.
 inline constexpr int kMaxRecordsDepth = 16;
 
-// The three stored entries, each exactly as the store holds it.
+// The stored entries, each exactly as the store holds it. The settings are
+// carried only where the user has set them; a document without them (as
+// every one before them) stands for no settings entry, the defaults.
 struct StoredEntries {
   std::string stats;
   std::string care;
   std::string breed;
+  std::optional<std::string> settings = std::nullopt;
 
   friend bool operator==(const StoredEntries&, const StoredEntries&) = default;
 };
@@ -84,6 +88,7 @@ struct RecordsSummary {
   int daysWithSessions = 0;
   // As stored: the empty text stands for the default breed.
   std::string breedId;
+  TimerSettings settings = TimerSettings{};
 
   friend bool operator==(const RecordsSummary&, const RecordsSummary&) = default;
 };

@@ -357,7 +357,8 @@ Element App::historyTab() {
     current = RecordsSummary{.totalSessions = m_timer.totalSessions(),
                              .best = m_timer.best(),
                              .daysWithSessions = days,
-                             .breedId = m_breedId};
+                             .breedId = m_breedId,
+                             .settings = m_settings.settings()};
     incoming = summarizeEntries(*m_importing, m_care.todayKey());
   }
   view.children.push_back(recordsPanel({.importAllowed = importAllowed(),
@@ -382,6 +383,10 @@ std::optional<StoredEntries> App::readEntries() {
     // No entry is written as the empty text, which reads the same.
     *text = read.value.value_or(std::string());
   }
+  // The settings go with the records only once the user has set them.
+  const ItemRead settings = m_store.getItem(kSettingsKey);
+  if (settings.failed) return std::nullopt;
+  if (settings.value && !settings.value->empty()) entries.settings = settings.value;
   return entries;
 }
 
@@ -442,6 +447,8 @@ void App::replaceRecords() {
   }
   const StoredEntries incoming = std::move(*m_importing);
   m_importing.reset();
+  const std::string incomingSettings = incoming.settings.value_or(std::string());
+  const std::string beforeSettings = before->settings.value_or(std::string());
   const struct {
     std::string_view key;
     const std::string& incoming;
@@ -450,8 +457,11 @@ void App::replaceRecords() {
       {kStatsKey, incoming.stats, before->stats},
       {kCareKey, incoming.care, before->care},
       {kBreedKey, incoming.breed, before->breed},
+      {kSettingsKey, incomingSettings, beforeSettings},
   };
-  for (std::size_t i = 0; i < std::size(entries); ++i) {
+  // With no settings on either side there is no settings entry to write.
+  const std::size_t count = incoming.settings || before->settings ? std::size(entries) : std::size(entries) - 1;
+  for (std::size_t i = 0; i < count; ++i) {
     if (m_store.setItem(entries[i].key, entries[i].incoming)) continue;
     // All or nothing: the entries already replaced get their old texts back.
     for (std::size_t j = 0; j < i; ++j) (void)m_store.setItem(entries[j].key, entries[j].before);
@@ -463,6 +473,7 @@ void App::replaceRecords() {
   m_care.replaceRecord(incoming.care.empty() ? defaultCareRecord(today) : parseCareRecord(incoming.care, today));
   m_breedId = incoming.breed.empty() ? std::string(kDefaultBreedId) : incoming.breed;
   m_breedUnread = false;
+  m_settings.replaceStored(incomingSettings);
   m_recordsLine = "Records imported.";
 }
 

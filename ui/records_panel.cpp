@@ -1,6 +1,7 @@
 #include "ui/records_panel.h"
 
 #include <utility>
+#include <vector>
 
 #include "sprites/breeds.h"
 
@@ -22,6 +23,27 @@ Element compareRow(std::string label, std::string now, std::string incoming) {
       .child(Element("th").attr("scope", "row").text(std::move(label)))
       .child(Element("td").text(std::move(now)))
       .child(Element("td").text(std::move(incoming)));
+}
+
+// Focus, short break and long break in minutes: "25/5/15".
+std::string lengthsText(const TimerSettings& s) {
+  return std::to_string(s.focusMinutes) + "/" + std::to_string(s.shortBreakMinutes) + "/" +
+         std::to_string(s.longBreakMinutes);
+}
+
+std::string onOff(bool on) { return on ? "ON" : "OFF"; }
+
+// The settings' rows, shown where either side has settings of its own: two
+// profiles on the defaults have nothing there to compare.
+std::vector<Element> settingsRows(const TimerSettings& now, const TimerSettings& file) {
+  if (now == TimerSettings{} && file == TimerSettings{}) return {};
+  std::vector<Element> rows;
+  rows.push_back(compareRow("LENGTHS", lengthsText(now), lengthsText(file)));
+  rows.push_back(compareRow("LONG BREAK AFTER", std::to_string(now.longBreakEvery),
+                            std::to_string(file.longBreakEvery)));
+  rows.push_back(compareRow("AUTO-START", onOff(now.autoStartFocus), onOff(file.autoStartFocus)));
+  rows.push_back(compareRow("PAUSE WHEN LOCKED", onOff(now.pauseWhenLocked), onOff(file.pauseWhenLocked)));
+  return rows;
 }
 
 std::string catName(const std::string& id) { return std::string(findBreed(id).name); }
@@ -51,12 +73,7 @@ Element recordsPanel(RecordsPanelProps props) {
       replace.attrs.emplace_back("disabled", "");
       replace.attrs.emplace_back("title", kImportWaitsTitle);
     }
-    panel.children.push_back(
-        Element("div")
-            .cls("records-preview")
-            .attr("role", "group")
-            .attr("aria-label", "import preview")
-            .child(Element("table")
+    Element table = Element("table")
                        .cls("records-compare")
                        .child(Element("tr")
                                   .child(Element("td"))
@@ -67,7 +84,14 @@ Element recordsPanel(RecordsPanelProps props) {
                        .child(compareRow("BEST", std::to_string(now.best), std::to_string(file.best)))
                        .child(compareRow("DAYS", std::to_string(now.daysWithSessions),
                                          std::to_string(file.daysWithSessions)))
-                       .child(compareRow("CAT", catName(now.breedId), catName(file.breedId))))
+                       .child(compareRow("CAT", catName(now.breedId), catName(file.breedId)));
+    for (Element& row : settingsRows(now.settings, file.settings)) table.children.push_back(std::move(row));
+    panel.children.push_back(
+        Element("div")
+            .cls("records-preview")
+            .attr("role", "group")
+            .attr("aria-label", "import preview")
+            .child(std::move(table))
             .child(Element("p").cls("records-question").text("Replace all records with the file's?"))
             .child(Element("div")
                        .cls("records-actions")

@@ -164,3 +164,43 @@ TEST(Records, TimestampsAndNames) {
 
 }  // namespace
 }  // namespace quillby
+
+namespace quillby {
+namespace {
+
+TEST(Records, TheSettingsEntryIsCarriedWhereThereIsOneAndCheckedAsTheOthers) {
+  const std::string head = R"("quillby-stats":"{}","quillby-care":"{}","quillby-breed":"snowy")";
+  const struct {
+    const char* name;
+    std::string entries;
+    RecordsProblem problem;
+    std::optional<std::string> settings;
+  } cases[] = {
+      {"none, as every file before the settings", head, RecordsProblem::none, std::nullopt},
+      {"set", head + R"(,"quillby-settings":"{\"focusMinutes\":50,\"x\":1}")", RecordsProblem::none,
+       R"({"focusMinutes":50,"x":1})"},
+      {"empty text", head + R"(,"quillby-settings":"")", RecordsProblem::none, ""},
+      {"not text", head + R"(,"quillby-settings":{})", RecordsProblem::entryNotText, std::nullopt},
+      {"a length out of range", head + R"(,"quillby-settings":"{\"focusMinutes\":500}")",
+       RecordsProblem::unreadableEntry, std::nullopt},
+      {"not an object", head + R"(,"quillby-settings":"[]")", RecordsProblem::unreadableEntry, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RecordsCheck check = checkRecordsDocument(documentWith(c.entries));
+    EXPECT_EQ(check.problem, c.problem);
+    if (c.problem == RecordsProblem::none) {
+      ASSERT_TRUE(check.entries);
+      EXPECT_EQ(check.entries->settings, c.settings);
+      // Written back, the document is the same.
+      EXPECT_EQ(checkRecordsDocument(writeRecordsDocument(*check.entries, 0)).entries, check.entries);
+    } else {
+      EXPECT_EQ(check.detail, "quillby-settings");
+    }
+  }
+  const StoredEntries withSettings{.stats = "{}", .care = "{}", .breed = "", .settings = R"({"longBreakEvery":3})"};
+  EXPECT_EQ(summarizeEntries(withSettings, "2026-03-07").settings, (TimerSettings{.longBreakEvery = 3}));
+}
+
+}  // namespace
+}  // namespace quillby

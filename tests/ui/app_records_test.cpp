@@ -311,3 +311,54 @@ TEST(AppRecords, WithoutAShellTheNextChangeTriesAgain) {
 
 }  // namespace
 }  // namespace quillby::ui
+
+namespace quillby::ui {
+namespace {
+
+// The settings go out with EXPORT once the user has set them, show in the
+// import's comparison and come in with REPLACE; a file without them stands
+// for the defaults.
+TEST(AppRecords, TheSettingsTravelWithTheRecords) {
+  const std::string mine = R"({"focusMinutes":50,"shortBreakMinutes":10,"theme":"amber"})";
+  const std::string theirs = R"({"focusMinutes":15,"longBreakEvery":3,"pauseWhenLocked":true})";
+  const struct {
+    const char* name;
+    std::optional<std::string> stored;
+    std::optional<std::string> inFile;
+    std::string compare;       // the settings rows of the comparison
+    std::string storedAfter;   // "<none>" for no entry
+    std::string clockAfter;
+  } cases[] = {
+      {"neither side has settings", std::nullopt, std::nullopt, "", "<none>", "25:00"},
+      {"the file's settings replace mine", mine, theirs,
+       "LENGTHS50/10/1515/5/15LONG BREAK AFTER43AUTO-STARTOFFOFFPAUSE WHEN LOCKEDOFFON", theirs, "15:00"},
+      {"a file without settings brings the defaults", mine, std::nullopt,
+       "LENGTHS50/10/1525/5/15LONG BREAK AFTER44AUTO-STARTOFFOFFPAUSE WHEN LOCKEDOFFOFF", "", "25:00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HistoryScreen s;
+    if (c.stored) s.store.put("quillby-settings", *c.stored);
+    s.open();
+    const std::optional<StoredEntries> exported = [&]() -> std::optional<StoredEntries> {
+      s.click("EXPORT");
+      if (s.files.saved.empty()) return std::nullopt;
+      return checkRecordsDocument(s.files.saved.back().text).entries;
+    }();
+    ASSERT_TRUE(exported);
+    EXPECT_EQ(exported->settings, c.stored);
+    s.click("IMPORT");
+    s.files.pick(writeRecordsDocument({.stats = "{}", .care = "{}", .breed = "snowy", .settings = c.inFile}, 0));
+    ASSERT_TRUE(s.previewShown());
+    const std::string compare = s.dom.text(s.dom.first("records-compare"));
+    EXPECT_EQ(compare.substr(compare.find("Snowy") + 10), c.compare);
+    s.click("REPLACE");
+    EXPECT_EQ(s.line(), "Records imported.");
+    EXPECT_EQ(s.store.peek("quillby-settings").value_or("<none>"), c.storedAfter);
+    s.app->onKey("1");
+    EXPECT_EQ(s.dom.text(s.dom.first("timer-display")), c.clockAfter);
+  }
+}
+
+}  // namespace
+}  // namespace quillby::ui
