@@ -7,7 +7,8 @@ namespace quillby {
 namespace {
 
 constexpr int kMostSeconds = 24 * 60 * 60;
-// Any break longer than the short one is the long break.
+// Without the page's word, any break longer than the usual short one is the
+// long break.
 constexpr int kShortBreakSeconds = 300;
 
 std::string twoDigits(int v) {
@@ -43,7 +44,11 @@ std::optional<CountdownStatus> readCountdownStatus(const PageMessage& message) {
   const std::optional<int> length = wholeSeconds(message.number("phaseSeconds"), 1);
   const std::optional<bool> running = message.boolean("running");
   if (!phase || !left || !length || !running) return std::nullopt;
-  return CountdownStatus{.phase = *phase, .secondsLeft = *left, .running = *running, .phaseSeconds = *length};
+  return CountdownStatus{.phase = *phase,
+                         .secondsLeft = *left,
+                         .running = *running,
+                         .phaseSeconds = *length,
+                         .longBreak = message.boolean("longBreak")};
 }
 
 IconFace iconFace(const CountdownStatus& status) {
@@ -61,7 +66,9 @@ std::string tooltipText(const CountdownStatus& status) {
   switch (status.phase) {
     case CountdownPhase::ready: return "Ready · " + time;
     case CountdownPhase::focus: phase = "Focus"; break;
-    case CountdownPhase::breakTime: phase = status.phaseSeconds > kShortBreakSeconds ? "Long break" : "Break"; break;
+    case CountdownPhase::breakTime:
+      phase = status.longBreak.value_or(status.phaseSeconds > kShortBreakSeconds) ? "Long break" : "Break";
+      break;
   }
   return phase + " · " + time + (status.running ? " left" : " left, paused");
 }

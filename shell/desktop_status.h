@@ -16,6 +16,10 @@ struct CountdownStatus {
   int secondsLeft = 1500;
   bool running = false;
   int phaseSeconds = 1500;
+  // Whether a break is the long one. The page says so since the lengths are
+  // the user's; from a page that does not, a break longer than the usual
+  // short one is taken for the long one.
+  std::optional<bool> longBreak = std::nullopt;
 
   friend bool operator==(const CountdownStatus&, const CountdownStatus&) = default;
 };

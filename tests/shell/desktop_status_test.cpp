@@ -92,6 +92,14 @@ TEST(DesktopStatus, WhatEachPartShows) {
        {.canStart = false, .canPause = true}, {true, 50, P::breakTime}},
       {"a long break", {P::breakTime, 900, true, 900}, {false, P::breakTime, 15}, "15:00",
        "Long break · 15:00 left", {.canStart = false, .canPause = true}, {true, 0, P::breakTime}},
+      // The user's own lengths: the page says which break is the long one,
+      // and the minutes and the dock follow the length of the phase.
+      {"a 50-minute focus", {P::focus, 2700, true, 3000}, {false, P::focus, 45}, "45:00", "Focus · 45:00 left",
+       {.canStart = false, .canPause = true}, {true, 10, P::focus}},
+      {"a 10-minute short break", {P::breakTime, 300, true, 600, false}, {false, P::breakTime, 5}, "05:00",
+       "Break · 05:00 left", {.canStart = false, .canPause = true}, {true, 50, P::breakTime}},
+      {"a 5-minute long break", {P::breakTime, 240, true, 300, true}, {false, P::breakTime, 4}, "04:00",
+       "Long break · 04:00 left", {.canStart = false, .canPause = true}, {true, 20, P::breakTime}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -120,6 +128,10 @@ TEST(DesktopStatus, ReadsOnlyAWholeStatus) {
       {R"({"phase":"focus","secondsLeft":1453,"running":1,"phaseSeconds":1500})", std::nullopt},
       {R"({"phase":"focus","secondsLeft":1453,"running":true,"phaseSeconds":0})", std::nullopt},
       {R"({"phase":"focus","secondsLeft":1e300,"running":true,"phaseSeconds":1500})", std::nullopt},
+      {R"({"phase":"break","secondsLeft":60,"running":true,"phaseSeconds":600,"longBreak":true})",
+       CountdownStatus{CountdownPhase::breakTime, 60, true, 600, true}},
+      {R"({"phase":"break","secondsLeft":60,"running":true,"phaseSeconds":600,"longBreak":"yes"})",
+       CountdownStatus{CountdownPhase::breakTime, 60, true, 600}},
       {R"([1,2])", std::nullopt},
   };
   g_autoptr(JSCContext) context = jsc_context_new();
