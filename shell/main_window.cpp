@@ -190,6 +190,10 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
       webContext, view, content.origin, [window = self.get()] { window->present(); });
   self->m_link = std::make_unique<PageLink>(view, content.origin);
   self->showCountdownOnDesktop(context.identity);
+  // The page decides what a locked screen does to its countdown.
+  self->m_screenLock = std::make_unique<ScreenLockWatcher>([link = self->m_link.get()](bool locked) {
+    link->send("screen-lock", locked ? R"({"locked":true})" : R"({"locked":false})");
+  });
   self->m_files = std::make_unique<PageFiles>(webContext, view, window, content.origin, fileOverrides(automation));
   g_autofree char* backupsFolder = g_build_filename(dataFolder, kBackupsFolderName, nullptr);
   self->m_backups = std::make_unique<DailyBackups>(BackupFolder(backupsFolder));
@@ -212,6 +216,7 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
 }
 
 MainWindow::~MainWindow() {
+  m_screenLock.reset();
   m_desktopStatus.reset();
   m_statusNotifier.reset();
   m_files.reset();

@@ -14,6 +14,7 @@
 #include "shell/notifications.h"
 #include "shell/page_files.h"
 #include "shell/page_link.h"
+#include "shell/screen_lock.h"
 #include "shell/status_notifier.h"
 
 namespace quillby {
@@ -74,6 +75,7 @@ class MainWindow {
   std::unique_ptr<DesktopStatus> m_desktopStatus;
   std::unique_ptr<PageFiles> m_files;
   std::unique_ptr<DailyBackups> m_backups;
+  std::unique_ptr<ScreenLockWatcher> m_screenLock;
   // Declared last so that they are disconnected before anything above goes.
   SignalConnection m_viewClose;
   SignalConnection m_decidePolicy;
