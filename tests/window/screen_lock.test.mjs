@@ -1,0 +1,163 @@
+// A locked screen on private buses: python3-dbusmock's logind stands in for
+// the system bus and a mock screen saver sits on the session bus. With the
+// option on, a focus waits while the screen is locked and runs on after;
+// a break runs on; with the option off nothing pauses.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+
+import * as h from './window_harness.mjs';
+
+const skip = h.skipReason();
+const python = '/usr/bin/python3';
+const sessionPath = '/org/freedesktop/login1/session/auto';
+
+async function startBus() {
+  const daemon = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], {
+    stdio: ['ignore', 'pipe', 'ignore'],
+  });
+  const address = await new Promise((resolveAddress, reject) => {
+    let text = '';
+    daemon.stdout.on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) resolveAddress(text.trim());
+    });
+    daemon.once('exit', (code) => reject(new Error(`dbus-daemon exited with ${code}`)));
+  });
+  return { address, stop: () => h.stopProcess(daemon) };
+}
+
+describe('a locked screen', { skip: skip ?? false, timeout: 240000 }, () => {
+  let display;
+  let home;
+  let systemBus;
+  let sessionBus;
+  let env;
+  const mocks = [];
+  let driver;
+  let session;
+
+  async function gdbus(bus, args) {
+    const result = await h.run('gdbus', ['call', `--${bus}`, ...args], env);
+    assert.equal(result.code, 0, result.stderr);
+    return result.stdout;
+  }
+  async function hasOwner(bus, name) {
+    const r = await h.run('gdbus', ['call', `--${bus}`, '--dest', 'org.freedesktop.DBus', '--object-path',
+      '/org/freedesktop/DBus', '--method', 'org.freedesktop.DBus.NameHasOwner', name], env);
+    return r.stdout.includes('true');
+  }
+  const logind = (method, ...args) => gdbus('system', ['--dest', 'org.freedesktop.login1', '--object-path', sessionPath,
+    '--method', `org.freedesktop.login1.Session.${method}`, ...args]);
+  const saverActive = (active) => gdbus('session', ['--dest', 'org.freedesktop.ScreenSaver', '--object-path',
+    '/org/freedesktop/ScreenSaver', '--method', 'org.freedesktop.DBus.Mock.EmitSignal',
+    'org.freedesktop.ScreenSaver', 'ActiveChanged', 'b', `[<${active}>]`]);
+
+  before(async () => {
+    display = await h.startDisplay();
+    home = h.makeHome();
+    systemBus = await startBus();
+    sessionBus = await startBus();
+    env = {
+      ...h.appEnv(display, home),
+      DBUS_SYSTEM_BUS_ADDRESS: systemBus.address,
+      DBUS_SESSION_BUS_ADDRESS: sessionBus.address,
+    };
+    mocks.push(spawn(python, ['-m', 'dbusmock', '--template', 'logind'], { env, stdio: 'ignore' }));
+    mocks.push(spawn(python, ['-m', 'dbusmock', '--session', 'org.freedesktop.ScreenSaver',
+      '/org/freedesktop/ScreenSaver', 'org.freedesktop.ScreenSaver'], { env, stdio: 'ignore' }));
+    await h.waitFor('the mock logind', () => hasOwner('system', 'org.freedesktop.login1'));
+    await h.waitFor('the mock screen saver', () => hasOwner('session', 'org.freedesktop.ScreenSaver'));
+    await gdbus('system', ['--dest', 'org.freedesktop.login1', '--object-path', '/org/freedesktop/login1',
+      '--method', 'org.freedesktop.DBus.Mock.AddSession', 'auto', 'seat0', '1000', 'tester', 'true']);
+    await gdbus('session', ['--dest', 'org.freedesktop.ScreenSaver', '--object-path', '/org/freedesktop/ScreenSaver',
+      '--method', 'org.freedesktop.DBus.Mock.AddMethod', 'org.freedesktop.ScreenSaver', 'GetActive', '', 'b',
+      'ret = False']);
+    driver = await h.Driver.start(env);
+    session = await driver.newSession(h.automationBinary);
+    await session.waitForUi();
+  });
+
+  after(async () => {
+    await session?.delete().catch(() => {});
+    await driver?.stop();
+    for (const mock of mocks) await h.stopProcess(mock);
+    await sessionBus?.stop();
+    await systemBus?.stop();
+    await display?.stop();
+    home?.remove();
+  });
+
+  // Starts the page again with these settings, and counts the lock messages
+  // it hears from the shell, so that a test knows one has arrived.
+  async function restartWith(settings) {
+    await session.script(
+      'window.__leaving = true; localStorage.setItem("quillby-settings", arguments[0]); location.reload();',
+      [JSON.stringify(settings)],
+    );
+    await h.waitFor('the page to start again', () =>
+      session.script("return !window.__leaving && document.querySelectorAll('#root .crt-screen').length === 1;"));
+    await session.script(`
+      window.__locks = 0;
+      const hear = window.quillbyShell;
+      window.quillbyShell = (type, body) => { if (type === 'screen-lock') window.__locks++; return hear(type, body); };`);
+  }
+  const state = () => session.script(`return {
+    label: document.querySelector('.phase-label').textContent,
+    first: document.querySelector('.controls button').textContent,
+    note: document.querySelector('.lock-note')?.textContent ?? null,
+    locks: window.__locks };`);
+  // Runs a lock change and waits until the page has heard it.
+  async function heard(change) {
+    const before = (await state()).locks;
+    await change();
+    return h.waitFor('the page to hear the lock', async () => {
+      const s = await state();
+      return s.locks > before ? s : null;
+    });
+  }
+  const press = (key) => session.pressKey(key);
+
+  test('with the option on, a focus waits for each kind of lock and runs on after', async () => {
+    await restartWith({ pauseWhenLocked: true });
+    await press(' ');
+    assert.equal((await state()).first, 'PAUSE');
+    const locks = [
+      ['logind Lock and Unlock', () => logind('Lock'), () => logind('Unlock')],
+      ['logind LockedHint', () => logind('SetLockedHint', 'true'), () => logind('SetLockedHint', 'false')],
+      ['the screen saver', () => saverActive(true), () => saverActive(false)],
+    ];
+    for (const [name, lock, unlock] of locks) {
+      const locked = await heard(lock);
+      assert.deepEqual([locked.label, locked.first, locked.note], ['FOCUS', 'RESUME', 'PAUSED WHILE LOCKED'], name);
+      const unlocked = await heard(unlock);
+      assert.deepEqual([unlocked.label, unlocked.first, unlocked.note], ['FOCUS', 'PAUSE', 'PAUSED WHILE LOCKED'],
+        name);
+    }
+    await press('r');
+    assert.equal((await state()).note, null);
+  });
+
+  test('with the option on, a break runs on through a lock', async () => {
+    await restartWith({ pauseWhenLocked: true });
+    await press(' ');
+    // The countdown takes off the seconds its clock says have passed.
+    await session.script(`
+      const now = performance.now.bind(performance);
+      performance.now = () => now() + 25 * 60 * 1000;`);
+    await h.waitFor('the break', async () => (await state()).label === 'BREAK');
+    const locked = await heard(() => logind('Lock'));
+    assert.deepEqual([locked.label, locked.first, locked.note], ['BREAK', 'PAUSE', null]);
+    await heard(() => logind('Unlock'));
+    await press('r');
+  });
+
+  test('with the option off, nothing pauses', async () => {
+    await restartWith({ pauseWhenLocked: false });
+    await press(' ');
+    const locked = await heard(() => logind('Lock'));
+    assert.deepEqual([locked.label, locked.first, locked.note], ['FOCUS', 'PAUSE', null]);
+    await heard(() => logind('Unlock'));
+    await press('r');
+  });
+});
