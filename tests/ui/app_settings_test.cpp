@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/json.h"
+#include "host/fake/fake_host.h"
+#include "ui/app.h"
+#include "ui/fake/fake_dom.h"
+
+namespace quillby::ui {
+namespace {
+
+struct Screen : FakeHost {
+  FakeDom dom;
+  std::unique_ptr<App> app;
+
+  void open() { app = std::make_unique<App>(host, dom); }
+  std::string text(const std::string& cls) const { return dom.text(dom.first(cls)); }
+  int labelled(const std::string& name) const {
+    for (int h : dom.all()) {
+      const auto& attrs = dom.node(h).attrs;
+      if (attrs.count("aria-label") && attrs.at("aria-label") == name) return h;
+    }
+    return 0;
+  }
+  void press(const std::string& name) {
+    const int h = labelled(name);
+    ASSERT_NE(h, 0) << "no control " << name;
+    dom.click(h);
+  }
+  // The last status the page handed the shell.
+  json::Value status() const {
+    const auto sent = shell.sentOfType("status");
+    return sent.empty() ? json::Value() : *json::parse(sent.back().body);
+  }
+};
+
+TEST(AppSettings, NothingIsStoredUntilAChangeAndTheReadyClockFollowsAtOnce) {
+  Screen s;
+  s.open();
+  EXPECT_EQ(s.store.peek("quillby-settings"), std::nullopt);
+  EXPECT_EQ(s.text("timer-display"), "25:00");
+  s.press("settings");
+  ASSERT_NE(s.dom.first("settings-panel"), 0);
+  for (int i = 0; i < 3; ++i) s.press("longer focus");
+  s.press("fewer focuses before a long break");
+  EXPECT_EQ(s.text("timer-display"), "28:00");
+  EXPECT_EQ(s.store.peek("quillby-settings"),
+            R"({"focusMinutes":28,"shortBreakMinutes":5,"longBreakMinutes":15,"longBreakEvery":3,)"
+            R"("autoStartFocus":false,"pauseWhenLocked":false})");
+  s.clock.advance(1000);  // the status goes out at most once a second
+  EXPECT_EQ(s.status().find("phaseSeconds")->asNumber(), 28 * 60);
+  s.press("close");
+  EXPECT_EQ(s.dom.first("settings-panel"), 0);
+}
+
+TEST(AppSettings, TheStatusCarriesThePhaseLengthAndWhichBreak) {
+  Screen s;
+  s.store.put("quillby-settings", R"({"focusMinutes":5,"shortBreakMinutes":20,"longBreakMinutes":10,"longBreakEvery":2,)"
+                                    R"("autoStartFocus":true})");
+  s.open();
+  s.app->onKey(" ");
+  const struct {
+    int at;  // seconds after the start
+    const char* phase;
+    int phaseSeconds;
+    bool longBreak;
+  } rows[] = {
+      {1, "focus", 300, false},
+      {301, "break", 1200, false},
+      {1501, "focus", 300, false},
+      {1801, "break", 600, true},
+  };
+  double now = 0;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::to_string(r.at) + " " + r.phase);
+    s.clock.advance(r.at * 1000.0 - now);
+    now = r.at * 1000.0;
+    const json::Value status = s.status();
+    EXPECT_EQ(status.find("phase")->asString(), r.phase);
+    EXPECT_EQ(status.find("phaseSeconds")->asNumber(), r.phaseSeconds);
+    const json::Value* longBreak = status.find("longBreak");
+    EXPECT_EQ(longBreak && longBreak->asBoolean(), r.longBreak);
+  }
+}
+
+TEST(AppSettings, ALockFromTheShellPausesAFocusOnlyWhenAsked) {
+  const struct {
+    const char* name;
+    const char* settings;
+    const char* firstWhileLocked;
+    const char* note;
+  } cases[] = {
+      {"on", R"({"pauseWhenLocked":true})", "RESUME", "PAUSED WHILE LOCKED"},
+      {"off", R"({"pauseWhenLocked":false})", "PAUSE", ""},
+      {"no settings", nullptr, "PAUSE", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen s;
+    if (c.settings) s.store.put("quillby-settings", c.settings);
+    s.open();
+    s.app->onKey(" ");
+    s.clock.advance(10'000);
+    ASSERT_TRUE(s.shell.deliver("screen-lock", R"({"locked":true})"));
+    EXPECT_EQ(s.dom.text(s.dom.byClass("controls")[0]).substr(0, 6).find(c.firstWhileLocked), 0u);
+    EXPECT_EQ(s.dom.first("lock-note") ? s.text("lock-note") : "", c.note);
+    s.clock.advance(60'000);
+    EXPECT_EQ(s.text("timer-display"), std::string(c.note).empty() ? "23:50" : "24:50");
+    // A message of another form changes nothing.
+    s.shell.deliver("screen-lock", R"({"locked":"no"})");
+    s.shell.deliver("screen-lock", R"({"locked":false})");
+    s.clock.advance(5'000);
+    EXPECT_EQ(s.text("timer-display"), std::string(c.note).empty() ? "23:45" : "24:45");
+  }
+}
+
+}  // namespace
+}  // namespace quillby::ui
