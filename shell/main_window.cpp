@@ -72,8 +72,10 @@ FileOverrides fileOverrides(bool automation) {
   return overrides;
 }
 
-std::string folderError(const char* folder) {
-  return std::string("unable to create the folder ") + folder + ": " + g_strerror(errno);
+MainWindowResult folderFailure(const char* folder) {
+  const int error = errno;
+  return {nullptr, std::string("unable to create the folder ") + folder + ": " + g_strerror(error),
+          folderProblem(error, "Quillby's folder", folder)};
 }
 
 void applyWindowSettings(GtkWindow* window, GtkWidget* view, const WindowSettings& settings) {
@@ -129,7 +131,7 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
   g_autofree char* cacheFolder = g_build_filename(g_get_user_cache_dir(), package, nullptr);
   for (const char* folder : {dataFolder, cacheFolder}) {
     if (g_mkdir_with_parents(folder, 0700) != 0) {
-      return {nullptr, folderError(folder)};
+      return folderFailure(folder);
     }
   }
   self->m_dataManager = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
@@ -137,7 +139,7 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
   self->m_webContext = GObjectPtr<WebKitWebContext>::adopt(
       webkit_web_context_new_with_website_data_manager(self->m_dataManager.get()));
   if (!self->m_dataManager || !self->m_webContext) {
-    return {nullptr, "unable to create the web context"};
+    return {nullptr, "unable to create the web context", windowProblem("its web view could not be made")};
   }
   WebKitWebContext* webContext = self->m_webContext.get();
   if (content.resources) {
@@ -172,7 +174,8 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
       nullptr)));
   self->m_window = GObjectPtr<GtkWidget>::retain(gtk_application_window_new(application));
   if (!self->m_view || !self->m_window) {
-    return {nullptr, "unable to create the window or its web view"};
+    return {nullptr, "unable to create the window or its web view",
+            windowProblem("the window or its web view could not be made")};
   }
   GtkWindow* window = GTK_WINDOW(self->m_window.get());
   WebKitWebView* view = WEBKIT_WEB_VIEW(self->m_view.get());
@@ -208,7 +211,7 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
     gtk_widget_show_all(self->m_window.get());
     gtk_widget_grab_focus(self->m_view.get());
   }
-  return {std::move(self), {}};
+  return {std::move(self), {}, {}};
 }
 
 MainWindow::~MainWindow() {

@@ -14,6 +14,7 @@
 #include "shell/notifications.h"
 #include "shell/page_files.h"
 #include "shell/page_link.h"
+#include "shell/start_problem.h"
 #include "shell/status_notifier.h"
 
 namespace quillby {
@@ -23,6 +24,8 @@ class MainWindow;
 struct MainWindowResult {
   std::unique_ptr<MainWindow> window;  // null on failure
   std::string error;
+  // What the user is told.
+  StartProblem problem;
 };
 
 class MainWindow {
