@@ -189,6 +189,10 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
   gtk_widget_add_events(self->m_window.get(), GDK_VISIBILITY_NOTIFY_MASK);
   self->m_visibility = SignalConnection(self->m_window.get(), "visibility-notify-event",
                                         G_CALLBACK(&MainWindow::onVisibility), self.get());
+  // A view that was hidden while the window was covered or minimised lost
+  // the window's focus, and GTK does not give it back by itself.
+  self->m_activeChanged = SignalConnection(self->m_window.get(), "notify::is-active",
+                                           G_CALLBACK(&MainWindow::onActiveChanged), self.get());
   self->m_notifications = std::make_unique<PageNotifications>(
       webContext, view, content.origin, [window = self.get()] { window->present(); });
   self->m_link = std::make_unique<PageLink>(view, content.origin);
@@ -225,6 +229,7 @@ MainWindow::~MainWindow() {
   m_createWebView.disconnect();
   m_automationStarted.disconnect();
   m_webProcessTerminated.disconnect();
+  m_activeChanged.disconnect();
   m_visibility.disconnect();
   m_decidePolicy.disconnect();
   m_viewClose.disconnect();
@@ -272,7 +277,20 @@ gboolean MainWindow::onVisibility(GtkWidget*, GdkEventVisibility* event, gpointe
   // any part of it shows.
   auto* window = static_cast<MainWindow*>(self);
   gtk_widget_set_child_visible(window->m_view.get(), event->state != GDK_VISIBILITY_FULLY_OBSCURED);
+  window->keysToPage();
   return FALSE;
+}
+
+void MainWindow::onActiveChanged(GtkWindow*, GParamSpec*, gpointer self) {
+  static_cast<MainWindow*>(self)->keysToPage();
+}
+
+void MainWindow::keysToPage() {
+  GtkWindow* window = GTK_WINDOW(m_window.get());
+  GtkWidget* view = m_view.get();
+  // A dialog of the window's own keeps its keys; so does a view still hidden.
+  if (!gtk_window_is_active(window) || !gtk_widget_get_child_visible(view) || gtk_widget_has_focus(view)) return;
+  gtk_widget_grab_focus(view);
 }
 
 void MainWindow::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {

@@ -58,6 +58,9 @@ class MainWindow {
                                   gpointer self);
   static WebKitWebView* onCreateWebView(WebKitAutomationSession* session, gpointer self);
   static gboolean onVisibility(GtkWidget* window, GdkEventVisibility* event, gpointer self);
+  static void onActiveChanged(GtkWindow* window, GParamSpec* property, gpointer self);
+  // Hands the view the keyboard when the window is the active one.
+  void keysToPage();
   static void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                      gpointer self);
   static gboolean onReload(gpointer self);
@@ -81,6 +84,7 @@ class MainWindow {
   SignalConnection m_viewClose;
   SignalConnection m_decidePolicy;
   SignalConnection m_visibility;
+  SignalConnection m_activeChanged;
   SignalConnection m_webProcessTerminated;
   SourceHandle m_reload;
   SignalConnection m_automationStarted;
