@@ -12,6 +12,11 @@ namespace quillby {
 namespace {
 
 constexpr const char* kHiddenPageThrottling = "HiddenPageDOMTimerThrottling";
+// The quit question on the link: the shell asks the page to show it, the
+// page says that it does, and says "quit" when the user chose to.
+constexpr const char* kQuitQuestionMessage = "confirm-quit";
+constexpr const char* kQuitQuestionShownMessage = "quit-question-shown";
+constexpr const char* kQuitMessage = "quit";
 
 // A minimised window would otherwise run the page's one-second timer every
 // two seconds, and the countdown counts timer callbacks.
@@ -193,9 +198,13 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
   // the window's focus, and GTK does not give it back by itself.
   self->m_activeChanged = SignalConnection(self->m_window.get(), "notify::is-active",
                                            G_CALLBACK(&MainWindow::onActiveChanged), self.get());
+  self->m_delete = SignalConnection(self->m_window.get(), "delete-event", G_CALLBACK(&MainWindow::onDelete), self.get());
+  self->m_keyPress =
+      SignalConnection(self->m_window.get(), "key-press-event", G_CALLBACK(&MainWindow::onKeyPress), self.get());
   self->m_notifications = std::make_unique<PageNotifications>(
       webContext, view, content.origin, [window = self.get()] { window->present(); });
   self->m_link = std::make_unique<PageLink>(view, content.origin);
+  self->listenForQuitAnswers();
   self->showCountdownOnDesktop(context.identity);
   self->m_files = std::make_unique<PageFiles>(webContext, view, window, content.origin, fileOverrides(automation));
   g_autofree char* backupsFolder = g_build_filename(dataFolder, kBackupsFolderName, nullptr);
@@ -229,6 +238,9 @@ MainWindow::~MainWindow() {
   m_createWebView.disconnect();
   m_automationStarted.disconnect();
   m_webProcessTerminated.disconnect();
+  m_questionTimer.remove();
+  m_keyPress.disconnect();
+  m_delete.disconnect();
   m_activeChanged.disconnect();
   m_visibility.disconnect();
   m_decidePolicy.disconnect();
@@ -258,6 +270,7 @@ void MainWindow::showCountdownOnDesktop(const PackageIdentity& identity) {
   m_link->on("status", [this](const PageMessage& message) {
     if (const std::optional<CountdownStatus> status = readCountdownStatus(message)) {
       m_desktopStatus->show(*status);
+      m_closeGuard.pageStatus(status->phase == CountdownPhase::focus);
     } else {
       g_message("ignored a status from the page: %s", message.json().c_str());
     }
@@ -266,6 +279,50 @@ void MainWindow::showCountdownOnDesktop(const PackageIdentity& identity) {
 
 void MainWindow::close() {
   gtk_window_close(GTK_WINDOW(m_window.get()));
+}
+
+void MainWindow::closeWithoutAsking() {
+  m_closeGuard.stopAsking();
+  m_questionTimer.remove();
+  gtk_window_close(GTK_WINDOW(m_window.get()));
+}
+
+void MainWindow::listenForQuitAnswers() {
+  m_link->on(kQuitQuestionShownMessage, [this](const PageMessage&) {
+    m_closeGuard.pageShowsQuestion();
+    m_questionTimer.remove();
+  });
+  m_link->on(kQuitMessage, [this](const PageMessage&) { closeWithoutAsking(); });
+}
+
+gboolean MainWindow::onDelete(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* self = static_cast<MainWindow*>(data);
+  if (self->m_closeGuard.closeRequested() == CloseStep::closeNow) return FALSE;
+  // The page draws the question in its own look; a page that does not say
+  // it shows it in time is not waited for.
+  self->m_link->send(kQuitQuestionMessage, "{}");
+  self->m_questionTimer.remove();
+  self->m_questionTimer =
+      SourceHandle(g_timeout_add(kQuitQuestionAnswerMs, &MainWindow::onQuestionUnanswered, self));
+  gtk_window_present(GTK_WINDOW(self->m_window.get()));
+  return TRUE;
+}
+
+gboolean MainWindow::onQuestionUnanswered(gpointer data) {
+  auto* self = static_cast<MainWindow*>(data);
+  self->m_questionTimer.remove();
+  if (self->m_closeGuard.pageSilent()) self->closeWithoutAsking();
+  return G_SOURCE_REMOVE;
+}
+
+gboolean MainWindow::onKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
+  // Ctrl+Q quits as the close button does; the page never sees it.
+  const guint modifiers = event->state & gtk_accelerator_get_default_mod_mask();
+  if (modifiers == GDK_CONTROL_MASK && gdk_keyval_to_lower(event->keyval) == GDK_KEY_q) {
+    static_cast<MainWindow*>(data)->close();
+    return TRUE;
+  }
+  return FALSE;
 }
 
 gboolean MainWindow::onVisibility(GtkWidget*, GdkEventVisibility* event, gpointer self) {
@@ -298,6 +355,7 @@ void MainWindow::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminat
   // key. Loading the page again brings back what it had stored; a running
   // countdown starts over, as after a restart.
   auto* window = static_cast<MainWindow*>(self);
+  window->m_closeGuard.pageGone();
   if (window->m_crashReloads.reloadAfterCrashAt(g_get_monotonic_time() / 1000)) {
     // WebKit is still taking down the old process when it reports the end;
     // the new one is asked for once that is done.
@@ -326,8 +384,8 @@ gboolean MainWindow::onReload(gpointer self) {
 
 void MainWindow::onViewClose(WebKitWebView*, gpointer self) {
   // The page (or an automation session ending) asked to close: close the
-  // window the same way its close button does.
-  gtk_window_close(GTK_WINDOW(static_cast<MainWindow*>(self)->m_window.get()));
+  // window the same way its close button does, without a question.
+  static_cast<MainWindow*>(self)->closeWithoutAsking();
 }
 
 gboolean MainWindow::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,

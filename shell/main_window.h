@@ -9,6 +9,7 @@
 
 #include "shell/application_context.h"
 #include "shell/backups.h"
+#include "shell/close_guard.h"
 #include "shell/crash_reloads.h"
 #include "shell/glib_ptr.h"
 #include "shell/notifications.h"
@@ -40,8 +41,11 @@ class MainWindow {
   ~MainWindow();
 
   void present();
-  // Closes the window the way its close button does.
+  // Closes the window the way its close button does: during a focus the
+  // page asks first.
   void close();
+  // Every close from now on goes without a question, as a stop signal's.
+  void stopAsking() { m_closeGuard.stopAsking(); }
   // Messages to and from the page shown in the window.
   PageLink& link() { return *m_link; }
 
@@ -59,6 +63,11 @@ class MainWindow {
   static WebKitWebView* onCreateWebView(WebKitAutomationSession* session, gpointer self);
   static gboolean onVisibility(GtkWidget* window, GdkEventVisibility* event, gpointer self);
   static void onActiveChanged(GtkWindow* window, GParamSpec* property, gpointer self);
+  static gboolean onDelete(GtkWidget* window, GdkEvent* event, gpointer self);
+  static gboolean onKeyPress(GtkWidget* window, GdkEventKey* event, gpointer self);
+  static gboolean onQuestionUnanswered(gpointer self);
+  void closeWithoutAsking();
+  void listenForQuitAnswers();
   // Hands the view the keyboard when the window is the active one.
   void keysToPage();
   static void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
@@ -70,6 +79,7 @@ class MainWindow {
   Version m_version;
   std::string m_startUri;
   CrashReloads m_crashReloads;
+  CloseGuard m_closeGuard;
   GObjectPtr<WebKitWebsiteDataManager> m_dataManager;
   GObjectPtr<WebKitWebContext> m_webContext;
   GObjectPtr<GtkWidget> m_window;
@@ -85,6 +95,9 @@ class MainWindow {
   SignalConnection m_decidePolicy;
   SignalConnection m_visibility;
   SignalConnection m_activeChanged;
+  SignalConnection m_delete;
+  SignalConnection m_keyPress;
+  SourceHandle m_questionTimer;
   SignalConnection m_webProcessTerminated;
   SourceHandle m_reload;
   SignalConnection m_automationStarted;

@@ -221,6 +221,8 @@ gboolean ShellApplication::onStopSignal(gpointer data) {
   // do, so the page goes the usual way; a window not yet on screen cannot
   // be closed like that, and then the loop simply ends.
   auto* self = static_cast<ShellApplication*>(data);
+  // Nobody is there to answer a question about the focus under way.
+  if (self->m_window) self->m_window->stopAsking();
   std::vector<GtkWindow*> windows;
   bool realized = true;
   for (GList* l = gtk_application_get_windows(self->m_application.get()); l; l = l->next) {

@@ -6,6 +6,7 @@
 #include "ui/cat_picker.h"
 #include "ui/history_view.h"
 #include "ui/phase_notice.h"
+#include "ui/quit_dialog.h"
 #include "ui/records_panel.h"
 #include "ui/room_view.h"
 #include "ui/timer_view.h"
@@ -18,6 +19,11 @@ constexpr int kAnnoyedMs = 2400;
 constexpr std::string_view kBreedKey = "quillby-breed";
 // The link message that hands the shell the day's backup of the records.
 constexpr std::string_view kBackupMessage = "records-backup";
+// The quit question: the shell asks, the page says it shows it, and says
+// "quit" when the window may close.
+constexpr const char* kQuitQuestionMessage = "confirm-quit";
+constexpr std::string_view kQuitQuestionShownMessage = "quit-question-shown";
+constexpr std::string_view kQuitMessage = "quit";
 
 }  // namespace
 
@@ -69,7 +75,7 @@ App::App(Host& host, DomSink& dom)
 }
 
 App::~App() {
-  for (const char* type : {"start", "pause", "reset"}) m_shell.receive(type, {});
+  for (const char* type : {"start", "pause", "reset", kQuitQuestionMessage}) m_shell.receive(type, {});
   m_timers.cancel(m_secondEvaluation);
   m_timers.cancel(m_annoyedClear);
 }
@@ -100,6 +106,25 @@ void App::listenToShell() {
   m_shell.receive("start", [this](std::string_view) { onShellCommand(&App::startFromShell); });
   m_shell.receive("pause", [this](std::string_view) { onShellCommand(&App::pauseFromShell); });
   m_shell.receive("reset", [this](std::string_view) { onShellCommand(&App::resetFromShell); });
+  m_shell.receive(kQuitQuestionMessage, [this](std::string_view) { onShellCommand(&App::askToQuit); });
+}
+
+void App::askToQuit() {
+  // A break or a ready timer has nothing to lose.
+  if (m_timer.phase() != Phase::focus) {
+    m_quitAsked = false;
+    (void)m_shell.send(kQuitMessage, "{}");
+    return;
+  }
+  m_quitAsked = true;
+  invalidate();
+  (void)m_shell.send(kQuitQuestionShownMessage, "{}");
+}
+
+void App::answerQuit(bool quit) {
+  m_quitAsked = false;
+  invalidate();
+  if (quit) (void)m_shell.send(kQuitMessage, "{}");
 }
 
 void App::onShellCommand(void (App::*command)()) {
@@ -217,6 +242,14 @@ void App::onKey(std::string_view key) {
     careAction(&CareModel::feed);
   } else if (key == "p" && m_tab == Tab::room) {
     careAction(&CareModel::play);
+  } else if (key == "escape") {
+    // Escape answers the question with its default, or closes the picker.
+    if (m_quitAsked) {
+      answerQuit(false);
+    } else if (m_pickerOpen) {
+      m_pickerOpen = false;
+      invalidate();
+    }
   }
   flush();
 }
@@ -489,6 +522,11 @@ Element App::render() {
                                               invalidate();
                                             }})
                                  .withKey("picker"));
+  }
+  if (m_quitAsked) {
+    bezel.children.push_back(quitDialog({.onKeepFocusing = [this] { answerQuit(false); },
+                                         .onQuit = [this] { answerQuit(true); }})
+                                 .withKey("quit-question"));
   }
   return bezel;
 }

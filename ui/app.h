@@ -77,6 +77,10 @@ class App {
   void startFromShell();
   void pauseFromShell();
   void resetFromShell();
+  // The shell asks before a close: during a focus the page shows the
+  // question and says so; otherwise it answers "quit" at once.
+  void askToQuit();
+  void answerQuit(bool quit);
 
   // EXPORT, IMPORT and the import's REPLACE and CANCEL on the HISTORY tab.
   // An import waits while the countdown is on, so that the records under a
@@ -122,6 +126,7 @@ class App {
   // left alone until the user chooses a breed.
   bool m_breedUnread = false;
   bool m_pickerOpen = false;
+  bool m_quitAsked = false;
   FileExchange& m_files;
   WallClock& m_wallClock;
   LocalCalendar& m_calendar;

@@ -54,6 +54,7 @@ EM_JS(void, quillby_dom_apply, (int table, const int* words, int length, int cou
       node.addEventListener(type, function() { _quillby_dom_event(table, slot); });
     }
   };
+  var focusLater = null;
   var forget = function(node) {
     if (node.quillbyHandle) nodes.delete(node.quillbyHandle);
     for (var c = node.firstElementChild; c; c = c.nextElementSibling) forget(c);
@@ -77,7 +78,15 @@ EM_JS(void, quillby_dom_apply, (int table, const int* words, int length, int cou
         forget(node);
         p += 2;
         break;
-      case K.setAttr: node.setAttribute(str(p + 2), str(p + 4)); p += 6; break;
+      case K.setAttr: {
+        var name = str(p + 2);
+        node.setAttribute(name, str(p + 4));
+        // The browser honours autofocus only as the document loads; an
+        // element drawn later with it takes the keyboard once it is placed.
+        if (name === 'autofocus') focusLater = node;
+        p += 6;
+        break;
+      }
       case K.removeAttr: node.removeAttribute(str(p + 2)); p += 4; break;
       case K.setStyle: node.style.setProperty(str(p + 2), str(p + 4)); p += 6; break;
       case K.removeStyle: node.style.removeProperty(str(p + 2)); p += 4; break;
@@ -118,6 +127,7 @@ EM_JS(void, quillby_dom_apply, (int table, const int* words, int length, int cou
     if (p > end) broken('operation ' + i + ' of ' + count + ' (code ' + H[start] + ') runs past the end');
   }
   if (p !== end) broken((end - p) + ' words left after ' + count + ' operations');
+  if (focusLater && focusLater.isConnected) focusLater.focus();
   // A hook for tests and benchmarks that count redraws.
   var trace = globalThis['quillbyTrace'];
   if (typeof trace === 'function') trace(count);
