@@ -206,7 +206,9 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
   self->m_link = std::make_unique<PageLink>(view, content.origin);
   self->listenForQuitAnswers();
   self->showCountdownOnDesktop(context.identity);
-  self->m_files = std::make_unique<PageFiles>(webContext, view, window, content.origin, fileOverrides(automation));
+  self->m_files = std::make_unique<PageFiles>(
+      webContext, view, window, content.origin, fileOverrides(automation),
+      [link = self->m_link.get()](const SaveOutcome& outcome) { link->send(kSaveOutcomeMessage, saveOutcomeBody(outcome)); });
   g_autofree char* backupsFolder = g_build_filename(dataFolder, kBackupsFolderName, nullptr);
   self->m_backups = std::make_unique<DailyBackups>(BackupFolder(backupsFolder));
   self->m_link->on(kBackupMessage, [backups = self->m_backups.get()](const PageMessage& message) {
@@ -270,7 +272,7 @@ void MainWindow::showCountdownOnDesktop(const PackageIdentity& identity) {
   m_link->on("status", [this](const PageMessage& message) {
     if (const std::optional<CountdownStatus> status = readCountdownStatus(message)) {
       m_desktopStatus->show(*status);
-      m_closeGuard.pageStatus(status->phase == CountdownPhase::focus);
+      m_closeGuard.pageHeard();
     } else {
       g_message("ignored a status from the page: %s", message.json().c_str());
     }

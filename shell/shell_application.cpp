@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/icon_pixbuf.h"
 #include "shell/start_problem.h"
 #include "shell/stop_signals.h"
 #include "shell/store_check.h"
@@ -128,11 +129,22 @@ void ShellApplication::onLockFileChanged(GFileMonitor*, GFile*, GFile*, GFileMon
 }
 
 void ShellApplication::installDefaultIcon() const {
+  // The desktop picks the size it draws: a title bar, a task switcher, a
+  // dock each want their own, and a scaled-up 32-pixel cat looks blurred.
   const auto& pixels = m_context.defaultWindowIcon;
   g_autoptr(GBytes) bytes = g_bytes_new(pixels.data(), pixels.size());
-  auto icon = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_bytes(
-      bytes, GDK_COLORSPACE_RGB, TRUE, 8, kWindowIconSize, kWindowIconSize, kWindowIconSize * 4));
-  gtk_window_set_default_icon(icon.get());
+  std::vector<GObjectPtr<GdkPixbuf>> icons;
+  icons.push_back(GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_bytes(
+      bytes, GDK_COLORSPACE_RGB, TRUE, 8, kWindowIconSize, kWindowIconSize, kWindowIconSize * 4)));
+  for (const int size : kWindowIconSizes) {
+    if (size != kWindowIconSize) icons.push_back(catIconPixbuf(size));
+  }
+  GList* list = nullptr;
+  for (const auto& icon : icons) {
+    if (icon) list = g_list_append(list, icon.get());
+  }
+  gtk_window_set_default_icon_list(list);
+  g_list_free(list);
 }
 
 int ShellApplication::run() {

@@ -7,27 +7,35 @@
 namespace quillby {
 namespace {
 
-TEST(CloseGuardTest, OnlyAFocusUnderWayIsAskedAbout) {
+// Whether a focus is under way is the page's to say; the shell asks it
+// whenever someone can answer.
+TEST(CloseGuardTest, APageThatListensIsAskedAndNothingElse) {
   const struct {
     const char* name;
     std::function<void(CloseGuard&)> before;
     CloseStep expected;
   } cases[] = {
-      {"ready at start", [](CloseGuard&) {}, CloseStep::closeNow},
-      {"focus running or paused", [](CloseGuard& g) { g.pageStatus(true); }, CloseStep::askPage},
-      {"a break", [](CloseGuard& g) { g.pageStatus(true), g.pageStatus(false); }, CloseStep::closeNow},
-      {"a stop signal during a focus",
+      {"a page not yet heard from", [](CloseGuard&) {}, CloseStep::closeNow},
+      {"a page that spoke", [](CloseGuard& g) { g.pageHeard(); }, CloseStep::askPage},
+      {"a stop signal",
        [](CloseGuard& g) {
-         g.pageStatus(true);
+         g.pageHeard();
          g.stopAsking();
        },
        CloseStep::closeNow},
-      {"the page's process ended during a focus",
+      {"the page's process ended",
        [](CloseGuard& g) {
-         g.pageStatus(true);
+         g.pageHeard();
          g.pageGone();
        },
        CloseStep::closeNow},
+      {"a page loaded again after its process ended",
+       [](CloseGuard& g) {
+         g.pageHeard();
+         g.pageGone();
+         g.pageHeard();
+       },
+       CloseStep::askPage},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -39,12 +47,12 @@ TEST(CloseGuardTest, OnlyAFocusUnderWayIsAskedAbout) {
 
 TEST(CloseGuardTest, APageThatNeverShowsTheQuestionIsClosedAnyway) {
   CloseGuard silent;
-  silent.pageStatus(true);
+  silent.pageHeard();
   ASSERT_EQ(silent.closeRequested(), CloseStep::askPage);
   EXPECT_TRUE(silent.pageSilent());
 
   CloseGuard answering;
-  answering.pageStatus(true);
+  answering.pageHeard();
   ASSERT_EQ(answering.closeRequested(), CloseStep::askPage);
   answering.pageShowsQuestion();
   EXPECT_FALSE(answering.pageSilent());

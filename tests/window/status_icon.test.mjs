@@ -306,6 +306,41 @@ describe('status icon and dock progress', { skip: skip ?? false, timeout: 300000
     });
   }
 
+  test('Quit during a focus asks first, in the page', async () => {
+    const { bus, watcher: found } = await busWithWatcher();
+    const { driver, session } = await openApp(bus);
+    const item = itemOf(bus.env, await registered(found));
+    await item.choose('Start');
+    await h.waitFor('the page to start', async () => (await screen(session))[1] === 'PAUSE');
+    await item.choose('Quit');
+    await h.waitFor('the question', () => session.script("return document.querySelector('.quit-panel') !== null;"));
+    const pids = driver.browserPids();
+    assert.ok(pids.every((pid) => h.isRunning(pid)));
+    // Clicked after the script returns, since the page goes with the window.
+    await session.script("setTimeout(() => document.querySelector('.quit-quit').click(), 300);");
+    await h.waitFor('the program to exit', () => pids.every((pid) => !h.isRunning(pid)));
+  });
+
+  for (const signal of ['SIGTERM', 'SIGINT', 'SIGHUP']) {
+    test(`${signal} during a focus closes without a question, with status 0`, async () => {
+      const { bus, watcher: found } = await busWithWatcher();
+      const { env } = appEnv(bus);
+      const child = spawn(h.shippedBinary, [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+      cleanups.push(() => h.stopProcess(child, 'SIGKILL'));
+      let stderr = '';
+      child.stderr.on('data', (chunk) => {
+        stderr += chunk;
+      });
+      const item = itemOf(bus.env, await registered(found));
+      await h.waitFor('the page to be up', async () => (await item.tooltip()) === 'Ready · 25:00');
+      await item.choose('Start');
+      await h.waitFor('a second of the focus', async () => (await item.label()) === '24:59');
+      child.kill(signal);
+      assert.deepEqual(await h.exitOf(child), { code: 0, signal: null });
+      assert.equal(stderr, '');
+    });
+  }
+
   test('Quit closes like the close button: status 0, and a write made just before is kept', async () => {
     const { bus, watcher: found } = await busWithWatcher();
     const home = h.makeHome();
