@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/json.h"
 #include "sprites/breeds.h"
 #include "ui/cat_picker.h"
 #include "ui/history_view.h"
@@ -24,6 +25,8 @@ constexpr std::string_view kBackupMessage = "records-backup";
 constexpr const char* kQuitQuestionMessage = "confirm-quit";
 constexpr std::string_view kQuitQuestionShownMessage = "quit-question-shown";
 constexpr std::string_view kQuitMessage = "quit";
+// How a save ended: {"outcome":"saved"|"failed"|"cancelled","path","folder"}.
+constexpr const char* kSaveOutcomeMessage = "records-saved";
 
 }  // namespace
 
@@ -75,7 +78,7 @@ App::App(Host& host, DomSink& dom)
 }
 
 App::~App() {
-  for (const char* type : {"start", "pause", "reset", kQuitQuestionMessage}) m_shell.receive(type, {});
+  for (const char* type : {"start", "pause", "reset", kQuitQuestionMessage, kSaveOutcomeMessage}) m_shell.receive(type, {});
   m_timers.cancel(m_secondEvaluation);
   m_timers.cancel(m_annoyedClear);
 }
@@ -107,6 +110,32 @@ void App::listenToShell() {
   m_shell.receive("pause", [this](std::string_view) { onShellCommand(&App::pauseFromShell); });
   m_shell.receive("reset", [this](std::string_view) { onShellCommand(&App::resetFromShell); });
   m_shell.receive(kQuitQuestionMessage, [this](std::string_view) { onShellCommand(&App::askToQuit); });
+  m_shell.receive(kSaveOutcomeMessage, [this](std::string_view body) {
+    onSaveOutcome(body);
+    flush();
+  });
+}
+
+void App::onSaveOutcome(std::string_view body) {
+  const std::optional<json::Value> message = json::parse(body);
+  if (!message || !message->isObject()) return;
+  auto text = [&message](std::string_view name) {
+    const json::Value* field = message->find(name);
+    return field && field->isString() ? field->asString() : std::string();
+  };
+  const std::string outcome = text("outcome");
+  if (outcome == "saved") {
+    m_recordsLine = "Exported to " + text("path") + ".";
+  } else if (outcome == "failed") {
+    const std::string folder = text("folder");
+    m_recordsLine = folder.empty() ? "Not exported: the file could not be written."
+                                   : "Not exported: the file could not be written in " + folder + ".";
+  } else if (outcome == "cancelled") {
+    m_recordsLine.clear();
+  } else {
+    return;
+  }
+  invalidate();
 }
 
 void App::askToQuit() {
@@ -343,12 +372,7 @@ Element App::historyTab() {
   std::optional<RecordsSummary> current;
   std::optional<RecordsSummary> incoming;
   if (m_importing) {
-    int days = 0;
-    for (const SessionDay& day : care.sessionLog) days += day.count > 0 ? 1 : 0;
-    current = RecordsSummary{.totalSessions = m_timer.totalSessions(),
-                             .best = m_timer.best(),
-                             .daysWithSessions = days,
-                             .breedId = m_breedId};
+    current = summarizeRecords(m_timer.stats(), care, m_breedId);
     incoming = summarizeEntries(*m_importing, m_care.todayKey());
   }
   view.children.push_back(recordsPanel({.importAllowed = importAllowed(),

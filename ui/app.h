@@ -80,6 +80,8 @@ class App {
   // The shell asks before a close: during a focus the page shows the
   // question and says so; otherwise it answers "quit" at once.
   void askToQuit();
+  // The shell's word on how EXPORT's save ended.
+  void onSaveOutcome(std::string_view body);
   void answerQuit(bool quit);
 
   // EXPORT, IMPORT and the import's REPLACE and CANCEL on the HISTORY tab.
