@@ -41,10 +41,7 @@ void askForFile(GtkWindow* parent, GtkFileChooserAction action, const char* titl
                          response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(native))
                                                          : nullptr;
                      (*answer)(path ? std::optional<std::string>(path) : std::nullopt);
-                     // GTK still works on the dialog after its response
-                     // (Enter in the file list answers from inside its own
-                     // key handling), so it is let go on the next turn.
-                     g_idle_add_once([](gpointer answered) { g_object_unref(answered); }, native);
+                     g_object_unref(native);
                    }),
                    pending);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
