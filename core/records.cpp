@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "core/care.h"
+#include "core/decorations.h"
 #include "core/focus_timer.h"
 #include "core/json.h"
 #include "core/number_text.h"
@@ -19,6 +20,7 @@ constexpr std::string_view kFormatMember = "format";
 constexpr std::string_view kVersionMember = "version";
 constexpr std::string_view kExportedAtMember = "exportedAt";
 constexpr std::string_view kEntriesMember = "entries";
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 constexpr std::array<std::string_view, 3> kStatsMembers = {"streak", "best", "totalSessions"};
 constexpr std::array<std::string_view, 7> kCareFields = {
@@ -154,6 +156,9 @@ bool careEntryReadable(std::string_view text) {
 
 RecordsCheck checkRecordsDocument(std::string_view bytes) {
   if (bytes.size() > kMaxRecordsBytes) return refuse(RecordsProblem::tooLarge);
+  // Some editors open a UTF-8 file with a byte-order mark; it is no part of
+  // the JSON.
+  if (bytes.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark) bytes.remove_prefix(kUtf8ByteOrderMark.size());
   if (!isUnicodeText(bytes)) return refuse(RecordsProblem::notUtf8);
   if (nestingDepth(bytes, kMaxRecordsDepth) > kMaxRecordsDepth) return refuse(RecordsProblem::tooDeep);
   const auto document = json::parse(bytes);
@@ -209,6 +214,18 @@ RecordsCheck checkRecordsDocument(std::string_view bytes) {
   return {.problem = RecordsProblem::none, .detail = {}, .entries = std::move(entries)};
 }
 
+namespace {
+
+// An entry as the user knows it, never by its storage key.
+std::string entryName(std::string_view key) {
+  if (key == kStatsKey) return "the session counts";
+  if (key == kCareKey) return "the cat's care record";
+  if (key == kBreedKey) return "the chosen cat";
+  return "a part of the records";
+}
+
+}  // namespace
+
 std::string recordsProblemMessage(RecordsProblem problem, std::string_view detail) {
   const std::string d(detail);
   switch (problem) {
@@ -223,26 +240,42 @@ std::string recordsProblemMessage(RecordsProblem problem, std::string_view detai
     case RecordsProblem::badVersion: return "Not imported: the file's version is not a whole number.";
     case RecordsProblem::newerVersion:
       return "Not imported: the file is from a newer Quillby (version " + d + ").";
-    case RecordsProblem::missingEntry: return "Not imported: the file has no " + d + ".";
-    case RecordsProblem::entryNotText: return "Not imported: the entry " + d + " is not text.";
-    case RecordsProblem::entryNotUnicode: return "Not imported: the entry " + d + " is not valid Unicode.";
-    case RecordsProblem::unreadableEntry: return "Not imported: the entry " + d + " could not be read.";
+    case RecordsProblem::missingEntry:
+      if (detail == kEntriesMember) return "Not imported: the file holds no records.";
+      return "Not imported: the file lacks " + entryName(detail) + ".";
+    case RecordsProblem::entryNotText: return "Not imported: " + entryName(detail) + " in the file is not text.";
+    case RecordsProblem::entryNotUnicode:
+      return "Not imported: " + entryName(detail) + " in the file is not valid Unicode.";
+    case RecordsProblem::unreadableEntry:
+      return "Not imported: " + entryName(detail) + " in the file could not be read.";
   }
   return {};
 }
 
-RecordsSummary summarizeEntries(const StoredEntries& entries, const DateKey& today) {
-  const TimerStats stats = readStoredStats(entries.stats).stats;
-  const CareRecord care = entries.care.empty() ? defaultCareRecord(today) : parseCareRecord(entries.care, today);
+RecordsSummary summarizeRecords(const TimerStats& stats, const CareRecord& care, std::string breedId,
+                                TimerSettings settings) {
   int days = 0;
   for (const SessionDay& day : care.sessionLog) {
     if (day.count > 0) ++days;
   }
   return {.totalSessions = stats.totalSessions,
+          .streak = stats.streak,
           .best = stats.best,
           .daysWithSessions = days,
-          .breedId = entries.breed,
-          .settings = entries.settings ? readStoredSettings(*entries.settings).settings : TimerSettings{}};
+          .dailyGoal = care.dailyGoal,
+          .happiness = care.happiness,
+          .health = care.health,
+          .treats = care.treats,
+          .decorations = static_cast<int>(unlockedFor(stats.totalSessions).size()),
+          .breedId = std::move(breedId),
+          .settings = settings};
+}
+
+RecordsSummary summarizeEntries(const StoredEntries& entries, const DateKey& today) {
+  const TimerStats stats = readStoredStats(entries.stats).stats;
+  const CareRecord care = entries.care.empty() ? defaultCareRecord(today) : parseCareRecord(entries.care, today);
+  return summarizeRecords(stats, care, entries.breed,
+                          entries.settings ? readStoredSettings(*entries.settings).settings : TimerSettings{});
 }
 
 }  // namespace quillby

@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/care.h"
 #include "core/date_key.h"
+#include "core/focus_timer.h"
 #include "core/timer_settings.h"
 
 namespace quillby {
@@ -81,11 +83,19 @@ bool careEntryReadable(std::string_view text);
 // The line the HISTORY tab shows for a refused file.
 std::string recordsProblemMessage(RecordsProblem problem, std::string_view detail);
 
-// What a set of entries amounts to, as the import shows it before replacing.
+// What a set of records amounts to, as the import shows it before
+// replacing: every figure that REPLACE changes.
 struct RecordsSummary {
   int totalSessions = 0;
+  int streak = 0;
   int best = 0;
   int daysWithSessions = 0;
+  double dailyGoal = 0;
+  double happiness = 0;
+  double health = 0;
+  double treats = 0;
+  // Decorations the room shows for the session total.
+  int decorations = 0;
   // As stored: the empty text stands for the default breed.
   std::string breedId;
   TimerSettings settings = TimerSettings{};
@@ -93,6 +103,8 @@ struct RecordsSummary {
   friend bool operator==(const RecordsSummary&, const RecordsSummary&) = default;
 };
 
+RecordsSummary summarizeRecords(const TimerStats& stats, const CareRecord& care, std::string breedId,
+                                TimerSettings settings = {});
 RecordsSummary summarizeEntries(const StoredEntries& entries, const DateKey& today);
 
 }  // namespace quillby

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "shell/glib_ptr.h"
-#include "shell/window_icon.h"
+#include "shell/icon_pixbuf.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -14,14 +14,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int size = std::atoi(argv[1]);
-  const std::vector<std::uint8_t> pixels = quillby::catIconRgba(size);
-  if (pixels.empty()) {
-    std::fprintf(stderr, "the size must be a positive multiple of %d\n", quillby::kIconGrid);
+  const auto image = quillby::catIconPixbuf(size);
+  if (!image) {
+    std::fprintf(stderr, "the size must be a positive number of pixels\n");
     return 2;
   }
-  g_autoptr(GBytes) bytes = g_bytes_new(pixels.data(), pixels.size());
-  auto image = quillby::GObjectPtr<GdkPixbuf>::adopt(
-      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, size, size, size * 4));
   g_autoptr(GError) error = nullptr;
   if (!gdk_pixbuf_save(image.get(), argv[2], "png", &error, nullptr)) {
     std::fprintf(stderr, "cannot write %s: %s\n", argv[2], error->message);

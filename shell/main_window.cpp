@@ -12,6 +12,11 @@ namespace quillby {
 namespace {
 
 constexpr const char* kHiddenPageThrottling = "HiddenPageDOMTimerThrottling";
+// The quit question on the link: the shell asks the page to show it, the
+// page says that it does, and says "quit" when the user chose to.
+constexpr const char* kQuitQuestionMessage = "confirm-quit";
+constexpr const char* kQuitQuestionShownMessage = "quit-question-shown";
+constexpr const char* kQuitMessage = "quit";
 
 // A minimised window would otherwise run the page's one-second timer every
 // two seconds, and the countdown counts timer callbacks.
@@ -72,8 +77,10 @@ FileOverrides fileOverrides(bool automation) {
   return overrides;
 }
 
-std::string folderError(const char* folder) {
-  return std::string("unable to create the folder ") + folder + ": " + g_strerror(errno);
+MainWindowResult folderFailure(const char* folder) {
+  const int error = errno;
+  return {nullptr, std::string("unable to create the folder ") + folder + ": " + g_strerror(error),
+          folderProblem(error, "Quillby's folder", folder)};
 }
 
 void applyWindowSettings(GtkWindow* window, GtkWidget* view, const WindowSettings& settings) {
@@ -129,7 +136,7 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
   g_autofree char* cacheFolder = g_build_filename(g_get_user_cache_dir(), package, nullptr);
   for (const char* folder : {dataFolder, cacheFolder}) {
     if (g_mkdir_with_parents(folder, 0700) != 0) {
-      return {nullptr, folderError(folder)};
+      return folderFailure(folder);
     }
   }
   self->m_dataManager = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
@@ -137,7 +144,7 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
   self->m_webContext = GObjectPtr<WebKitWebContext>::adopt(
       webkit_web_context_new_with_website_data_manager(self->m_dataManager.get()));
   if (!self->m_dataManager || !self->m_webContext) {
-    return {nullptr, "unable to create the web context"};
+    return {nullptr, "unable to create the web context", windowProblem("its web view could not be made")};
   }
   WebKitWebContext* webContext = self->m_webContext.get();
   if (content.resources) {
@@ -172,7 +179,8 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
       nullptr)));
   self->m_window = GObjectPtr<GtkWidget>::retain(gtk_application_window_new(application));
   if (!self->m_view || !self->m_window) {
-    return {nullptr, "unable to create the window or its web view"};
+    return {nullptr, "unable to create the window or its web view",
+            windowProblem("the window or its web view could not be made")};
   }
   GtkWindow* window = GTK_WINDOW(self->m_window.get());
   WebKitWebView* view = WEBKIT_WEB_VIEW(self->m_view.get());
@@ -186,15 +194,25 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
   gtk_widget_add_events(self->m_window.get(), GDK_VISIBILITY_NOTIFY_MASK);
   self->m_visibility = SignalConnection(self->m_window.get(), "visibility-notify-event",
                                         G_CALLBACK(&MainWindow::onVisibility), self.get());
+  // A view that was hidden while the window was covered or minimised lost
+  // the window's focus, and GTK does not give it back by itself.
+  self->m_activeChanged = SignalConnection(self->m_window.get(), "notify::is-active",
+                                           G_CALLBACK(&MainWindow::onActiveChanged), self.get());
+  self->m_delete = SignalConnection(self->m_window.get(), "delete-event", G_CALLBACK(&MainWindow::onDelete), self.get());
+  self->m_keyPress =
+      SignalConnection(self->m_window.get(), "key-press-event", G_CALLBACK(&MainWindow::onKeyPress), self.get());
   self->m_notifications = std::make_unique<PageNotifications>(
       webContext, view, content.origin, [window = self.get()] { window->present(); });
   self->m_link = std::make_unique<PageLink>(view, content.origin);
+  self->listenForQuitAnswers();
   self->showCountdownOnDesktop(context.identity);
   // The page decides what a locked screen does to its countdown.
   self->m_screenLock = std::make_unique<ScreenLockWatcher>([link = self->m_link.get()](bool locked) {
     link->send("screen-lock", locked ? R"({"locked":true})" : R"({"locked":false})");
   });
-  self->m_files = std::make_unique<PageFiles>(webContext, view, window, content.origin, fileOverrides(automation));
+  self->m_files = std::make_unique<PageFiles>(
+      webContext, view, window, content.origin, fileOverrides(automation),
+      [link = self->m_link.get()](const SaveOutcome& outcome) { link->send(kSaveOutcomeMessage, saveOutcomeBody(outcome)); });
   g_autofree char* backupsFolder = g_build_filename(dataFolder, kBackupsFolderName, nullptr);
   self->m_backups = std::make_unique<DailyBackups>(BackupFolder(backupsFolder));
   self->m_link->on(kBackupMessage, [backups = self->m_backups.get()](const PageMessage& message) {
@@ -212,7 +230,7 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
     gtk_widget_show_all(self->m_window.get());
     gtk_widget_grab_focus(self->m_view.get());
   }
-  return {std::move(self), {}};
+  return {std::move(self), {}, {}};
 }
 
 MainWindow::~MainWindow() {
@@ -227,6 +245,10 @@ MainWindow::~MainWindow() {
   m_createWebView.disconnect();
   m_automationStarted.disconnect();
   m_webProcessTerminated.disconnect();
+  m_questionTimer.remove();
+  m_keyPress.disconnect();
+  m_delete.disconnect();
+  m_activeChanged.disconnect();
   m_visibility.disconnect();
   m_decidePolicy.disconnect();
   m_viewClose.disconnect();
@@ -255,6 +277,7 @@ void MainWindow::showCountdownOnDesktop(const PackageIdentity& identity) {
   m_link->on("status", [this](const PageMessage& message) {
     if (const std::optional<CountdownStatus> status = readCountdownStatus(message)) {
       m_desktopStatus->show(*status);
+      m_closeGuard.pageHeard();
     } else {
       g_message("ignored a status from the page: %s", message.json().c_str());
     }
@@ -263,6 +286,50 @@ void MainWindow::showCountdownOnDesktop(const PackageIdentity& identity) {
 
 void MainWindow::close() {
   gtk_window_close(GTK_WINDOW(m_window.get()));
+}
+
+void MainWindow::closeWithoutAsking() {
+  m_closeGuard.stopAsking();
+  m_questionTimer.remove();
+  gtk_window_close(GTK_WINDOW(m_window.get()));
+}
+
+void MainWindow::listenForQuitAnswers() {
+  m_link->on(kQuitQuestionShownMessage, [this](const PageMessage&) {
+    m_closeGuard.pageShowsQuestion();
+    m_questionTimer.remove();
+  });
+  m_link->on(kQuitMessage, [this](const PageMessage&) { closeWithoutAsking(); });
+}
+
+gboolean MainWindow::onDelete(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* self = static_cast<MainWindow*>(data);
+  if (self->m_closeGuard.closeRequested() == CloseStep::closeNow) return FALSE;
+  // The page draws the question in its own look; a page that does not say
+  // it shows it in time is not waited for.
+  self->m_link->send(kQuitQuestionMessage, "{}");
+  self->m_questionTimer.remove();
+  self->m_questionTimer =
+      SourceHandle(g_timeout_add(kQuitQuestionAnswerMs, &MainWindow::onQuestionUnanswered, self));
+  gtk_window_present(GTK_WINDOW(self->m_window.get()));
+  return TRUE;
+}
+
+gboolean MainWindow::onQuestionUnanswered(gpointer data) {
+  auto* self = static_cast<MainWindow*>(data);
+  self->m_questionTimer.remove();
+  if (self->m_closeGuard.pageSilent()) self->closeWithoutAsking();
+  return G_SOURCE_REMOVE;
+}
+
+gboolean MainWindow::onKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
+  // Ctrl+Q quits as the close button does; the page never sees it.
+  const guint modifiers = event->state & gtk_accelerator_get_default_mod_mask();
+  if (modifiers == GDK_CONTROL_MASK && gdk_keyval_to_lower(event->keyval) == GDK_KEY_q) {
+    static_cast<MainWindow*>(data)->close();
+    return TRUE;
+  }
+  return FALSE;
 }
 
 gboolean MainWindow::onVisibility(GtkWidget*, GdkEventVisibility* event, gpointer self) {
@@ -274,7 +341,20 @@ gboolean MainWindow::onVisibility(GtkWidget*, GdkEventVisibility* event, gpointe
   // any part of it shows.
   auto* window = static_cast<MainWindow*>(self);
   gtk_widget_set_child_visible(window->m_view.get(), event->state != GDK_VISIBILITY_FULLY_OBSCURED);
+  window->keysToPage();
   return FALSE;
+}
+
+void MainWindow::onActiveChanged(GtkWindow*, GParamSpec*, gpointer self) {
+  static_cast<MainWindow*>(self)->keysToPage();
+}
+
+void MainWindow::keysToPage() {
+  GtkWindow* window = GTK_WINDOW(m_window.get());
+  GtkWidget* view = m_view.get();
+  // A dialog of the window's own keeps its keys; so does a view still hidden.
+  if (!gtk_window_is_active(window) || !gtk_widget_get_child_visible(view) || gtk_widget_has_focus(view)) return;
+  gtk_widget_grab_focus(view);
 }
 
 void MainWindow::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
@@ -282,6 +362,7 @@ void MainWindow::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminat
   // key. Loading the page again brings back what it had stored; a running
   // countdown starts over, as after a restart.
   auto* window = static_cast<MainWindow*>(self);
+  window->m_closeGuard.pageGone();
   if (window->m_crashReloads.reloadAfterCrashAt(g_get_monotonic_time() / 1000)) {
     // WebKit is still taking down the old process when it reports the end;
     // the new one is asked for once that is done.
@@ -310,8 +391,8 @@ gboolean MainWindow::onReload(gpointer self) {
 
 void MainWindow::onViewClose(WebKitWebView*, gpointer self) {
   // The page (or an automation session ending) asked to close: close the
-  // window the same way its close button does.
-  gtk_window_close(GTK_WINDOW(static_cast<MainWindow*>(self)->m_window.get()));
+  // window the same way its close button does, without a question.
+  static_cast<MainWindow*>(self)->closeWithoutAsking();
 }
 
 gboolean MainWindow::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,

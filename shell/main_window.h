@@ -9,12 +9,14 @@
 
 #include "shell/application_context.h"
 #include "shell/backups.h"
+#include "shell/close_guard.h"
 #include "shell/crash_reloads.h"
 #include "shell/glib_ptr.h"
 #include "shell/notifications.h"
 #include "shell/page_files.h"
 #include "shell/page_link.h"
 #include "shell/screen_lock.h"
+#include "shell/start_problem.h"
 #include "shell/status_notifier.h"
 
 namespace quillby {
@@ -24,6 +26,8 @@ class MainWindow;
 struct MainWindowResult {
   std::unique_ptr<MainWindow> window;  // null on failure
   std::string error;
+  // What the user is told.
+  StartProblem problem;
 };
 
 class MainWindow {
@@ -38,8 +42,11 @@ class MainWindow {
   ~MainWindow();
 
   void present();
-  // Closes the window the way its close button does.
+  // Closes the window the way its close button does: during a focus the
+  // page asks first.
   void close();
+  // Every close from now on goes without a question, as a stop signal's.
+  void stopAsking() { m_closeGuard.stopAsking(); }
   // Messages to and from the page shown in the window.
   PageLink& link() { return *m_link; }
 
@@ -56,6 +63,14 @@ class MainWindow {
                                   gpointer self);
   static WebKitWebView* onCreateWebView(WebKitAutomationSession* session, gpointer self);
   static gboolean onVisibility(GtkWidget* window, GdkEventVisibility* event, gpointer self);
+  static void onActiveChanged(GtkWindow* window, GParamSpec* property, gpointer self);
+  static gboolean onDelete(GtkWidget* window, GdkEvent* event, gpointer self);
+  static gboolean onKeyPress(GtkWidget* window, GdkEventKey* event, gpointer self);
+  static gboolean onQuestionUnanswered(gpointer self);
+  void closeWithoutAsking();
+  void listenForQuitAnswers();
+  // Hands the view the keyboard when the window is the active one.
+  void keysToPage();
   static void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                      gpointer self);
   static gboolean onReload(gpointer self);
@@ -65,6 +80,7 @@ class MainWindow {
   Version m_version;
   std::string m_startUri;
   CrashReloads m_crashReloads;
+  CloseGuard m_closeGuard;
   GObjectPtr<WebKitWebsiteDataManager> m_dataManager;
   GObjectPtr<WebKitWebContext> m_webContext;
   GObjectPtr<GtkWidget> m_window;
@@ -80,6 +96,10 @@ class MainWindow {
   SignalConnection m_viewClose;
   SignalConnection m_decidePolicy;
   SignalConnection m_visibility;
+  SignalConnection m_activeChanged;
+  SignalConnection m_delete;
+  SignalConnection m_keyPress;
+  SourceHandle m_questionTimer;
   SignalConnection m_webProcessTerminated;
   SourceHandle m_reload;
   SignalConnection m_automationStarted;

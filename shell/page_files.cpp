@@ -49,6 +49,45 @@ void askForFile(GtkWindow* parent, GtkFileChooserAction action, const char* titl
 
 }  // namespace
 
+namespace {
+
+// Text as a JSON string. Paths are shown as the desktop shows them, so they
+// are valid UTF-8 whatever bytes they hold.
+std::string jsonString(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string displayName(const std::string& path) {
+  if (path.empty()) return {};
+  g_autofree char* name = g_filename_display_name(path.c_str());
+  return name ? name : "";
+}
+
+}  // namespace
+
+std::string saveOutcomeBody(const SaveOutcome& outcome) {
+  const char* kind = outcome.kind == SaveOutcome::Kind::saved    ? "saved"
+                     : outcome.kind == SaveOutcome::Kind::failed ? "failed"
+                                                                 : "cancelled";
+  g_autofree char* folder = outcome.path.empty() ? nullptr : g_path_get_dirname(outcome.path.c_str());
+  return std::string("{\"outcome\":\"") + kind + "\",\"path\":" + jsonString(displayName(outcome.path)) +
+         ",\"folder\":" + jsonString(folder ? displayName(folder) : std::string()) + "}";
+}
+
 bool isPageDownload(std::string_view uri, std::string_view origin) {
   const std::string prefix = "blob:" + std::string(origin) + "/";
   return !origin.empty() && uri.size() > prefix.size() && uri.substr(0, prefix.size()) == prefix;
@@ -63,14 +102,20 @@ std::string proposedSaveName(std::string_view suggested) {
 
 struct PageFiles::Download {
   GObjectPtr<WebKitDownload> download;
+  // Set by the failed signal, which comes before finished.
+  std::optional<SaveOutcome::Kind> failure;
   SignalConnection decide;
   SignalConnection finished;
   SignalConnection failed;
 };
 
 PageFiles::PageFiles(WebKitWebContext* context, WebKitWebView* view, GtkWindow* window, std::string origin,
-                     FileOverrides overrides)
-    : m_view(view), m_window(window), m_origin(std::move(origin)), m_overrides(std::move(overrides)) {
+                     FileOverrides overrides, SaveEnded saveEnded)
+    : m_view(view),
+      m_window(window),
+      m_origin(std::move(origin)),
+      m_overrides(std::move(overrides)),
+      m_saveEnded(std::move(saveEnded)) {
   m_downloadStarted =
       SignalConnection(context, "download-started", G_CALLBACK(&PageFiles::onDownloadStarted), this);
   m_runFileChooser = SignalConnection(view, "run-file-chooser", G_CALLBACK(&PageFiles::onRunFileChooser), this);
@@ -79,6 +124,8 @@ PageFiles::PageFiles(WebKitWebContext* context, WebKitWebView* view, GtkWindow* 
 PageFiles::~PageFiles() {
   m_runFileChooser.disconnect();
   m_downloadStarted.disconnect();
+  // Downloads cut short by the window closing are nobody's news.
+  m_saveEnded = nullptr;
   for (auto& entry : m_downloads) webkit_download_cancel(entry->download.get());
   m_downloads.clear();
 }
@@ -97,8 +144,8 @@ void PageFiles::onDownloadStarted(WebKitWebContext*, WebKitDownload* download, g
   entry->download = GObjectPtr<WebKitDownload>::retain(download);
   entry->decide = SignalConnection(download, "decide-destination", G_CALLBACK(&PageFiles::onDecideDestination), self);
   entry->finished = SignalConnection(download, "finished", G_CALLBACK(&PageFiles::onDownloadEnded), self);
-  entry->failed = SignalConnection(download, "failed", G_CALLBACK(+[](WebKitDownload* d, GError*, gpointer s) {
-                                     onDownloadEnded(d, s);
+  entry->failed = SignalConnection(download, "failed", G_CALLBACK(+[](WebKitDownload* d, GError* error, gpointer s) {
+                                     static_cast<PageFiles*>(s)->noteFailure(d, error);
                                    }),
                                    self);
   self->m_downloads.push_back(std::move(entry));
@@ -127,8 +174,32 @@ gboolean PageFiles::onDecideDestination(WebKitDownload* download, gchar* suggest
   return TRUE;
 }
 
+void PageFiles::noteFailure(WebKitDownload* download, GError* error) {
+  for (auto& entry : m_downloads) {
+    if (entry->download.get() != download) continue;
+    const bool cancelled = g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER);
+    entry->failure = cancelled ? SaveOutcome::Kind::cancelled : SaveOutcome::Kind::failed;
+    if (!cancelled) {
+      std::fprintf(stderr, "quillby: the records were not saved: %s\n", error ? error->message : "no reason given");
+    }
+  }
+}
+
 void PageFiles::onDownloadEnded(WebKitDownload* download, gpointer data) {
-  static_cast<PageFiles*>(data)->forget(download);
+  auto* self = static_cast<PageFiles*>(data);
+  for (auto& entry : self->m_downloads) {
+    if (entry->download.get() != download) continue;
+    const char* destination = webkit_download_get_destination(download);
+    std::string path = destination ? destination : "";
+    // Older WebKit names the destination as a file URI.
+    if (g_str_has_prefix(path.c_str(), "file://")) {
+      g_autofree char* local = g_filename_from_uri(path.c_str(), nullptr, nullptr);
+      path = local ? local : "";
+    }
+    const SaveOutcome outcome{.kind = entry->failure.value_or(SaveOutcome::Kind::saved), .path = std::move(path)};
+    if (self->m_saveEnded) self->m_saveEnded(outcome);
+  }
+  self->forget(download);
 }
 
 void PageFiles::forget(WebKitDownload* download) {

@@ -7,6 +7,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,10 +35,25 @@ struct FileOverrides {
   std::optional<std::string> saveAs;
 };
 
+// How a save the page asked for ended, for the page to say.
+struct SaveOutcome {
+  enum class Kind { saved, failed, cancelled };
+  Kind kind = Kind::saved;
+  // Where the file went, or was to go; empty when no place was chosen.
+  std::string path;
+};
+
+// The link message that tells the page, and its JSON body:
+// {"outcome":"saved"|"failed"|"cancelled","path":"…","folder":"…"}.
+inline constexpr const char* kSaveOutcomeMessage = "records-saved";
+std::string saveOutcomeBody(const SaveOutcome& outcome);
+
 class PageFiles {
  public:
+  using SaveEnded = std::function<void(const SaveOutcome&)>;
+
   PageFiles(WebKitWebContext* context, WebKitWebView* view, GtkWindow* window, std::string origin,
-            FileOverrides overrides);
+            FileOverrides overrides, SaveEnded saveEnded);
   PageFiles(const PageFiles&) = delete;
   PageFiles& operator=(const PageFiles&) = delete;
   ~PageFiles();
@@ -51,11 +67,13 @@ class PageFiles {
   static gboolean onRunFileChooser(WebKitWebView* view, WebKitFileChooserRequest* request, gpointer self);
 
   void forget(WebKitDownload* download);
+  void noteFailure(WebKitDownload* download, GError* error);
 
   WebKitWebView* m_view;
   GtkWindow* m_window;
   std::string m_origin;
   FileOverrides m_overrides;
+  SaveEnded m_saveEnded;
   std::vector<std::unique_ptr<Download>> m_downloads;
   SignalConnection m_downloadStarted;
   SignalConnection m_runFileChooser;

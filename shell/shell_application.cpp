@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/icon_pixbuf.h"
+#include "shell/start_problem.h"
 #include "shell/stop_signals.h"
 #include "shell/store_check.h"
 #include "shell/window_icon.h"
@@ -25,7 +27,7 @@ ShellApplication::ShellApplication(ApplicationContext context) : m_context(std::
 namespace {
 
 constexpr const char* kLockFileName = "instance.lock";
-constexpr const char* kStoreProblemTitle = "Quillby cannot start";
+constexpr const char* kStartProblemTitle = "Quillby cannot start";
 
 std::string dataFolderOf(const PackageIdentity& identity) {
   g_autofree char* folder = g_build_filename(g_get_user_data_dir(), identity.packageName.c_str(), nullptr);
@@ -34,13 +36,11 @@ std::string dataFolderOf(const PackageIdentity& identity) {
 
 // The dialog belongs to the application, so the loop ends when it closes,
 // and a request to stop closes it like any window.
-void showStoreProblem(GtkApplication* application, StoreProblem problem, const std::string& dataFolder) {
-  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE,
-                                             "Quillby cannot open its records: %s.",
-                                             describeStoreProblem(problem).c_str());
-  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s",
-                                           storeProblemAdvice(problem, dataFolder).c_str());
-  gtk_window_set_title(GTK_WINDOW(dialog), kStoreProblemTitle);
+void showStartProblem(GtkApplication* application, const StartProblem& problem) {
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, "%s",
+                                             problem.headline.c_str());
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", problem.advice.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), kStartProblemTitle);
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
   gtk_window_set_application(GTK_WINDOW(dialog), application);
   g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
@@ -64,15 +64,19 @@ ShellApplication::~ShellApplication() {
 ShellApplication::InstanceLock ShellApplication::becomeTheOnlyInstance() {
   const std::string folder = dataFolderOf(m_context.identity);
   if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) {
+    const int error = errno;
     std::fprintf(stderr, "Failed to setup app: unable to create the folder %s: %s\n", folder.c_str(),
-                 g_strerror(errno));
+                 g_strerror(error));
+    m_startProblem = folderProblem(error, "Quillby's folder", folder);
     return InstanceLock::failed;
   }
   g_autofree char* path = g_build_filename(folder.c_str(), kLockFileName, nullptr);
   const int fd = g_open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) {
+    const int error = errno;
     std::fprintf(stderr, "Failed to setup app: unable to open the lock file %s, which keeps a second Quillby "
-                 "off the same records: %s\n", path, g_strerror(errno));
+                 "off the same records: %s\n", path, g_strerror(error));
+    m_startProblem = folderProblem(error, "Quillby's folder", folder);
     return InstanceLock::failed;
   }
   // The kernel drops the lock with the process, however it ends.
@@ -81,6 +85,7 @@ ShellApplication::InstanceLock ShellApplication::becomeTheOnlyInstance() {
     close(fd);
     if (error != EWOULDBLOCK) {
       std::fprintf(stderr, "Failed to setup app: unable to lock %s: %s\n", path, g_strerror(error));
+      m_startProblem = folderProblem(error, "Quillby's folder", folder);
       return InstanceLock::failed;
     }
     // The holder watches the file: touching it asks for its window.
@@ -104,7 +109,8 @@ bool ShellApplication::storedRecordsCanBeOpened(GtkApplication* application) {
   if (check.problem != StoreProblem::none) {
     std::fprintf(stderr, "Failed to setup app: Quillby cannot open its records in %s: %s (%s)\n",
                  dataFolder.c_str(), describeStoreProblem(check.problem).c_str(), check.detail.c_str());
-    showStoreProblem(application, check.problem, dataFolder);
+    showStartProblem(application, {"Quillby cannot open its records: " + describeStoreProblem(check.problem) + ".",
+                                   storeProblemAdvice(check.problem, dataFolder)});
     return false;
   }
   // Taken before WebKit opens the store, so that it holds what the last run
@@ -123,11 +129,22 @@ void ShellApplication::onLockFileChanged(GFileMonitor*, GFile*, GFile*, GFileMon
 }
 
 void ShellApplication::installDefaultIcon() const {
+  // The desktop picks the size it draws: a title bar, a task switcher, a
+  // dock each want their own, and a scaled-up 32-pixel cat looks blurred.
   const auto& pixels = m_context.defaultWindowIcon;
   g_autoptr(GBytes) bytes = g_bytes_new(pixels.data(), pixels.size());
-  auto icon = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_bytes(
-      bytes, GDK_COLORSPACE_RGB, TRUE, 8, kWindowIconSize, kWindowIconSize, kWindowIconSize * 4));
-  gtk_window_set_default_icon(icon.get());
+  std::vector<GObjectPtr<GdkPixbuf>> icons;
+  icons.push_back(GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_bytes(
+      bytes, GDK_COLORSPACE_RGB, TRUE, 8, kWindowIconSize, kWindowIconSize, kWindowIconSize * 4)));
+  for (const int size : kWindowIconSizes) {
+    if (size != kWindowIconSize) icons.push_back(catIconPixbuf(size));
+  }
+  GList* list = nullptr;
+  for (const auto& icon : icons) {
+    if (icon) list = g_list_append(list, icon.get());
+  }
+  gtk_window_set_default_icon_list(list);
+  g_list_free(list);
 }
 
 int ShellApplication::run() {
@@ -168,7 +185,8 @@ int ShellApplication::run() {
     switch (becomeTheOnlyInstance()) {
       case InstanceLock::taken: break;
       case InstanceLock::heldByAnother: return 0;
-      case InstanceLock::failed: return kExitStartFailure;
+      // The loop runs only to show why: the dialog ends it when it closes.
+      case InstanceLock::failed: m_failureStatus = kExitStartFailure; break;
     }
   }
 
@@ -184,6 +202,13 @@ void ShellApplication::onActivate(GtkApplication* application, gpointer data) {
     self->m_window->present();
     return;
   }
+  if (self->m_startProblem) {
+    showStartProblem(application, *self->m_startProblem);
+    self->m_startProblem.reset();
+    return;
+  }
+  // A start already refused (its dialog may be up) opens nothing more.
+  if (self->m_failureStatus != 0) return;
   if (!self->storedRecordsCanBeOpened(application)) {
     self->m_failureStatus = kExitStartFailure;
     return;
@@ -196,7 +221,7 @@ void ShellApplication::onActivate(GtkApplication* application, gpointer data) {
     if (!result.window) {
       std::fprintf(stderr, "Failed to setup app: %s\n", result.error.c_str());
       self->m_failureStatus = kExitStartFailure;
-      g_application_quit(G_APPLICATION(application));
+      showStartProblem(application, result.problem);
       return;
     }
     self->m_window = std::move(result.window);
@@ -208,6 +233,8 @@ gboolean ShellApplication::onStopSignal(gpointer data) {
   // do, so the page goes the usual way; a window not yet on screen cannot
   // be closed like that, and then the loop simply ends.
   auto* self = static_cast<ShellApplication*>(data);
+  // Nobody is there to answer a question about the focus under way.
+  if (self->m_window) self->m_window->stopAsking();
   std::vector<GtkWindow*> windows;
   bool realized = true;
   for (GList* l = gtk_application_get_windows(self->m_application.get()); l; l = l->next) {

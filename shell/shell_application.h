@@ -5,10 +5,12 @@
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <optional>
 
 #include "shell/application_context.h"
 #include "shell/glib_ptr.h"
 #include "shell/main_window.h"
+#include "shell/start_problem.h"
 
 namespace quillby {
 
@@ -38,7 +40,8 @@ class ShellApplication {
   // start from the first; a lock file in the data folder does. When another
   // instance holds it, that one has been asked to come forward. A lock that
   // cannot be made could let two instances run on the same records, so it
-  // fails the start; the reason is on standard error.
+  // fails the start; the reason is on standard error and, once the loop
+  // runs, in a dialog.
   InstanceLock becomeTheOnlyInstance();
   // False when WebKit could not open the stored records: the user has been
   // shown why, and the page must not load, since WebKit would take the
@@ -49,6 +52,9 @@ class ShellApplication {
   GObjectPtr<GtkApplication> m_application;
   std::unique_ptr<MainWindow> m_window;
   int m_failureStatus = 0;
+  // Why the start was refused before the loop ran, for the dialog that the
+  // first activation shows.
+  std::optional<StartProblem> m_startProblem;
   // The open lock file, held for the life of the process; -1 when none.
   int m_lockFd = -1;
   GObjectPtr<GFileMonitor> m_lockMonitor;

@@ -187,9 +187,16 @@ StoreCheck checkStore(const std::string& dataFolder, DiskSpace& space) {
   for (const char* suffix : {"-wal", "-shm"}) {
     if (!exists(path + suffix)) madeHere.push_back(path + suffix);
   }
-  const std::optional<StoreCheck> failure = probeStore(path);
+  std::optional<StoreCheck> failure = probeStore(path);
   if (!failure) return {};
   for (const std::string& sidecar : madeHere) unlink(sidecar.c_str());
+  // On a read-only file system SQLite opens the store for reading instead,
+  // and then fails on the journal it may not make; the user's cause is the
+  // folder that cannot be written, not records that cannot be read.
+  if (failure->problem == StoreProblem::unreadable && access(folder.c_str(), W_OK) != 0 &&
+      problemFromSqlite(SQLITE_CANTOPEN, errno) == StoreProblem::notWritable) {
+    failure->problem = StoreProblem::notWritable;
+  }
   return *failure;
 }
 
@@ -198,7 +205,7 @@ std::string describeStoreProblem(StoreProblem problem) {
     case StoreProblem::none: return "nothing is wrong";
     case StoreProblem::diskFull: return "the disk is full";
     case StoreProblem::inUse: return "another program is using Quillby's records";
-    case StoreProblem::notWritable: return "Quillby may not write to the folder of its records";
+    case StoreProblem::notWritable: return "Quillby's records cannot be written";
     case StoreProblem::damaged: return "Quillby's records are damaged";
     case StoreProblem::unreadable: return "Quillby's records cannot be read";
   }

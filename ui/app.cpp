@@ -2,10 +2,12 @@
 
 #include <string>
 
+#include "core/json.h"
 #include "sprites/breeds.h"
 #include "ui/cat_picker.h"
 #include "ui/history_view.h"
 #include "ui/phase_notice.h"
+#include "ui/quit_dialog.h"
 #include "ui/records_panel.h"
 #include "ui/room_view.h"
 #include "ui/settings_panel.h"
@@ -19,6 +21,13 @@ constexpr int kAnnoyedMs = 2400;
 constexpr std::string_view kBreedKey = "quillby-breed";
 // The link message that hands the shell the day's backup of the records.
 constexpr std::string_view kBackupMessage = "records-backup";
+// The quit question: the shell asks, the page says it shows it, and says
+// "quit" when the window may close.
+constexpr const char* kQuitQuestionMessage = "confirm-quit";
+constexpr std::string_view kQuitQuestionShownMessage = "quit-question-shown";
+constexpr std::string_view kQuitMessage = "quit";
+// How a save ended: {"outcome":"saved"|"failed"|"cancelled","path","folder"}.
+constexpr const char* kSaveOutcomeMessage = "records-saved";
 
 }  // namespace
 
@@ -76,7 +85,8 @@ App::App(Host& host, DomSink& dom)
 }
 
 App::~App() {
-  for (const char* type : {"start", "pause", "reset", "screen-lock"}) m_shell.receive(type, {});
+  for (const char* type : {"start", "pause", "reset", "screen-lock", kQuitQuestionMessage, kSaveOutcomeMessage})
+    m_shell.receive(type, {});
   m_timers.cancel(m_secondEvaluation);
   m_timers.cancel(m_annoyedClear);
 }
@@ -110,6 +120,11 @@ void App::listenToShell() {
     onScreenLock(body);
     flush();
   });
+  m_shell.receive(kQuitQuestionMessage, [this](std::string_view) { onShellCommand(&App::askToQuit); });
+  m_shell.receive(kSaveOutcomeMessage, [this](std::string_view body) {
+    onSaveOutcome(body);
+    flush();
+  });
 }
 
 void App::onScreenLock(std::string_view body) {
@@ -117,6 +132,46 @@ void App::onScreenLock(std::string_view body) {
   const json::Value* locked = message && message->isObject() ? message->find("locked") : nullptr;
   if (!locked || !locked->isBoolean()) return;
   m_timer.setScreenLocked(locked->asBoolean());
+}
+
+void App::onSaveOutcome(std::string_view body) {
+  const std::optional<json::Value> message = json::parse(body);
+  if (!message || !message->isObject()) return;
+  auto text = [&message](std::string_view name) {
+    const json::Value* field = message->find(name);
+    return field && field->isString() ? field->asString() : std::string();
+  };
+  const std::string outcome = text("outcome");
+  if (outcome == "saved") {
+    m_recordsLine = "Exported to " + text("path") + ".";
+  } else if (outcome == "failed") {
+    const std::string folder = text("folder");
+    m_recordsLine = folder.empty() ? "Not exported: the file could not be written."
+                                   : "Not exported: the file could not be written in " + folder + ".";
+  } else if (outcome == "cancelled") {
+    m_recordsLine.clear();
+  } else {
+    return;
+  }
+  invalidate();
+}
+
+void App::askToQuit() {
+  // A break or a ready timer has nothing to lose.
+  if (m_timer.phase() != Phase::focus) {
+    m_quitAsked = false;
+    (void)m_shell.send(kQuitMessage, "{}");
+    return;
+  }
+  m_quitAsked = true;
+  invalidate();
+  (void)m_shell.send(kQuitQuestionShownMessage, "{}");
+}
+
+void App::answerQuit(bool quit) {
+  m_quitAsked = false;
+  invalidate();
+  if (quit) (void)m_shell.send(kQuitMessage, "{}");
 }
 
 void App::onShellCommand(void (App::*command)()) {
@@ -240,7 +295,10 @@ bool App::settingsKey(std::string_view key) {
 }
 
 void App::onKey(std::string_view key) {
-  if (settingsKey(key)) {
+  if (key == "escape" && m_quitAsked) {
+    // The question is on top of everything else; Escape keeps the focus.
+    answerQuit(false);
+  } else if (settingsKey(key)) {
     // Handled by the dialog.
   } else if (key == " ") {
     startOrPause();
@@ -256,6 +314,11 @@ void App::onKey(std::string_view key) {
     careAction(&CareModel::feed);
   } else if (key == "p" && m_tab == Tab::room) {
     careAction(&CareModel::play);
+  } else if (key == "escape") {
+    if (m_pickerOpen) {
+      m_pickerOpen = false;
+      invalidate();
+    }
   }
   flush();
 }
@@ -352,13 +415,7 @@ Element App::historyTab() {
   std::optional<RecordsSummary> current;
   std::optional<RecordsSummary> incoming;
   if (m_importing) {
-    int days = 0;
-    for (const SessionDay& day : care.sessionLog) days += day.count > 0 ? 1 : 0;
-    current = RecordsSummary{.totalSessions = m_timer.totalSessions(),
-                             .best = m_timer.best(),
-                             .daysWithSessions = days,
-                             .breedId = m_breedId,
-                             .settings = m_settings.settings()};
+    current = summarizeRecords(m_timer.stats(), care, m_breedId, m_settings.settings());
     incoming = summarizeEntries(*m_importing, m_care.todayKey());
   }
   view.children.push_back(recordsPanel({.importAllowed = importAllowed(),
@@ -555,6 +612,11 @@ Element App::render() {
                                             .onClose = [this] { closeSettings(); },
                                             .onFocusNumber = [this](int index) { m_settingsField = index; }})
                                  .withKey("settings"));
+  }
+  if (m_quitAsked) {
+    bezel.children.push_back(quitDialog({.onKeepFocusing = [this] { answerQuit(false); },
+                                         .onQuit = [this] { answerQuit(true); }})
+                                 .withKey("quit-question"));
   }
   return bezel;
 }

@@ -84,6 +84,12 @@ class App {
   void startFromShell();
   void pauseFromShell();
   void resetFromShell();
+  // The shell asks before a close: during a focus the page shows the
+  // question and says so; otherwise it answers "quit" at once.
+  void askToQuit();
+  // The shell's word on how EXPORT's save ended.
+  void onSaveOutcome(std::string_view body);
+  void answerQuit(bool quit);
 
   // EXPORT, IMPORT and the import's REPLACE and CANCEL on the HISTORY tab.
   // An import waits while the countdown is on, so that the records under a
@@ -136,6 +142,7 @@ class App {
   // Raised at each close of the dialog, which hands the keyboard back to
   // the gear.
   int m_settingsCloses = 0;
+  bool m_quitAsked = false;
   FileExchange& m_files;
   WallClock& m_wallClock;
   LocalCalendar& m_calendar;

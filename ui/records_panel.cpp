@@ -1,5 +1,6 @@
 #include "ui/records_panel.h"
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -18,12 +19,42 @@ Element button(std::string classes, std::string label, std::string name, std::fu
       .onClick(std::move(onClick));
 }
 
-Element compareRow(std::string label, std::string now, std::string incoming) {
+// A row that REPLACE would change stands out, and a screen reader says so
+// after its label.
+Element compareRow(PreviewRow row) {
+  Element label = Element("th").attr("scope", "row").text(std::move(row.label));
+  if (row.changes) {
+    label = Element("th")
+                .attr("scope", "row")
+                .child(Element("span").text(std::move(label.textContent)))
+                .child(Element("span").cls("visually-hidden").text(", changes"));
+  }
   return Element("tr")
-      .child(Element("th").attr("scope", "row").text(std::move(label)))
-      .child(Element("td").text(std::move(now)))
-      .child(Element("td").text(std::move(incoming)));
+      .cls(row.changes ? "records-row records-row-changed" : "records-row")
+      .child(std::move(label))
+      .child(Element("td").text(std::move(row.now)))
+      .child(Element("td").text(std::move(row.file)));
 }
+
+std::string whole(double value) { return std::to_string(static_cast<long long>(std::floor(value + 0.5))); }
+
+// The preview's figures. A stored entry that REPLACE swaps adds its figures
+// here, with a field of RecordsSummary each.
+const struct {
+  const char* label;
+  std::string (*text)(const RecordsSummary&);
+} kPreviewFigures[] = {
+    {"SESSIONS", [](const RecordsSummary& s) { return std::to_string(s.totalSessions); }},
+    {"STREAK", [](const RecordsSummary& s) { return std::to_string(s.streak); }},
+    {"BEST", [](const RecordsSummary& s) { return std::to_string(s.best); }},
+    {"DAYS", [](const RecordsSummary& s) { return std::to_string(s.daysWithSessions); }},
+    {"GOAL", [](const RecordsSummary& s) { return whole(s.dailyGoal); }},
+    {"HAPPINESS", [](const RecordsSummary& s) { return whole(s.happiness); }},
+    {"HEALTH", [](const RecordsSummary& s) { return whole(s.health); }},
+    {"TREATS", [](const RecordsSummary& s) { return whole(s.treats); }},
+    {"DECOR", [](const RecordsSummary& s) { return std::to_string(s.decorations); }},
+    {"CAT", [](const RecordsSummary& s) { return std::string(findBreed(s.breedId).name); }},
+};
 
 // Focus, short break and long break in minutes: "25/5/15".
 std::string lengthsText(const TimerSettings& s) {
@@ -33,22 +64,39 @@ std::string lengthsText(const TimerSettings& s) {
 
 std::string onOff(bool on) { return on ? "ON" : "OFF"; }
 
-// The settings' rows, shown where either side has settings of its own: two
+// The settings' figures, shown where either side has settings of its own: two
 // profiles on the defaults have nothing there to compare.
-std::vector<Element> settingsRows(const TimerSettings& now, const TimerSettings& file) {
-  if (now == TimerSettings{} && file == TimerSettings{}) return {};
-  std::vector<Element> rows;
-  rows.push_back(compareRow("LENGTHS", lengthsText(now), lengthsText(file)));
-  rows.push_back(compareRow("LONG BREAK AFTER", std::to_string(now.longBreakEvery),
-                            std::to_string(file.longBreakEvery)));
-  rows.push_back(compareRow("AUTO-START", onOff(now.autoStartFocus), onOff(file.autoStartFocus)));
-  rows.push_back(compareRow("PAUSE WHEN LOCKED", onOff(now.pauseWhenLocked), onOff(file.pauseWhenLocked)));
-  return rows;
-}
-
-std::string catName(const std::string& id) { return std::string(findBreed(id).name); }
+const struct {
+  const char* label;
+  std::string (*text)(const TimerSettings&);
+} kSettingsFigures[] = {
+    {"LENGTHS", [](const TimerSettings& s) { return lengthsText(s); }},
+    {"LONG BREAK AFTER", [](const TimerSettings& s) { return std::to_string(s.longBreakEvery); }},
+    {"AUTO-START", [](const TimerSettings& s) { return onOff(s.autoStartFocus); }},
+    {"PAUSE WHEN LOCKED", [](const TimerSettings& s) { return onOff(s.pauseWhenLocked); }},
+};
 
 }  // namespace
+
+std::vector<PreviewRow> previewRows(const RecordsSummary& now, const RecordsSummary& file) {
+  std::vector<PreviewRow> rows;
+  for (const auto& figure : kPreviewFigures) {
+    PreviewRow row{.label = figure.label, .now = figure.text(now), .file = figure.text(file), .changes = false};
+    // Marked as the user reads it: a change too small to show is no change.
+    row.changes = row.now != row.file;
+    rows.push_back(std::move(row));
+  }
+  if (now.settings == TimerSettings{} && file.settings == TimerSettings{}) return rows;
+  for (const auto& figure : kSettingsFigures) {
+    PreviewRow row{.label = figure.label,
+                   .now = figure.text(now.settings),
+                   .file = figure.text(file.settings),
+                   .changes = false};
+    row.changes = row.now != row.file;
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
 
 Element recordsPanel(RecordsPanelProps props) {
   Element importButton = button("btn btn-ghost records-btn", "IMPORT", "import records", std::move(props.onImport));
@@ -73,19 +121,12 @@ Element recordsPanel(RecordsPanelProps props) {
       replace.attrs.emplace_back("disabled", "");
       replace.attrs.emplace_back("title", kImportWaitsTitle);
     }
-    Element table = Element("table")
-                       .cls("records-compare")
-                       .child(Element("tr")
-                                  .child(Element("td"))
-                                  .child(Element("th").attr("scope", "col").text("NOW"))
-                                  .child(Element("th").attr("scope", "col").text("FILE")))
-                       .child(compareRow("SESSIONS", std::to_string(now.totalSessions),
-                                         std::to_string(file.totalSessions)))
-                       .child(compareRow("BEST", std::to_string(now.best), std::to_string(file.best)))
-                       .child(compareRow("DAYS", std::to_string(now.daysWithSessions),
-                                         std::to_string(file.daysWithSessions)))
-                       .child(compareRow("CAT", catName(now.breedId), catName(file.breedId)));
-    for (Element& row : settingsRows(now.settings, file.settings)) table.children.push_back(std::move(row));
+    Element table = Element("table").cls("records-compare").child(
+        Element("tr")
+            .child(Element("td"))
+            .child(Element("th").attr("scope", "col").text("NOW"))
+            .child(Element("th").attr("scope", "col").text("FILE")));
+    for (PreviewRow& row : previewRows(now, file)) table.children.push_back(compareRow(std::move(row)));
     panel.children.push_back(
         Element("div")
             .cls("records-preview")

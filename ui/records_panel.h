@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/records.h"
 #include "ui/element.h"
@@ -27,6 +28,19 @@ struct RecordsPanelProps {
   std::function<void()> onReplace;
   std::function<void()> onCancel;
 };
+
+// One line of the import preview: a figure now and in the file.
+struct PreviewRow {
+  std::string label;
+  std::string now;
+  std::string file;
+  bool changes = false;
+
+  friend bool operator==(const PreviewRow&, const PreviewRow&) = default;
+};
+
+// Every figure that REPLACE changes, in the order the preview shows them.
+std::vector<PreviewRow> previewRows(const RecordsSummary& now, const RecordsSummary& file);
 
 Element recordsPanel(RecordsPanelProps props);
 

@@ -58,8 +58,8 @@ EM_JS(void, quillby_dom_apply, (int table, const int* words, int length, int cou
     if (node.quillbyHandle) nodes.delete(node.quillbyHandle);
     for (var c = node.firstElementChild; c; c = c.nextElementSibling) forget(c);
   };
-  // An element drawn with data-take-focus, or whose value for it changed,
-  // takes the keyboard once the batch is on the page.
+  // An element drawn with data-take-focus or autofocus, or whose value for
+  // it changed, takes the keyboard once the batch is on the page.
   var takesFocus = null;
   for (var i = 0; i < count; i++) {
     if (p + 2 > end) broken('operation ' + i + ' of ' + count + ' is past the end');
@@ -83,7 +83,10 @@ EM_JS(void, quillby_dom_apply, (int table, const int* words, int length, int cou
       case K.setAttr: {
         var name = str(p + 2);
         node.setAttribute(name, str(p + 4));
-        if (name === 'data-take-focus') takesFocus = node;
+        // The browser honours autofocus only as the document loads; an
+        // element drawn later with it, or asking for the keyboard, takes it
+        // once it is placed.
+        if (name === 'data-take-focus' || name === 'autofocus') takesFocus = node;
         p += 6;
         break;
       }

@@ -60,12 +60,11 @@ test('the picker shows the eight breeds as idle cats in catalog order, the chose
   });
 });
 
-test('clicks on the panel keep the dialog open; the backdrop and the close button close it', async () => {
+test('clicks on the panel keep the dialog open; the backdrop, the close button and Escape close it', async () => {
   await withApp({}, async (page) => {
     await page.locator('.change-cat-btn').click();
     await page.locator('.picker-panel').click({ position: { x: 5, y: 5 } });
     await page.locator('.picker-header span').click();
-    await page.keyboard.press('Escape');
     assert.ok(await isOpen(page));
     // The keys work on under the dialog.
     await page.keyboard.press('2');
@@ -76,6 +75,9 @@ test('clicks on the panel keep the dialog open; the backdrop and the close butto
     assert.equal(await isOpen(page), false);
     await page.locator('.change-cat-btn').click();
     await page.locator('.picker-close').click();
+    assert.equal(await isOpen(page), false);
+    await page.locator('.change-cat-btn').click();
+    await page.keyboard.press('Escape');
     assert.equal(await isOpen(page), false);
     assert.equal(await stored(page, 'quillby-breed'), 'snowy');
   });

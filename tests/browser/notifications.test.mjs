@@ -21,6 +21,7 @@ function fakeNotifications({ focused, permission }) {
     constructor(title, options = {}) {
       if (RecordedNotification.permission !== 'granted') throw new TypeError('not allowed');
       window.shown.push({ title, body: options.body });
+      window.icons = [...(window.icons ?? []), options.icon];
     }
 
     static requestPermission(callback) {
@@ -52,6 +53,13 @@ test('each phase end notifies once while the page has no focus', async () => {
     assert.equal(await screen.label(page), 'READY?');
     await page.clock.runFor(minutes(5));
     assert.equal((await shown(page)).length, 2);
+    // Each carries the app's picture, served with the page.
+    const icons = await page.evaluate(() => window.icons);
+    assert.equal(icons.length, 2);
+    for (const icon of icons) {
+      assert.match(icon, /\/favicon\.svg$/);
+      assert.equal((await page.request.get(icon)).status(), 200);
+    }
   });
 });
 

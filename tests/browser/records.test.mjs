@@ -74,7 +74,11 @@ test('a month exported and imported into a fresh profile gives the same texts an
     await importFile(page, Buffer.from(exported.text));
     await page.locator('.records-preview').waitFor();
     assert.deepEqual(await page.locator('.records-compare td').allTextContents(),
-      ['', '0', '58', '0', '9', '0', '24', 'Snowy', 'Ginger']);
+      ['', '0', '58', '0', '3', '0', '9', '0', '24', '3', '3', '70', '61', '80', '77', '0', '4', '0', '6', 'Snowy', 'Ginger']);
+    // The rows that REPLACE changes are marked, and a screen reader hears it.
+    assert.deepEqual(await page.locator('.records-row-changed th').allTextContents(),
+      ['SESSIONS, changes', 'STREAK, changes', 'BEST, changes', 'DAYS, changes', 'HAPPINESS, changes',
+        'HEALTH, changes', 'TREATS, changes', 'DECOR, changes', 'CAT, changes']);
     await page.click('button:has-text("REPLACE")');
     await page.locator('.records-preview').waitFor({ state: 'detached' });
     assert.deepEqual(await stored(page), texts);

@@ -75,7 +75,7 @@ TEST(Records, BadFilesAreRefusedWithTheirReason) {
        RecordsProblem::notUtf8, "Not imported: the file is not UTF-8 text."},
       {"invalid UTF-8 byte", "\xff" + good, RecordsProblem::notUtf8, "Not imported: the file is not UTF-8 text."},
       {"escaped lone surrogate", documentWith(stats + "," + care + R"(,"quillby-breed":"a\udc00")"),
-       RecordsProblem::entryNotUnicode, "Not imported: the entry quillby-breed is not valid Unicode."},
+       RecordsProblem::entryNotUnicode, "Not imported: the chosen cat in the file is not valid Unicode."},
       {"deep nesting", R"({"format":"quillby-records","x":)" + std::string(100000, '[') + std::string(100000, ']') + "}",
        RecordsProblem::tooDeep, "Not imported: the file nests too deeply."},
       {"an array", "[1,2]", RecordsProblem::wrongFormat, "Not imported: this is not a Quillby records file."},
@@ -90,26 +90,26 @@ TEST(Records, BadFilesAreRefusedWithTheirReason) {
       {"fractional version", documentWith(stats + "," + care + "," + breed, R"("format":"quillby-records","version":1.5)"),
        RecordsProblem::badVersion, "Not imported: the file's version is not a whole number."},
       {"no entries", R"({"format":"quillby-records","version":1})", RecordsProblem::missingEntry,
-       "Not imported: the file has no entries."},
+       "Not imported: the file holds no records."},
       {"missing key", documentWith(stats + "," + breed), RecordsProblem::missingEntry,
-       "Not imported: the file has no quillby-care."},
+       "Not imported: the file lacks the cat's care record."},
       {"entry of the wrong type", documentWith(stats + "," + R"("quillby-care":{})" + "," + breed),
-       RecordsProblem::entryNotText, "Not imported: the entry quillby-care is not text."},
+       RecordsProblem::entryNotText, "Not imported: the cat's care record in the file is not text."},
       {"breed null", documentWith(stats + "," + care + R"(,"quillby-breed":null)"), RecordsProblem::entryNotText,
-       "Not imported: the entry quillby-breed is not text."},
+       "Not imported: the chosen cat in the file is not text."},
       {"stats not JSON", documentWith(R"("quillby-stats":"{streak:1}",)" + care + "," + breed),
-       RecordsProblem::unreadableEntry, "Not imported: the entry quillby-stats could not be read."},
+       RecordsProblem::unreadableEntry, "Not imported: the session counts in the file could not be read."},
       {"stats count as text", documentWith(R"("quillby-stats":"{\"streak\":\"4\"}",)" + care + "," + breed),
-       RecordsProblem::unreadableEntry, "Not imported: the entry quillby-stats could not be read."},
+       RecordsProblem::unreadableEntry, "Not imported: the session counts in the file could not be read."},
       {"stats negative count", documentWith(R"("quillby-stats":"{\"best\":-1}",)" + care + "," + breed),
-       RecordsProblem::unreadableEntry, "Not imported: the entry quillby-stats could not be read."},
+       RecordsProblem::unreadableEntry, "Not imported: the session counts in the file could not be read."},
       {"care an array", documentWith(stats + R"(,"quillby-care":"[]",)" + breed), RecordsProblem::unreadableEntry,
-       "Not imported: the entry quillby-care could not be read."},
+       "Not imported: the cat's care record in the file could not be read."},
       {"care goal not a number", documentWith(stats + R"(,"quillby-care":"{\"dailyGoal\":\"three\"}",)" + breed),
-       RecordsProblem::unreadableEntry, "Not imported: the entry quillby-care could not be read."},
+       RecordsProblem::unreadableEntry, "Not imported: the cat's care record in the file could not be read."},
       {"care log count not a number",
        documentWith(stats + R"(,"quillby-care":"{\"sessionLog\":{\"2026-03-01\":true}}",)" + breed),
-       RecordsProblem::unreadableEntry, "Not imported: the entry quillby-care could not be read."},
+       RecordsProblem::unreadableEntry, "Not imported: the cat's care record in the file could not be read."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -138,11 +138,40 @@ TEST(Records, WhatTheProgramReadsAsStoredIsAccepted) {
   }
 }
 
-TEST(Records, SummaryCountsDaysWithSessions) {
+TEST(Records, SummaryHoldsEveryFigureReplaceChanges) {
   const RecordsSummary summary = summarizeEntries(kEntries, "2026-03-07");
-  EXPECT_EQ(summary, (RecordsSummary{.totalSessions = 41, .best = 5, .daysWithSessions = 2, .breedId = "ginger"}));
+  EXPECT_EQ(summary, (RecordsSummary{.totalSessions = 41,
+                                     .streak = 2,
+                                     .best = 5,
+                                     .daysWithSessions = 2,
+                                     .dailyGoal = 3,
+                                     .happiness = 70.30000000000001,
+                                     .health = 80,
+                                     .treats = 1,
+                                     .decorations = 5,
+                                     .breedId = "ginger"}));
+  // No entries: the default care record and the default cat.
   EXPECT_EQ(summarizeEntries({"", "", ""}, "2026-03-07"),
-            (RecordsSummary{.totalSessions = 0, .best = 0, .daysWithSessions = 0, .breedId = ""}));  // the default cat
+            (RecordsSummary{.totalSessions = 0,
+                            .streak = 0,
+                            .best = 0,
+                            .daysWithSessions = 0,
+                            .dailyGoal = kDefaultDailyGoal,
+                            .happiness = kDefaultHappiness,
+                            .health = kDefaultHealth,
+                            .treats = 0,
+                            .decorations = 0,
+                            .breedId = ""}));
+}
+
+TEST(Records, ALeadingByteOrderMarkIsAccepted) {
+  const std::string good = writeRecordsDocument(kEntries, 0);
+  const RecordsCheck marked = checkRecordsDocument("\xEF\xBB\xBF" + good);
+  ASSERT_TRUE(marked.entries) << recordsProblemMessage(marked.problem, marked.detail);
+  EXPECT_EQ(marked.entries->care, kEntries.care);
+  // Only at the very start, and only once.
+  EXPECT_EQ(checkRecordsDocument("\xEF\xBB\xBF\xEF\xBB\xBF" + good).problem, RecordsProblem::notJson);
+  EXPECT_EQ(checkRecordsDocument(" \xEF\xBB\xBF" + good).problem, RecordsProblem::notJson);
 }
 
 TEST(Records, TimestampsAndNames) {

@@ -16,9 +16,7 @@ const appId = 'app.quillby.Quillby';
 const expectedFiles = [
   '/usr/bin/quillby',
   `/usr/share/applications/${appId}.desktop`,
-  `/usr/share/icons/hicolor/128x128/apps/${appId}.png`,
-  `/usr/share/icons/hicolor/256x256/apps/${appId}.png`,
-  `/usr/share/icons/hicolor/32x32/apps/${appId}.png`,
+  ...[16, 32, 48, 64, 128, 256].map((size) => `/usr/share/icons/hicolor/${size}x${size}/apps/${appId}.png`),
   '/usr/share/man/man1/quillby.1.gz',
   `/usr/share/metainfo/${appId}.metainfo.xml`,
 ].sort();

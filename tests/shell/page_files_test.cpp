@@ -46,5 +46,25 @@ TEST(PageFiles, TheSaveDialogProposesABareFileName) {
   }
 }
 
+// The body the page reads to say how EXPORT went.
+TEST(PageFiles, ASaveOutcomeIsJsonThePageCanRead) {
+  const struct {
+    SaveOutcome outcome;
+    const char* body;
+  } cases[] = {
+      {{SaveOutcome::Kind::saved, "/home/me/quillby-records-2026-03-07.json"},
+       R"({"outcome":"saved","path":"/home/me/quillby-records-2026-03-07.json","folder":"/home/me"})"},
+      {{SaveOutcome::Kind::failed, "/mnt/read-only/a \"b\"\\c.json"},
+       R"({"outcome":"failed","path":"/mnt/read-only/a \"b\"\\c.json","folder":"/mnt/read-only"})"},
+      {{SaveOutcome::Kind::cancelled, ""}, R"({"outcome":"cancelled","path":"","folder":""})"},
+      {{SaveOutcome::Kind::saved, "/tmp/line\nbreak.json"},
+       R"({"outcome":"saved","path":"/tmp/line\u000abreak.json","folder":"/tmp"})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    EXPECT_EQ(saveOutcomeBody(c.outcome), c.body);
+  }
+}
+
 }  // namespace
 }  // namespace quillby

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -235,6 +237,29 @@ TEST_F(StoreCheckTest, FindsWhatWouldKeepWebKitFromTheRecordsAndChangesNothing) 
     EXPECT_EQ(describeStoreProblem(problem), describeStoreProblem(c.expected));
     EXPECT_EQ(snapshot(data.parent_path()), before);
   }
+}
+
+// A folder of records on a file system mounted read-only: SQLite falls back
+// to reading the store, then fails on the journal it may not make.
+TEST_F(StoreCheckTest, RecordsOnAReadOnlyFileSystemCannotBeWritten) {
+  const fs::path data = m_root / "quillby";
+  const fs::path folder = data / kStoreFolderName;
+  writeStore(folder / kStoreFileName, "{}");
+  if (mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+    GTEST_SKIP() << "bind mounts are not allowed here: " << std::strerror(errno);
+  }
+  struct Unmount {
+    std::string path;
+    ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+  } unmount{folder.string()};
+  ASSERT_EQ(mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0)
+      << std::strerror(errno);
+  const auto before = snapshot(data);
+  FixedSpace space(1u << 20);
+  const StoreCheck check = checkStore(data.string(), space);
+  EXPECT_EQ(describeStoreProblem(check.problem), describeStoreProblem(StoreProblem::notWritable)) << check.detail;
+  EXPECT_EQ(describeStoreProblem(check.problem), "Quillby's records cannot be written");
+  EXPECT_EQ(snapshot(data), before);
 }
 
 TEST(StoreProblemTest, SqliteFailuresReadAsTheUserWouldSayThem) {

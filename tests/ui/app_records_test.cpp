@@ -102,7 +102,17 @@ TEST(AppRecords, AMonthExportedAndImportedIntoAFreshProfileIsTheSame) {
   to.files.pick(document);
   ASSERT_TRUE(to.previewShown());
   EXPECT_EQ(to.dom.text(to.dom.first("records-compare")),
-            "NOWFILESESSIONS059BEST09DAYS025CATSnowyGinger");
+            "NOWFILE"
+            "SESSIONS, changes059"
+            "STREAK, changes04"
+            "BEST, changes09"
+            "DAYS, changes025"
+            "GOAL33"
+            "HAPPINESS, changes7064"
+            "HEALTH, changes8077"
+            "TREATS, changes010"
+            "DECOR, changes06"
+            "CAT, changesSnowyGinger");
   EXPECT_EQ(to.historyShown(), before) << "nothing changes before REPLACE";
 
   to.click("REPLACE");
@@ -112,6 +122,95 @@ TEST(AppRecords, AMonthExportedAndImportedIntoAFreshProfileIsTheSame) {
   EXPECT_EQ(to.historyShown(), from.historyShown());
   to.app->onKey("1");
   EXPECT_EQ(to.dom.text(to.dom.first("change-cat-btn")), "Ginger \u2014 change cat");
+}
+
+// Each figure that REPLACE changes has its row, and only the rows that differ
+// are marked, for the eye and for a screen reader.
+TEST(AppRecords, ThePreviewMarksEveryFigureThatReplaceChanges) {
+  const std::string stats = R"({"streak":1,"best":2,"totalSessions":3})";
+  const std::string care = R"({"dailyGoal":3,"sessionLog":{"2026-03-01":1},"treats":2,"happiness":50,"health":60,)"
+                           R"("lastEvaluatedDate":"2026-03-06","unlockedDecorations":[]})";
+  auto with = [](std::string text, const std::string& from, const std::string& to) {
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  const struct {
+    const char* name;
+    StoredEntries file;
+    std::vector<std::string> marked;
+  } cases[] = {
+      {"the same records", {stats, care, "snowy"}, {}},
+      {"the daily goal alone", {stats, with(care, R"("dailyGoal":3)", R"("dailyGoal":4)"), "snowy"}, {"GOAL"}},
+      {"happiness", {stats, with(care, R"("happiness":50)", R"("happiness":55)"), "snowy"}, {"HAPPINESS"}},
+      {"health", {stats, with(care, R"("health":60)", R"("health":65)"), "snowy"}, {"HEALTH"}},
+      {"treats", {stats, with(care, R"("treats":2)", R"("treats":5)"), "snowy"}, {"TREATS"}},
+      {"the streak", {with(stats, R"("streak":1)", R"("streak":2)"), care, "snowy"}, {"STREAK"}},
+      {"the best streak", {with(stats, R"("best":2)", R"("best":7)"), care, "snowy"}, {"BEST"}},
+      {"sessions that unlock a decoration",
+       {with(stats, R"("totalSessions":3)", R"("totalSessions":5)"), care, "snowy"},
+       {"SESSIONS", "DECOR"}},
+      {"another day with sessions",
+       {stats, with(care, R"({"2026-03-01":1})", R"({"2026-03-01":1,"2026-03-02":2})"), "snowy"},
+       {"DAYS"}},
+      {"the cat", {stats, care, "ginger"}, {"CAT"}},
+      {"no breed stands for the default cat", {stats, care, ""}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HistoryScreen s;
+    s.store.put("quillby-stats", stats);
+    s.store.put("quillby-care", care);
+    s.store.put("quillby-breed", "snowy");
+    s.open();
+    s.click("IMPORT");
+    s.files.pick(writeRecordsDocument(c.file, 0));
+    ASSERT_TRUE(s.previewShown());
+    std::vector<std::string> labels;
+    std::vector<std::string> marked;
+    for (int row : s.dom.byClass("records-row")) {
+      const FakeDom::Node& th = s.dom.node(s.dom.node(row).children[0]);
+      const std::string label = th.children.empty() ? s.dom.text(s.dom.node(row).children[0])
+                                                    : s.dom.text(th.children[0]);
+      labels.push_back(label);
+      const bool changed = s.dom.node(row).attrs.at("class").find("records-row-changed") != std::string::npos;
+      if (changed) {
+        marked.push_back(label);
+        EXPECT_EQ(s.dom.text(th.children.at(1)), ", changes");
+        EXPECT_EQ(s.dom.node(th.children.at(1)).attrs.at("class"), "visually-hidden");
+      }
+    }
+    EXPECT_EQ(labels, (std::vector<std::string>{"SESSIONS", "STREAK", "BEST", "DAYS", "GOAL", "HAPPINESS", "HEALTH",
+                                                "TREATS", "DECOR", "CAT"}));
+    EXPECT_EQ(marked, c.marked);
+  }
+}
+
+// The shell says how EXPORT's save ended, and the records line passes it on.
+TEST(AppRecords, ExportSaysWhereItSavedOrWhyItCouldNot) {
+  const struct {
+    const char* name;
+    const char* body;
+    const char* line;
+  } cases[] = {
+      {"saved", R"({"outcome":"saved","path":"/home/me/q.json","folder":"/home/me"})", "Exported to /home/me/q.json."},
+      {"not written", R"({"outcome":"failed","path":"/ro/q.json","folder":"/ro"})",
+       "Not exported: the file could not be written in /ro."},
+      {"no place known", R"({"outcome":"failed","path":"","folder":""})",
+       "Not exported: the file could not be written."},
+      {"the user cancelled", R"({"outcome":"cancelled","path":"","folder":""})", ""},
+      {"a message the page does not know", R"({"outcome":"maybe"})", ""},
+      {"not JSON", "saved", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HistoryScreen s;
+    s.open();
+    s.click("EXPORT");
+    ASSERT_EQ(s.files.saved.size(), 1u);
+    EXPECT_EQ(s.line(), "");
+    ASSERT_TRUE(s.shell.deliver("records-saved", c.body));
+    EXPECT_EQ(s.line(), c.line);
+  }
 }
 
 TEST(AppRecords, ARefusedFileSaysWhyAndChangesNothing) {
@@ -129,7 +228,7 @@ TEST(AppRecords, ARefusedFileSaysWhyAndChangesNothing) {
       {"too large", std::string(kMaxRecordsBytes + 1, ' '), "Not imported: the file is larger than 10 MB."},
       {"unreadable entry",
        R"({"format":"quillby-records","version":1,"entries":{"quillby-stats":"[","quillby-care":"{}","quillby-breed":"x"}})",
-       "Not imported: the entry quillby-stats could not be read."},
+       "Not imported: the session counts in the file could not be read."},
       {"unreadable file", std::nullopt, "Not imported: the file could not be read."},
   };
   for (const auto& c : cases) {

@@ -262,7 +262,6 @@ TEST(AppPicker, AChoiceClosesTheDialogAndIsStoredAndDrawn) {
   // Clicks inside the panel close nothing; keys keep working under it.
   s.dom.click(s.dom.first("picker-panel"));
   s.dom.click(s.dom.node(s.dom.first("picker-header")).children[0]);
-  s.app->onKey("escape");
   s.app->onKey("3");
   s.app->onKey(" ");
   EXPECT_NE(s.dom.first("picker-backdrop"), 0);
@@ -288,7 +287,65 @@ TEST(AppPicker, AChoiceClosesTheDialogAndIsStoredAndDrawn) {
   s.dom.click(s.dom.first("change-cat-btn"));
   s.dom.click(s.dom.byClass("picker-cell")[7]);
   EXPECT_EQ(s.dom.first("picker-backdrop"), 0);
+  // Escape closes it as the close button does.
+  s.dom.click(s.dom.first("change-cat-btn"));
+  s.app->onKey("escape");
+  EXPECT_EQ(s.dom.first("picker-backdrop"), 0);
   EXPECT_EQ(s.store.writes(), writes);
+}
+
+// The shell asks before a close; only a focus under way is worth a question.
+TEST(AppQuit, OnlyAFocusUnderWayAsksBeforeTheWindowCloses) {
+  const struct {
+    const char* name;
+    std::function<void(Screen&)> setUp;
+    bool asks;
+  } cases[] = {
+      {"ready", [](Screen&) {}, false},
+      {"focus running", [](Screen& x) { x.app->onKey(" "); }, true},
+      {"focus paused",
+       [](Screen& x) {
+         x.app->onKey(" ");
+         x.clock.advance(3000);
+         x.app->onKey(" ");
+       },
+       true},
+      {"break",
+       [](Screen& x) {
+         x.app->onKey(" ");
+         x.clock.advance(1500 * 1000);
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen s;
+    s.clock.advance(0);
+    c.setUp(s);
+    const std::string clock = s.text("timer-display");
+    ASSERT_TRUE(s.shell.deliver("confirm-quit"));
+    EXPECT_EQ(s.shell.sentOfType("quit").size(), c.asks ? 0u : 1u);
+    EXPECT_EQ(s.shell.sentOfType("quit-question-shown").size(), c.asks ? 1u : 0u);
+    EXPECT_EQ(s.dom.first("quit-panel") != 0, c.asks);
+    if (!c.asks) continue;
+    EXPECT_EQ(s.dom.node(s.dom.first("quit-panel")).attrs.at("role"), "alertdialog");
+    // KEEP FOCUSING is the default, and leaves the focus as it was.
+    EXPECT_TRUE(s.dom.node(s.dom.first("quit-keep")).attrs.count("autofocus"));
+    EXPECT_EQ(s.text("quit-keep"), "KEEP FOCUSING");
+    s.click("KEEP FOCUSING");
+    EXPECT_EQ(s.dom.first("quit-panel"), 0);
+    EXPECT_EQ(s.text("timer-display"), clock);
+    EXPECT_TRUE(s.shell.sentOfType("quit").empty());
+    // Escape keeps focusing too; QUIT lets the window close.
+    s.shell.deliver("confirm-quit");
+    s.app->onKey("escape");
+    EXPECT_EQ(s.dom.first("quit-panel"), 0);
+    EXPECT_TRUE(s.shell.sentOfType("quit").empty());
+    s.shell.deliver("confirm-quit");
+    s.click("QUIT");
+    EXPECT_EQ(s.shell.sentOfType("quit").size(), 1u);
+    EXPECT_EQ(s.dom.first("quit-panel"), 0);
+  }
 }
 
 // The app over a stored care record and session total, on the ROOM tab.

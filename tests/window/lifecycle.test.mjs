@@ -77,14 +77,18 @@ describe('shipped program', { skip: skip ?? false, timeout: 180000 }, () => {
     assert.deepEqual(await h.exitOf(app.child), { code: 0, signal: null });
   });
 
-  test('a web data folder that cannot be made fails the start with 101', async () => {
+  test('a web data folder that cannot be made fails the start with 101, in a dialog too', async () => {
     const scratch = h.makeHome();
     homes.push(scratch);
     const blocker = join(scratch.root, 'not-a-folder');
     writeFileSync(blocker, '');
     const app = launch({ XDG_DATA_HOME: blocker });
-    assert.deepEqual(await h.exitOf(app.child), { code: 101, signal: null });
+    // Said in the "Quillby cannot start" dialog too; the start ends once it is closed.
+    const dialog = await h.windowNamed(app.env, 'Quillby cannot start', { pid: app.child.pid });
     assert.match(app.stderr(), /^Failed to setup app: unable to create the folder .*not-a-folder\/quillby: /m);
+    await h.run('xdotool', ['windowactivate', '--sync', dialog], app.env);
+    await h.run('xdotool', ['key', '--clearmodifiers', 'Return'], app.env);
+    assert.deepEqual(await h.exitOf(app.child), { code: 101, signal: null });
   });
 
   test('no display fails the start with 101', async () => {

@@ -101,6 +101,7 @@ describe('records through the desktop dialogs', { skip: skip ?? false, timeout: 
     const document = JSON.parse(text);
     assert.equal(document.format, 'quillby-records');
     assert.deepEqual(keys.map((k) => document.entries[k]), texts);
+    await h.waitFor('the records line to say where', async () => (await line()) === `Exported to ${exportPath}.`);
 
     await restartPageWith({});
     const empty = await stored();
@@ -161,6 +162,41 @@ describe('records through the desktop dialogs', { skip: skip ?? false, timeout: 
     assert.equal(backup.format, 'quillby-records');
     assert.deepEqual(Object.keys(backup.entries), keys);
     assert.deepEqual(readdirSync(folder), [`records-${todayKey()}.json`], 'one file a day, no temporary files left');
+  });
+});
+
+describe('EXPORT to a place that cannot be written', { skip: skip ?? false, timeout: 180000 }, () => {
+  let display;
+  let home;
+  let driver;
+  let session;
+  let folder;
+
+  before(async () => {
+    display = await h.startDisplay();
+    home = h.makeHome();
+    // A file where the chosen folder should be: nothing can be written there.
+    folder = join(home.root, 'not-a-folder');
+    writeFileSync(folder, 'a file');
+    driver = await h.Driver.start({ ...h.appEnv(display, home), QUILLBY_TEST_SAVE_AS: join(folder, 'records.json') });
+    session = await driver.newSession(h.automationBinary);
+    await session.waitForUi();
+  });
+
+  after(async () => {
+    await session?.delete().catch(() => {});
+    await driver?.stop();
+    await display?.stop();
+    home?.remove();
+  });
+
+  test('the records line says it was not exported, and where', async () => {
+    await session.pressKey('3');
+    await h.waitFor('the HISTORY tab', () => session.script("return document.querySelector('.records') !== null;"));
+    await session.click(await session.find('button[aria-label="export records"]'));
+    const said = await h.waitFor('the records line', async () =>
+      (await session.script("return document.querySelector('.records-line').textContent;")) || null);
+    assert.equal(said, `Not exported: the file could not be written in ${folder}.`);
   });
 });
 

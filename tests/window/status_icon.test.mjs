@@ -219,6 +219,63 @@ describe('status icon and dock progress', { skip: skip ?? false, timeout: 300000
     assert.notEqual(paused, '25:00');
   });
 
+  // The keys are the page's whenever the window is active, however it came
+  // back: SPACE, sent to the window the desktop focused, starts the timer.
+  test('the page has the keyboard after the window comes back each way', async () => {
+    const { bus, watcher: found } = await busWithWatcher();
+    const { env, driver, session } = await openApp(bus);
+    const item = itemOf(bus.env, await registered(found));
+    const xdotool = async (...args) => (await h.run('xdotool', args, env)).stdout.trim();
+    const window = await h.windowNamed(env, 'Quillby', { pid: driver.browserPids()[0] });
+    const other = spawn(join(h.binDir, 'bench', 'shell', 'quillby-bare-window'), ['--software'], { env, stdio: 'ignore' });
+    cleanups.push(() => h.stopProcess(other));
+    const otherWindow = await h.windowNamed(env, 'Bare', { pid: other.pid });
+    const ways = [
+      {
+        name: 'minimised, then activated by the window manager',
+        async away() { await xdotool('windowminimize', '--sync', window); },
+        async back() { await xdotool('windowactivate', '--sync', window); },
+      },
+      {
+        name: 'covered by another window, then activated',
+        async away() {
+          await xdotool('windowsize', otherWindow, '100%', '100%');
+          await xdotool('windowmove', otherWindow, 0, 0);
+          await xdotool('windowactivate', '--sync', otherWindow);
+        },
+        async back() { await xdotool('windowactivate', '--sync', window); },
+      },
+      {
+        name: 'minimised, then shown from the status icon',
+        async away() { await xdotool('windowminimize', '--sync', window); },
+        async back() {
+          await item.choose('Show Quillby');
+          await h.waitFor('the window to be active', async () => (await xdotool('getactivewindow')) === window);
+        },
+      },
+      {
+        name: 'another window took the focus, then the window was activated',
+        async away() {
+          await xdotool('windowsize', otherWindow, 200, 200);
+          await xdotool('windowactivate', '--sync', otherWindow);
+        },
+        async back() { await xdotool('windowactivate', '--sync', window); },
+      },
+    ];
+    for (const way of ways) {
+      await way.away();
+      await h.waitFor('the window to lose the focus', async () => (await xdotool('getactivewindow')) !== window);
+      await way.back();
+      // The desktop tells the window it is active a moment after the window
+      // manager activated it; a key pressed in between is the desktop's.
+      await h.waitFor(`the page to have the focus (${way.name})`, () => session.script('return document.hasFocus();'));
+      await xdotool('key', '--clearmodifiers', 'space');
+      await h.waitFor(`SPACE to start the timer (${way.name})`, async () => (await screen(session))[1] === 'PAUSE');
+      await xdotool('key', '--clearmodifiers', 'r');
+      await h.waitFor(`R to reset it (${way.name})`, async () => (await screen(session))[1] === 'START');
+    }
+  });
+
   test('a watcher that appears after the start still gets the item', async () => {
     const bus = await startBus();
     cleanups.push(() => bus.stop());
@@ -246,6 +303,41 @@ describe('status icon and dock progress', { skip: skip ?? false, timeout: 300000
       await session.pressKey('r');
       await h.waitFor('the reset', async () => (await screen(session))[0] === '25:00');
       assert.equal(driver.log().slice(before.length), '');
+    });
+  }
+
+  test('Quit during a focus asks first, in the page', async () => {
+    const { bus, watcher: found } = await busWithWatcher();
+    const { driver, session } = await openApp(bus);
+    const item = itemOf(bus.env, await registered(found));
+    await item.choose('Start');
+    await h.waitFor('the page to start', async () => (await screen(session))[1] === 'PAUSE');
+    await item.choose('Quit');
+    await h.waitFor('the question', () => session.script("return document.querySelector('.quit-panel') !== null;"));
+    const pids = driver.browserPids();
+    assert.ok(pids.every((pid) => h.isRunning(pid)));
+    // Clicked after the script returns, since the page goes with the window.
+    await session.script("setTimeout(() => document.querySelector('.quit-quit').click(), 300);");
+    await h.waitFor('the program to exit', () => pids.every((pid) => !h.isRunning(pid)));
+  });
+
+  for (const signal of ['SIGTERM', 'SIGINT', 'SIGHUP']) {
+    test(`${signal} during a focus closes without a question, with status 0`, async () => {
+      const { bus, watcher: found } = await busWithWatcher();
+      const { env } = appEnv(bus);
+      const child = spawn(h.shippedBinary, [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+      cleanups.push(() => h.stopProcess(child, 'SIGKILL'));
+      let stderr = '';
+      child.stderr.on('data', (chunk) => {
+        stderr += chunk;
+      });
+      const item = itemOf(bus.env, await registered(found));
+      await h.waitFor('the page to be up', async () => (await item.tooltip()) === 'Ready · 25:00');
+      await item.choose('Start');
+      await h.waitFor('a second of the focus', async () => (await item.label()) === '24:59');
+      child.kill(signal);
+      assert.deepEqual(await h.exitOf(child), { code: 0, signal: null });
+      assert.equal(stderr, '');
     });
   }
 

@@ -46,6 +46,17 @@ describe('main window', { skip: skip ?? false, timeout: 180000 }, () => {
     assert.deepEqual(found.stdout.trim().split('\n').filter(Boolean), [id], found.stderr);
   });
 
+  // The 256-pixel icon is too large for the window's icon property on X11;
+  // the package installs it in the hicolor theme (see tests/package).
+  test('offers the desktop its icon at 16, 32, 48, 64 and 128 pixels', async () => {
+    const env = h.appEnv(display, home);
+    const id = await h.windowNamed(env, 'Quillby', { pid: driver.browserPids()[0] });
+    const { stdout } = await h.run('xprop', ['-id', id, '-notype', '_NET_WM_ICON'], env);
+    const sizes = [...stdout.matchAll(/Icon \((\d+) x (\d+)\)/g)].map((m) => `${m[1]}x${m[2]}`);
+    assert.deepEqual(sizes.sort((a, b) => parseInt(a, 10) - parseInt(b, 10)),
+      ['16x16', '32x32', '48x48', '64x64', '128x128']);
+  });
+
   test('cannot be made smaller than 400 x 680 but can grow', async () => {
     let rect = await session.setWindowRect({ width: 200, height: 300 });
     rect = await h.waitFor('the minimum size', async () => {

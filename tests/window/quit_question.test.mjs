@@ -1,0 +1,90 @@
+// Closing the window during a focus asks first, in the page's own look, with
+// KEEP FOCUSING as the default; a ready timer closes at once. The close
+// button is played by the window manager's Alt+F4, which sends the same
+// request.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+
+import * as h from './window_harness.mjs';
+
+const skip = h.skipReason();
+
+describe('the question before a focus is closed away', { skip: skip ?? false, timeout: 180000 }, () => {
+  let display;
+  const homes = [];
+
+  before(async () => {
+    display = await h.startDisplay();
+  });
+
+  after(async () => {
+    await display?.stop();
+    for (const home of homes) home.remove();
+  });
+
+  async function open() {
+    const home = h.makeHome();
+    homes.push(home);
+    const env = h.appEnv(display, home);
+    const driver = await h.Driver.start(env);
+    const session = await driver.newSession(h.automationBinary);
+    await session.waitForUi();
+    const pids = driver.browserPids();
+    const window = await h.windowNamed(env, 'Quillby', { pid: pids[0] });
+    const xdotool = async (...args) => (await h.run('xdotool', args, env)).stdout.trim();
+    await xdotool('windowactivate', '--sync', window);
+    return {
+      driver,
+      session,
+      pids,
+      keys: (...keys) => xdotool('key', '--window', '0', '--clearmodifiers', ...keys),
+      closeButton: async () => {
+        await xdotool('windowactivate', '--sync', window);
+        await xdotool('key', 'alt+F4');
+      },
+      question: () => session.script(
+        "const p = document.querySelector('.quit-panel'); return p && [p.innerText, document.activeElement.textContent];"),
+      button: () => session.script("return document.querySelector('.controls button').textContent;"),
+      gone: () => h.waitFor('the program to exit', () => pids.every((pid) => !h.isRunning(pid))),
+    };
+  }
+
+  test('a ready timer closes at once', async () => {
+    const app = await open();
+    try {
+      await app.closeButton();
+      await app.gone();
+    } finally {
+      await app.driver.stop();
+    }
+  });
+
+  test('during a focus the close button and Ctrl+Q ask; KEEP FOCUSING keeps it, QUIT quits', async () => {
+    const app = await open();
+    try {
+      await app.keys('space');
+      await h.waitFor('the focus to run', async () => (await app.button()) === 'PAUSE');
+
+      await app.closeButton();
+      const [text, focused] = await h.waitFor('the question', app.question);
+      assert.match(text, /QUIT QUILLBY\?/);
+      assert.match(text, /focus is under way/);
+      assert.equal(focused, 'KEEP FOCUSING', 'the default has the keyboard');
+      // Enter takes the default.
+      await app.keys('Return');
+      await h.waitFor('the question to go', async () => (await app.question()) === null);
+      assert.equal(await app.button(), 'PAUSE', 'the focus goes on');
+      assert.ok(app.pids.every((pid) => h.isRunning(pid)));
+
+      // Paused is under way too; Ctrl+Q asks as the close button does.
+      await app.keys('space');
+      await h.waitFor('the pause', async () => (await app.button()) === 'RESUME');
+      await app.keys('ctrl+q');
+      await h.waitFor('the question', app.question);
+      await app.session.script("setTimeout(() => document.querySelector('.quit-quit').click(), 300);");
+      await app.gone();
+    } finally {
+      await app.driver.stop();
+    }
+  });
+});
