@@ -8,31 +8,31 @@
 // Without steps it runs them all; named steps run without the steps they
 // need, as when those are known to be done.
 import { spawn } from 'node:child_process';
-import { availableParallelism } from 'node:os';
 
 // Each step runs `make STEP=1 <target> <vars>`: STEP=1 leaves out the
-// target's own prerequisites, since the order here already gives them.
-// `load` is about how many cores a step keeps busy: builds use every core
-// they get, the browser and window tests mostly wait on a virtual clock and
-// on windows. A step marked `alone` measures real time, so nothing runs
-// beside it.
+// target's own prerequisites, since the order here already gives them. A
+// step starts once the steps it needs have passed, beside whatever else
+// runs; with two cores that is at most two builds, or a build beside the
+// browser and window tests, which mostly wait on a virtual clock and on
+// windows.
+// The sanitizer step needs nothing but the packages and nothing needs it:
+// it runs at a low priority (`nice`) from the start and takes whatever CPU
+// the others leave.
+// A step marked `alone` measures real time: it starts once no other step
+// but a low-priority one runs, and nothing else starts beside it.
 const steps = [
-  { name: 'deps', load: 1 },
-  { name: 'dist', needs: ['deps'], load: 1 },
-  { name: 'native-base', needs: ['deps'], load: 1 },
-  { name: 'test-asan', needs: ['deps'], load: 1 },
-  { name: 'native', needs: ['dist', 'native-base'], load: 1 },
-  { name: 'test-native', needs: ['native-base'], load: 0.5 },
-  { name: 'test-browser', needs: ['dist'], load: 0.75 },
-  { name: 'test-window', needs: ['native'], load: 0.5, vars: ['WINDOW_TESTS=shared'] },
-  { name: 'deb', needs: ['native'], load: 0.5 },
-  { name: 'test-package', needs: ['deb'], load: 0.5 },
+  { name: 'deps' },
+  { name: 'dist', needs: ['deps'] },
+  { name: 'native-base', needs: ['deps'] },
+  { name: 'test-asan', needs: ['deps'], nice: 15 },
+  { name: 'native', needs: ['dist', 'native-base'] },
+  { name: 'test-native', needs: ['native-base'] },
+  { name: 'test-browser', needs: ['dist'] },
+  { name: 'test-window', needs: ['native'], vars: ['WINDOW_TESTS=shared'] },
+  { name: 'deb', needs: ['native'] },
+  { name: 'test-package', needs: ['deb'] },
   { name: 'test-window-alone', target: 'test-window', needs: ['native'], alone: true, vars: ['WINDOW_TESTS=alone'] },
 ];
-
-// Builds use ninja's own parallelism; a little over the core count keeps
-// both cores busy while a test step waits.
-const capacity = availableParallelism() + 0.5;
 
 // Pass and fail counts from the closing lines of GoogleTest (where ctest
 // runs one process per test program and shows its output), of ctest, and of
@@ -66,7 +66,9 @@ function runStep(step) {
     // bash's `times` gives the CPU of every process make waited for, and
     // theirs, on fd 3: steps running side by side are told apart.
     const script = 'make "$@"; status=$?; times >&3; exit $status';
-    const child = spawn('bash', ['-c', script, 'make', ...args], { stdio: ['ignore', 'pipe', 'pipe', 'pipe'] });
+    const command = ['bash', '-c', script, 'make', ...args];
+    if (step.nice) command.unshift('nice', '-n', String(step.nice));
+    const child = spawn(command[0], command.slice(1), { stdio: ['ignore', 'pipe', 'pipe', 'pipe'] });
     let output = '';
     let times = '';
     const pending = { stdout: '', stderr: '' };
@@ -105,22 +107,23 @@ async function runAll(chosen) {
   const started = process.hrtime.bigint();
   const results = [];
   let wake;
-  const load = () => [...running].reduce((sum, step) => sum + step.load, 0);
+  const foreground = () => [...running].filter((step) => !step.nice);
   const needsOf = (step) => (step.needs ?? []).filter((need) => names.has(need));
   for (;;) {
     const waiting = chosen.filter((step) => !state.has(step.name));
     for (const step of waiting) {
       const needs = needsOf(step).map((need) => state.get(need));
-      if (needs.some((r) => r && r !== 'running' && !r.ok) ) {
+      if (needs.some((r) => r && r !== 'running' && !r.ok)) {
         state.set(step.name, { ...step, ok: false, status: 'not run', skipped: true, seconds: 0, cpu: 0 });
         continue;
       }
       if (!needs.every((r) => r && r !== 'running')) continue;
-      if (running.size && (step.alone || [...running].some((r) => r.alone))) break;
-      if (running.size && load() + (step.load ?? 1) > capacity) continue;
-      // Steps start in the table's order: an `alone` step holds back those after it.
+      if (foreground().some((r) => r.alone)) break;
+      if (step.alone && foreground().length) break;
+      // Steps start in the table's order: an `alone` step that waits holds
+      // back those after it.
       state.set(step.name, 'running');
-      const entry = { ...step, load: step.load ?? 1 };
+      const entry = { ...step };
       running.add(entry);
       runStep(entry).then((result) => {
         result.endedAt = Number(process.hrtime.bigint() - started) / 1e9;
