@@ -28,16 +28,17 @@ function(quillby_library name)
   endif()
 endfunction()
 
-# quillby_test(<name> SOURCES ... [DEPS ...])
+# quillby_test(<name> SOURCES ... [DEPS ...] [SHARDS <n>])
 # A GoogleTest executable. Tests may include the shared helpers under tests/.
 # With QUILLBY_TEST_PER_PROGRAM, CTest runs the program once for all its
-# cases and shows GoogleTest's brief report; otherwise CTest discovers the
-# cases and runs each in a process of its own.
+# cases (or <n> times, each for a share of them, so that a long program
+# can use more than one core) and shows GoogleTest's brief report;
+# otherwise CTest discovers the cases and runs each in a process of its own.
 # Tests build at -O1 -g1 whatever the build type, and share one precompiled
 # GoogleTest header per build.
 option(QUILLBY_TEST_PER_PROGRAM "One CTest entry per test program instead of one per case" OFF)
 function(quillby_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   quillby_include_root(${name} PRIVATE tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -49,7 +50,14 @@ function(quillby_test name)
     target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
     set_property(GLOBAL PROPERTY QUILLBY_TEST_PCH_OWNER ${name})
   endif()
-  if(QUILLBY_TEST_PER_PROGRAM)
+  if(QUILLBY_TEST_PER_PROGRAM AND ARG_SHARDS)
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      add_test(NAME ${name}.${shard} COMMAND ${name} --gtest_brief=1)
+      set_tests_properties(${name}.${shard} PROPERTIES
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
+  elseif(QUILLBY_TEST_PER_PROGRAM)
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30)
