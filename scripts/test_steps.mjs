@@ -24,7 +24,7 @@ const steps = [
   { name: 'deps' },
   { name: 'dist', needs: ['deps'] },
   { name: 'native-base', needs: ['deps'] },
-  { name: 'test-asan', needs: ['deps'], nice: 15 },
+  { name: 'test-asan', needs: ['deps'], nice: 10 },
   { name: 'native', needs: ['dist', 'native-base'] },
   { name: 'test-native', needs: ['native-base'] },
   { name: 'test-browser', needs: ['dist'] },

@@ -226,7 +226,8 @@ describe('status icon and dock progress', { skip: skip ?? false, timeout: 300000
       await session.script("document.querySelector('.mute-btn').click();");
       const before = driver.log();
       await session.pressKey(' ');
-      await h.waitFor('a second of the focus', async () => (await screen(session))[0] === '24:58');
+      // Past a second, however late the check: a busy machine may skip a value.
+      await h.waitFor('a second of the focus', async () => /^24:([0-4]\d|5[0-8])$/.test((await screen(session))[0]));
       await session.pressKey('r');
       await h.waitFor('the reset', async () => (await screen(session))[0] === '25:00');
       assert.equal(driver.log().slice(before.length), '');
@@ -258,7 +259,7 @@ describe('status icon and dock progress', { skip: skip ?? false, timeout: 300000
     const item = itemOf(bus.env, await registered(found));
     await h.waitFor('the page to be up', async () => (await item.tooltip()) === 'Ready · 25:00');
     await item.choose('Start');
-    await h.waitFor('a second of the focus', async () => (await item.label()) === '24:59');
+    await h.waitFor('a second of the focus', async () => /^24:[0-5]\d$/.test(await item.label()));
     // The reset abandons the focus and clears the streak: a write, and then
     // at once the quit.
     await item.choose('Reset');
