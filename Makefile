@@ -1,23 +1,36 @@
 # The front door: every target installs what is missing first, then builds
 # through the CMake presets.
-.PHONY: all deps dist native app run deb screenshot test test-native test-asan test-browser test-window test-package bench soak dev fuzz clean
+.PHONY: all deps dist native-base native app run deb screenshot test test-native test-asan test-browser test-window test-package bench soak dev fuzz clean
 
 all: app
+
+# `make test` orders its steps itself (scripts/test_steps.mjs) and runs each
+# target with STEP=1, which leaves out the target's prerequisites: so
+# install-deps.sh runs once, and no two steps build in one folder at once.
+needs = $(if $(STEP),,$(1))
 
 deps:
 	@scripts/install-deps.sh
 
 # The UI layer, built with Emscripten into dist/.
-dist: deps
+dist: $(call needs,deps)
 	@test -f build/wasm/build.ninja || cmake --preset wasm
 	cmake --build --preset wasm
 
+# What the native program and the shell's tests need but not dist/: built
+# beside the UI layer.
+native_base_targets = shell_tests shell_app shell_main quillby-icon-export quillby-bundle-gen
+native-base: $(call needs,deps)
+	@test -f build/native/build.ninja || cmake --preset native
+	cmake --build --preset native --target $(native_base_targets)
+
 # The native program, its automation twin, the shell's tests and the
 # package's files. The pure layers' tests build under test-asan, the
-# benchmarks under bench.
-native: dist
+# benchmarks under bench. In `make test` it also builds the window tests'
+# bare view.
+native: $(call needs,dist native-base)
 	@test -f build/native/build.ninja || cmake --preset native
-	cmake --build --preset native
+	cmake --build --preset native $(if $(STEP),--target all quillby-bare-window)
 
 app: native
 
@@ -25,36 +38,43 @@ run: app
 	./build/native/quillby
 
 # The Debian package, written to build/native/.
-deb: native
+deb: $(call needs,native)
 	cd build/native && cpack
 
 # Takes the metainfo's screenshot of the real window again.
 screenshot: native
 	node tools/take_screenshot.mjs
 
-# Every step in turn, each timed, closing with the times and the pass and
-# fail counts; fails when any step fails.
+# Every step, side by side where they do not need each other, each timed,
+# closing with the times and the pass and fail counts; fails when any step
+# fails.
 test:
 	@command -v node >/dev/null || scripts/install-deps.sh
-	@node scripts/test_steps.mjs deps dist native test-native test-asan test-browser test-window deb test-package
+	@node scripts/test_steps.mjs
 
-test-native: native
+test-native: $(call needs,native-base)
 	ctest --preset native
 
-test-asan: deps
+# One process per test program; its output (GoogleTest's brief report) is
+# shown, so that the cases are counted.
+test-asan: $(call needs,deps)
 	@test -f build/asan/build.ninja || cmake --preset asan
 	cmake --build --preset asan
-	ctest --preset asan
+	ctest --preset asan --verbose
 
-test-browser: dist
-	node --test --test-concurrency=1 tests/browser/
+# The pages that only the browser tests load are built here, not by dist.
+test-browser: $(call needs,dist)
+	cmake --build --preset wasm --target test_pages
+	node --test tests/browser/run.mjs
 
-test-window: native
-	cmake --build --preset native --target quillby-bare-window
-	node tests/window/run.mjs
+# WINDOW_TESTS=shared runs the files that may share the machine, =alone
+# those that measure real time (tests/window/run.mjs tells them apart).
+test-window: $(call needs,native)
+	$(if $(STEP),,cmake --build --preset native --target quillby-bare-window)
+	node tests/window/run.mjs $(if $(WINDOW_TESTS),--files=$(WINDOW_TESTS))
 
 # Installs the package into this machine, runs it and removes it again.
-test-package: deb
+test-package: $(call needs,deb)
 	node --test --test-concurrency=1 tests/package/
 
 bench_targets = quillby-redraw-bench quillby-bare-window quillby-paint-probe quillby-bundle-bench

@@ -28,13 +28,38 @@ function(quillby_library name)
   endif()
 endfunction()
 
-# quillby_test(<name> SOURCES ... [DEPS ...])
-# A GoogleTest executable whose cases CTest discovers one by one. Tests may
-# include the shared helpers under tests/.
+# quillby_test(<name> SOURCES ... [DEPS ...] [SHARDS <n>])
+# A GoogleTest executable. Tests may include the shared helpers under tests/.
+# With QUILLBY_TEST_PER_PROGRAM, CTest runs the program once for all its
+# cases (or <n> times, each for a share of them, so that a long program
+# can use more than one core) and shows GoogleTest's brief report;
+# otherwise CTest discovers the cases and runs each in a process of its own.
+# Tests build at -O1 -g1 whatever the build type, and share one precompiled
+# GoogleTest header per build.
+option(QUILLBY_TEST_PER_PROGRAM "One CTest entry per test program instead of one per case" OFF)
 function(quillby_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   quillby_include_root(${name} PRIVATE tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30)
+  target_compile_options(${name} PRIVATE -O1 -g1)
+  get_property(pch_owner GLOBAL PROPERTY QUILLBY_TEST_PCH_OWNER)
+  if(pch_owner)
+    target_precompile_headers(${name} REUSE_FROM ${pch_owner})
+  else()
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
+    set_property(GLOBAL PROPERTY QUILLBY_TEST_PCH_OWNER ${name})
+  endif()
+  if(QUILLBY_TEST_PER_PROGRAM AND ARG_SHARDS)
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      add_test(NAME ${name}.${shard} COMMAND ${name} --gtest_brief=1)
+      set_tests_properties(${name}.${shard} PROPERTIES
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
+  elseif(QUILLBY_TEST_PER_PROGRAM)
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30)
+  endif()
 endfunction()

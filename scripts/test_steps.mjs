@@ -1,17 +1,54 @@
-// Runs `make` targets one after another as the steps of `make test`, passing
-// their output through, and closes with each step's time and each test
-// runner's pass and fail counts. Every step runs even after one failed; the
-// exit status is non-zero when any did.
-//   node scripts/test_steps.mjs TARGET...
+// Runs the steps of `make test`, each a `make` target, side by side where
+// they do not need each other, within the machine's cores; passes their
+// output through, each line marked with its step; and closes with each
+// step's wall and CPU time and each test runner's pass and fail counts.
+// Every step whose needs passed runs even after another failed; the exit
+// status is non-zero when any step failed or could not run.
+//   node scripts/test_steps.mjs [STEP...]
+// Without steps it runs them all; named steps run without the steps they
+// need, as when those are known to be done.
 import { spawn } from 'node:child_process';
-import { readFileSync } from 'node:fs';
 
-const targets = process.argv.slice(2);
+// Each step runs `make STEP=1 <target> <vars>`: STEP=1 leaves out the
+// target's own prerequisites, since the order here already gives them. A
+// step starts once the steps it needs have passed, beside whatever else
+// runs; with two cores that is at most two builds, or a build beside the
+// browser and window tests, which mostly wait on a virtual clock and on
+// windows.
+// The sanitizer step needs nothing but the packages and nothing needs it:
+// it runs at a low priority (`nice`) from the start and takes whatever CPU
+// the others leave.
+// A step marked `alone` measures real time: it starts once no other step
+// but a low-priority one runs, and nothing else starts beside it.
+const steps = [
+  { name: 'deps' },
+  { name: 'dist', needs: ['deps'] },
+  { name: 'native-base', needs: ['deps'] },
+  { name: 'test-asan', needs: ['deps'], nice: 10 },
+  { name: 'native', needs: ['dist', 'native-base'] },
+  { name: 'test-native', needs: ['native-base'] },
+  { name: 'test-browser', needs: ['dist'] },
+  { name: 'test-window', needs: ['native'], vars: ['WINDOW_TESTS=shared'] },
+  { name: 'deb', needs: ['native'] },
+  { name: 'test-package', needs: ['deb'] },
+  { name: 'test-window-alone', target: 'test-window', needs: ['native'], alone: true, vars: ['WINDOW_TESTS=alone'] },
+];
 
-// Pass and fail counts from the closing lines of ctest and of node's test
-// runner (its TAP and its human-readable reporter), or null when the output has none.
-function countsOf(output) {
+// Pass and fail counts from the closing lines of GoogleTest (where ctest
+// runs one process per test program and shows its output), of ctest, and of
+// node's test runner (its TAP and its human-readable reporter), or null when
+// the output has none.
+export function countsOf(output) {
   const ctest = /(\d+)% tests passed, (\d+) tests? failed out of (\d+)/.exec(output);
+  const gtestPassed = [...output.matchAll(/^\d+: \[  PASSED  \] (\d+) tests?\.$/gm)];
+  const gtestFailed = [...output.matchAll(/^\d+: \[  FAILED  \] (\d+) tests?, listed below:$/gm)];
+  if (gtestPassed.length || gtestFailed.length) {
+    const sum = (matches) => matches.reduce((total, m) => total + Number(m[1]), 0);
+    // A program that crashed, or that a sanitizer stopped, never says which
+    // case failed: it counts as one failure.
+    const unsaid = ctest ? Math.max(0, Number(ctest[2]) - gtestFailed.length) : 0;
+    return { passed: sum(gtestPassed), failed: sum(gtestFailed) + unsaid };
+  }
   if (ctest) return { passed: Number(ctest[3]) - Number(ctest[2]), failed: Number(ctest[2]) };
   const node = (word) => {
     const m = new RegExp(`^(?:#|\\u2139) ${word} (\\d+)$`, 'm').exec(output);
@@ -22,44 +59,96 @@ function countsOf(output) {
   return { passed, failed: node('fail') ?? 0, skipped: node('skipped') ?? 0 };
 }
 
-// CPU seconds of the children this process has waited for, and theirs: on a
-// machine shared with other work, a fairer measure of a step than its time.
-function childrenCpu() {
-  const stat = readFileSync('/proc/self/stat', 'utf8');
-  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-  return (Number(fields[13]) + Number(fields[14])) / 100;
-}
-
-function runStep(target) {
+function runStep(step) {
   return new Promise((resolveStep) => {
     const started = process.hrtime.bigint();
-    const cpuBefore = childrenCpu();
-    const child = spawn('make', ['--no-print-directory', target], { stdio: ['ignore', 'pipe', 'pipe'] });
+    const args = ['--no-print-directory', 'STEP=1', step.target ?? step.name, ...(step.vars ?? [])];
+    // bash's `times` gives the CPU of every process make waited for, and
+    // theirs, on fd 3: steps running side by side are told apart.
+    const script = 'make "$@"; status=$?; times >&3; exit $status';
+    const command = ['bash', '-c', script, 'make', ...args];
+    if (step.nice) command.unshift('nice', '-n', String(step.nice));
+    const child = spawn(command[0], command.slice(1), { stdio: ['ignore', 'pipe', 'pipe', 'pipe'] });
     let output = '';
-    const keep = (chunk, stream) => {
-      stream.write(chunk);
+    let times = '';
+    const pending = { stdout: '', stderr: '' };
+    const mark = `[${step.name}] `;
+    const pass = (name, stream) => (chunk) => {
+      const text = pending[name] + chunk;
       output += chunk;
+      const cut = text.lastIndexOf('\n') + 1;
+      pending[name] = text.slice(cut);
+      if (cut) stream.write(text.slice(0, cut).replace(/^(?=.)/gm, mark));
     };
-    child.stdout.on('data', (chunk) => keep(chunk, process.stdout));
-    child.stderr.on('data', (chunk) => keep(chunk, process.stderr));
+    child.stdout.on('data', pass('stdout', process.stdout));
+    child.stderr.on('data', pass('stderr', process.stderr));
+    child.stdio[3].on('data', (chunk) => {
+      times += chunk;
+    });
     child.on('close', (code, signal) => {
+      if (pending.stdout) process.stdout.write(`${mark}${pending.stdout}\n`);
+      if (pending.stderr) process.stderr.write(`${mark}${pending.stderr}\n`);
       const seconds = Number(process.hrtime.bigint() - started) / 1e9;
-      const cpu = childrenCpu() - cpuBefore;
-      resolveStep({ target, ok: code === 0, status: signal ?? code, seconds, cpu, counts: countsOf(output) });
+      resolveStep({ ...step, ok: code === 0, status: signal ?? code, seconds, cpu: childCpu(times), counts: countsOf(output) });
     });
   });
 }
 
-if (targets.length) {
-  const steps = [];
-  for (const target of targets) steps.push(await runStep(target));
+// The children's user and system time from bash's `times` (its second line).
+function childCpu(times) {
+  const line = times.trim().split('\n')[1] ?? '';
+  return [...line.matchAll(/(\d+)m([\d.]+)s/g)].reduce((sum, m) => sum + Number(m[1]) * 60 + Number(m[2]), 0);
+}
 
-  const width = Math.max(...targets.map((t) => t.length));
-  const lines = ['', 'step times (wall clock, and CPU of the step\'s processes) and test counts:'];
+async function runAll(chosen) {
+  const names = new Set(chosen.map((step) => step.name));
+  const state = new Map(); // name -> 'running' | result
+  const running = new Set();
+  const started = process.hrtime.bigint();
+  const results = [];
+  let wake;
+  const foreground = () => [...running].filter((step) => !step.nice);
+  const needsOf = (step) => (step.needs ?? []).filter((need) => names.has(need));
+  for (;;) {
+    const waiting = chosen.filter((step) => !state.has(step.name));
+    for (const step of waiting) {
+      const needs = needsOf(step).map((need) => state.get(need));
+      if (needs.some((r) => r && r !== 'running' && !r.ok)) {
+        state.set(step.name, { ...step, ok: false, status: 'not run', skipped: true, seconds: 0, cpu: 0 });
+        continue;
+      }
+      if (!needs.every((r) => r && r !== 'running')) continue;
+      if (foreground().some((r) => r.alone)) break;
+      if (step.alone && foreground().length) break;
+      // Steps start in the table's order: an `alone` step that waits holds
+      // back those after it.
+      state.set(step.name, 'running');
+      const entry = { ...step };
+      running.add(entry);
+      runStep(entry).then((result) => {
+        result.endedAt = Number(process.hrtime.bigint() - started) / 1e9;
+        running.delete(entry);
+        state.set(step.name, result);
+        wake?.();
+      });
+    }
+    if (chosen.every((step) => state.has(step.name) && state.get(step.name) !== 'running')) break;
+    await new Promise((resolveWake) => {
+      wake = resolveWake;
+    });
+  }
+  for (const step of chosen) results.push(state.get(step.name));
+  return { results, seconds: Number(process.hrtime.bigint() - started) / 1e9 };
+}
+
+function summary({ results, seconds }) {
+  const width = Math.max(...results.map((step) => step.name.length), 'total'.length);
+  const lines = ['', "step times (wall clock, CPU of the step's processes, and when it ended) and test counts:"];
   let passed = 0;
   let failed = 0;
-  for (const step of steps) {
+  for (const step of results) {
     const time = `${step.seconds.toFixed(1).padStart(6)} s ${step.cpu.toFixed(1).padStart(6)} s CPU`;
+    const ended = step.skipped ? '' : `  at ${step.endedAt.toFixed(0).padStart(4)} s`;
     let counts = '';
     if (step.counts) {
       passed += step.counts.passed;
@@ -68,13 +157,24 @@ if (targets.length) {
       if (step.counts.skipped) counts += `, ${step.counts.skipped} skipped`;
     }
     const mark = step.ok ? 'ok    ' : `FAILED (${step.status})`;
-    lines.push(`  ${step.target.padEnd(width)}  ${time}  ${mark}${counts}`);
+    lines.push(`  ${step.name.padEnd(width)}  ${time}${ended}  ${mark}${counts}`);
   }
-  const total = (key) => steps.reduce((sum, step) => sum + step[key], 0).toFixed(1).padStart(6);
-  lines.push(`  ${'total'.padEnd(width)}  ${total('seconds')} s ${total('cpu')} s CPU`);
-  const broken = steps.filter((step) => !step.ok);
-  if (broken.length) lines.push(`failed steps: ${broken.map((step) => step.target).join(', ')}`);
+  const cpu = results.reduce((sum, step) => sum + step.cpu, 0);
+  lines.push(`  ${'total'.padEnd(width)}  ${seconds.toFixed(1).padStart(6)} s ${cpu.toFixed(1).padStart(6)} s CPU (wall clock of the whole run)`);
+  const broken = results.filter((step) => !step.ok);
+  if (broken.length) lines.push(`failed steps: ${broken.map((step) => step.name).join(', ')}`);
   lines.push(`summary: ${passed} passed, ${failed} failed`);
   console.log(lines.join('\n'));
-  process.exitCode = broken.length ? 1 : 0;
+  return broken.length === 0;
+}
+
+if (import.meta.url === `file://${process.argv[1]}`) {
+  const wanted = process.argv.slice(2);
+  const unknown = wanted.filter((name) => !steps.some((step) => step.name === name));
+  if (unknown.length) {
+    console.error(`unknown steps: ${unknown.join(', ')}; the steps are ${steps.map((step) => step.name).join(', ')}`);
+    process.exit(2);
+  }
+  const chosen = wanted.length ? steps.filter((step) => wanted.includes(step.name)) : steps;
+  process.exitCode = summary(await runAll(chosen)) ? 0 : 1;
 }

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/page_link.h"
+#include "shell/page_message.h"
 #include "shell/status_picture.h"
 
 namespace quillby {

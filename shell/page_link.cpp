@@ -12,36 +12,7 @@ namespace {
 // own, so such a line means a fault worth finding.
 void ignoreMessage(const char* why) { g_message("ignored a message from the page: %s", why); }
 
-GObjectPtr<JSCValue> field(JSCValue* object, const char* name) {
-  if (!object || !jsc_value_is_object(object)) return {};
-  return GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(object, name));
-}
-
 }  // namespace
-
-std::optional<std::string> PageMessage::string(const char* name) const {
-  GObjectPtr<JSCValue> value = field(m_body, name);
-  if (!value || !jsc_value_is_string(value.get())) return std::nullopt;
-  g_autofree char* text = jsc_value_to_string(value.get());
-  return text ? std::optional<std::string>(text) : std::nullopt;
-}
-
-std::optional<double> PageMessage::number(const char* name) const {
-  GObjectPtr<JSCValue> value = field(m_body, name);
-  if (!value || !jsc_value_is_number(value.get())) return std::nullopt;
-  return jsc_value_to_double(value.get());
-}
-
-std::optional<bool> PageMessage::boolean(const char* name) const {
-  GObjectPtr<JSCValue> value = field(m_body, name);
-  if (!value || !jsc_value_is_boolean(value.get())) return std::nullopt;
-  return jsc_value_to_boolean(value.get()) != FALSE;
-}
-
-std::string PageMessage::json() const {
-  g_autofree char* text = m_body ? jsc_value_to_json(m_body, 0) : nullptr;
-  return text ? text : "";
-}
 
 PageLink::PageLink(WebKitWebView* view, std::string origin)
     : m_view(view),
@@ -87,7 +58,7 @@ void PageLink::dispatch(JSCValue* message) {
   if (!viewIsOwnOrigin()) return ignoreMessage("not from the application's origin");
   const std::optional<std::string> type = PageMessage(message).string("type");
   if (!type) return ignoreMessage("no type");
-  GObjectPtr<JSCValue> body = field(message, "body");
+  GObjectPtr<JSCValue> body = PageMessage(message).value("body");
   if (!body || !jsc_value_is_object(body.get()) || jsc_value_is_array(body.get())) {
     return ignoreMessage("no body object");
   }

@@ -13,26 +13,11 @@
 #include <string_view>
 
 #include "shell/glib_ptr.h"
+#include "shell/page_message.h"
 
 namespace quillby {
 
 inline constexpr const char* kPageLinkHandler = "quillby";
-
-// The body of one message from the page, read field by field; a field that
-// is missing or of another type reads as no value.
-class PageMessage {
- public:
-  explicit PageMessage(JSCValue* body) : m_body(body) {}
-
-  std::optional<std::string> string(const char* field) const;
-  std::optional<double> number(const char* field) const;
-  std::optional<bool> boolean(const char* field) const;
-  // The whole body as JSON text.
-  std::string json() const;
-
- private:
-  JSCValue* m_body;
-};
 
 class PageLink {
  public:

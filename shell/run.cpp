@@ -1,7 +1,7 @@
 // Start-up order: build the context on a thread with a large stack, wait for
-// it, then run the application on the main thread. Compiled once per
-// executable, since the build decides where the content comes from (the
-// embedded bundle or a development server) and whether automation is allowed.
+// it, then run the application on the main thread. The build decides where
+// the content comes from (the embedded bundle or a development server); each
+// program says whether automation is allowed.
 #include "shell/run.h"
 
 #include <cstdio>
@@ -34,9 +34,7 @@ BuildSettings buildSettings([[maybe_unused]] const UiBundle* bundle) {
   build.content.origin = std::string(kAppOrigin);
   build.content.resources = std::make_shared<BundleSource>(*bundle);
 #endif
-#if defined(QUILLBY_AUTOMATION)
-  build.automation = Automation::allowed;
-#endif
+  if (automationAllowed()) build.automation = Automation::allowed;
   return build;
 }
 

@@ -7,4 +7,8 @@ namespace quillby {
 // after a failure at start.
 int run();
 
+// True in the test-only twin that WebDriver drives; each program defines it
+// (build_automation.cpp).
+bool automationAllowed();
+
 }  // namespace quillby

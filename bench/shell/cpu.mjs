@@ -90,16 +90,8 @@ async function startViewer(env, args) {
 // A private session bus with a mock StatusNotifierWatcher, so that the
 // program shows its status icon and sends the dock its progress.
 async function startStatusHost() {
-  const daemon = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], { stdio: ['ignore', 'pipe', 'ignore'] });
-  const address = await new Promise((resolveAddress, reject) => {
-    let text = '';
-    daemon.stdout.on('data', (chunk) => {
-      text += chunk;
-      if (text.includes('\n')) resolveAddress(text.trim());
-    });
-    daemon.once('exit', (code) => reject(new Error(`dbus-daemon exited with ${code}`)));
-  });
-  const env = { ...process.env, DBUS_SESSION_BUS_ADDRESS: address };
+  const bus = await h.startBus();
+  const { address, env } = bus;
   const template = join(h.repoRoot, 'tests', 'window', 'status_notifier_watcher.py');
   const watcher = spawn('/usr/bin/python3', ['-m', 'dbusmock', '--session', '--template', template], { env, stdio: 'ignore' });
   await h.waitFor('the mock watcher', async () =>
@@ -109,7 +101,7 @@ async function startStatusHost() {
     address,
     async stop() {
       await h.stopProcess(watcher);
-      await h.stopProcess(daemon);
+      await bus.stop();
     },
   };
 }

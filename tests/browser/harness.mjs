@@ -51,7 +51,8 @@ const chromiumArgs = [
 
 // Launching Chromium takes about two seconds, a new context a few
 // milliseconds: the browser is launched once and kept. Under the test runner
-// it closes when the file's tests are done; elsewhere, when its last page
+// it closes when the tests of the process are done (tests/browser/run.mjs
+// runs every file in one); elsewhere, when its last page
 // closes.
 const underTestRunner = Boolean(process.env.NODE_TEST_CONTEXT);
 let browser = null;

@@ -11,22 +11,6 @@ const skip = h.skipReason();
 const python = '/usr/bin/python3';
 const server = ['--session', '--dest', 'org.freedesktop.Notifications', '--object-path', '/org/freedesktop/Notifications'];
 
-// A session bus of the test's own.
-async function startBus() {
-  const daemon = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], {
-    stdio: ['ignore', 'pipe', 'ignore'],
-  });
-  const address = await new Promise((resolveAddress, reject) => {
-    let text = '';
-    daemon.stdout.on('data', (chunk) => {
-      text += chunk;
-      if (text.includes('\n')) resolveAddress(text.trim());
-    });
-    daemon.once('exit', (code) => reject(new Error(`dbus-daemon exited with ${code}`)));
-  });
-  return { address, stop: () => h.stopProcess(daemon) };
-}
-
 // python3-dbusmock's notification daemon, which records every call.
 async function startNotificationServer(env) {
   const mock = spawn(python, ['-m', 'dbusmock', '--template', 'notification_daemon',
@@ -100,7 +84,7 @@ describe('desktop notifications', { skip: skip ?? false, timeout: 240000 }, () =
   }
 
   test('the page may notify, the server shows it and a click brings the window back', async () => {
-    const bus = await startBus();
+    const bus = await h.startBus();
     cleanups.push(() => bus.stop());
     const busEnv = { ...process.env, DBUS_SESSION_BUS_ADDRESS: bus.address };
     const notifications = await startNotificationServer(busEnv);
@@ -146,7 +130,7 @@ describe('desktop notifications', { skip: skip ?? false, timeout: 240000 }, () =
     test(`with ${name} a notification fails nowhere and prints nothing`, async () => {
       let address;
       if (withBus) {
-        const bus = await startBus();
+        const bus = await h.startBus();
         cleanups.push(() => bus.stop());
         address = bus.address;
       }

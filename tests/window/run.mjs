@@ -1,15 +1,37 @@
 // Runs the window tests, every file in turn, on one display started here
 // and shared through QUILLBY_TEST_DISPLAY; exits with the test runner's
 // status. Arguments go to the runner; without a file, it runs the folder.
-//   node tests/window/run.mjs [node --test arguments...]
+//   node tests/window/run.mjs [--files=shared|alone] [node --test arguments...]
+// A file that measures real time (a tick rate) says so in a line starting
+// with `// Runs alone:`. `make test` runs those with --files=alone while
+// nothing else runs, and the others with --files=shared beside other steps.
 import { spawn } from 'node:child_process';
-import { dirname } from 'node:path';
+import { readFileSync, readdirSync } from 'node:fs';
+import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { startDisplay } from './window_harness.mjs';
 
-const args = process.argv.slice(2);
-if (!args.some((arg) => !arg.startsWith('-'))) args.push(dirname(fileURLToPath(import.meta.url)));
+const folder = dirname(fileURLToPath(import.meta.url));
+let args = process.argv.slice(2);
+const choice = args.find((arg) => arg.startsWith('--files='))?.slice('--files='.length);
+args = args.filter((arg) => !arg.startsWith('--files='));
+if (!args.some((arg) => !arg.startsWith('-'))) {
+  if (choice) {
+    const alone = (file) => /^\/\/ Runs alone:/m.test(readFileSync(join(folder, file), 'utf8'));
+    const files = readdirSync(folder)
+      .filter((file) => file.endsWith('.test.mjs'))
+      .filter((file) => alone(file) === (choice === 'alone'))
+      .sort();
+    if (!files.length) {
+      console.log(`no window test files to run with --files=${choice}`);
+      process.exit(0);
+    }
+    args.push(...files.map((file) => join(folder, file)));
+  } else {
+    args.push(folder);
+  }
+}
 const display = await startDisplay();
 let status;
 try {

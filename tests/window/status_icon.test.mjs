@@ -16,22 +16,6 @@ const watcherName = 'org.kde.StatusNotifierWatcher';
 const watcher = ['--session', '--dest', watcherName, '--object-path', '/StatusNotifierWatcher'];
 const itemInterface = 'org.kde.StatusNotifierItem';
 
-// A session bus of the test's own.
-async function startBus() {
-  const daemon = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], {
-    stdio: ['ignore', 'pipe', 'ignore'],
-  });
-  const address = await new Promise((resolveAddress, reject) => {
-    let text = '';
-    daemon.stdout.on('data', (chunk) => {
-      text += chunk;
-      if (text.includes('\n')) resolveAddress(text.trim());
-    });
-    daemon.once('exit', (code) => reject(new Error(`dbus-daemon exited with ${code}`)));
-  });
-  return { address, env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: address }, stop: () => h.stopProcess(daemon) };
-}
-
 async function gdbus(env, args) {
   const result = await h.run('gdbus', ['call', '--session', ...args], env);
   assert.equal(result.code, 0, result.stderr);
@@ -157,7 +141,7 @@ describe('status icon and dock progress', { skip: skip ?? false, timeout: 300000
   }
 
   async function busWithWatcher() {
-    const bus = await startBus();
+    const bus = await h.startBus();
     cleanups.push(() => bus.stop());
     const found = await startWatcher(bus.env);
     cleanups.push(() => found.stop());
@@ -277,7 +261,7 @@ describe('status icon and dock progress', { skip: skip ?? false, timeout: 300000
   });
 
   test('a watcher that appears after the start still gets the item', async () => {
-    const bus = await startBus();
+    const bus = await h.startBus();
     cleanups.push(() => bus.stop());
     const { driver } = await openApp(bus);
     const found = await startWatcher(bus.env);
@@ -291,7 +275,7 @@ describe('status icon and dock progress', { skip: skip ?? false, timeout: 300000
     test(`with ${name} a focus runs, nothing fails and nothing is printed`, async () => {
       let bus;
       if (withBus) {
-        bus = await startBus();
+        bus = await h.startBus();
         cleanups.push(() => bus.stop());
       }
       const { driver, session } = await openApp(bus);
@@ -299,7 +283,8 @@ describe('status icon and dock progress', { skip: skip ?? false, timeout: 300000
       await session.script("document.querySelector('.mute-btn').click();");
       const before = driver.log();
       await session.pressKey(' ');
-      await h.waitFor('a second of the focus', async () => (await screen(session))[0] === '24:58');
+      // Past a second, however late the check: a busy machine may skip a value.
+      await h.waitFor('a second of the focus', async () => /^24:([0-4]\d|5[0-8])$/.test((await screen(session))[0]));
       await session.pressKey('r');
       await h.waitFor('the reset', async () => (await screen(session))[0] === '25:00');
       assert.equal(driver.log().slice(before.length), '');
@@ -366,7 +351,7 @@ describe('status icon and dock progress', { skip: skip ?? false, timeout: 300000
     const item = itemOf(bus.env, await registered(found));
     await h.waitFor('the page to be up', async () => (await item.tooltip()) === 'Ready · 25:00');
     await item.choose('Start');
-    await h.waitFor('a second of the focus', async () => (await item.label()) === '24:59');
+    await h.waitFor('a second of the focus', async () => /^24:[0-5]\d$/.test(await item.label()));
     // The reset abandons the focus and clears the streak: a write, and then
     // at once the quit.
     await item.choose('Reset');

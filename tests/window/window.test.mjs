@@ -1,5 +1,6 @@
 // The main window as WebDriver sees it: size, limits, title and the UI it
 // shows, driven through the automation build of the program.
+// Runs alone: the minimised window's tick rate is measured in real time.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 

@@ -2,7 +2,7 @@
 // manager, WebKitWebDriver sessions on the automation build, and process
 // checks that work where exited processes are never reaped.
 import { spawn, execFile } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -217,6 +217,59 @@ export function appEnv(display, home) {
   };
   delete env.WAYLAND_DISPLAY;
   return env;
+}
+
+// A session bus of the caller's own, which can start only the services
+// given here (name -> command line), never one installed on the machine: its
+// configuration names no system service folder, so a test of "no server"
+// cannot wake a daemon that happens to be installed. `env` reaches it.
+export async function startBus({ services = {} } = {}) {
+  const root = mkdtempSync(join(tmpdir(), 'quillby-bus-'));
+  const serviceDir = join(root, 'services');
+  mkdirSync(serviceDir);
+  for (const [name, command] of Object.entries(services)) {
+    writeFileSync(join(serviceDir, `${name}.service`), `[D-BUS Service]\nName=${name}\nExec=${command}\n`);
+  }
+  const config = join(root, 'bus.conf');
+  writeFileSync(config, `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <keep_umask/>
+  <listen>unix:dir=${root}</listen>
+  <auth>EXTERNAL</auth>
+  <servicedir>${serviceDir}</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+`);
+  const daemon = spawn('dbus-daemon', [`--config-file=${config}`, '--nofork', '--print-address=1'], {
+    stdio: ['ignore', 'pipe', 'ignore'],
+  });
+  try {
+    const address = await new Promise((resolveAddress, reject) => {
+      let text = '';
+      daemon.stdout.on('data', (chunk) => {
+        text += chunk;
+        if (text.includes('\n')) resolveAddress(text.trim());
+      });
+      daemon.once('exit', (code) => reject(new Error(`dbus-daemon exited with ${code}`)));
+    });
+    return {
+      address,
+      env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: address },
+      async stop() {
+        await stopProcess(daemon);
+        rmSync(root, { recursive: true, force: true });
+      },
+    };
+  } catch (error) {
+    rmSync(root, { recursive: true, force: true });
+    throw error;
+  }
 }
 
 export class WebDriverError extends Error {}
