@@ -12,21 +12,6 @@ const skip = h.skipReason();
 const python = '/usr/bin/python3';
 const sessionPath = '/org/freedesktop/login1/session/auto';
 
-async function startBus() {
-  const daemon = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], {
-    stdio: ['ignore', 'pipe', 'ignore'],
-  });
-  const address = await new Promise((resolveAddress, reject) => {
-    let text = '';
-    daemon.stdout.on('data', (chunk) => {
-      text += chunk;
-      if (text.includes('\n')) resolveAddress(text.trim());
-    });
-    daemon.once('exit', (code) => reject(new Error(`dbus-daemon exited with ${code}`)));
-  });
-  return { address, stop: () => h.stopProcess(daemon) };
-}
-
 describe('a locked screen', { skip: skip ?? false, timeout: 240000 }, () => {
   let display;
   let home;
@@ -56,8 +41,8 @@ describe('a locked screen', { skip: skip ?? false, timeout: 240000 }, () => {
   before(async () => {
     display = await h.startDisplay();
     home = h.makeHome();
-    systemBus = await startBus();
-    sessionBus = await startBus();
+    systemBus = await h.startBus();
+    sessionBus = await h.startBus();
     env = {
       ...h.appEnv(display, home),
       DBUS_SYSTEM_BUS_ADDRESS: systemBus.address,
