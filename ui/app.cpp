@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/records_journal.h"
 #include "sprites/breeds.h"
 #include "ui/cat_picker.h"
 #include "ui/history_view.h"
@@ -26,6 +27,7 @@ App::App(Host& host, DomSink& dom)
       m_cues(host.audio),
       m_notifier(host.notifier),
       m_timers(host.timers, [this] { flush(); }),
+      m_journal(finishInterruptedReplace(host.store)),
       m_watchedStore(host.store),
       m_timer(m_watchedStore, m_timers, host.clock),
       m_care(m_watchedStore, host.calendar),
@@ -393,28 +395,19 @@ void App::cancelImport() {
 void App::replaceRecords() {
   if (!m_importing || !importAllowed()) return;
   invalidate();
-  const std::optional<StoredEntries> before = readEntries();
-  if (!before) {
+  const StoredEntries incoming = *m_importing;
+  const ReplaceOutcome outcome = replaceEntries(m_store, entryList(incoming));
+  if (outcome == ReplaceOutcome::unreadable) {
     m_recordsLine = "Not imported: the stored records could not be read; nothing was changed.";
     return;
   }
-  const StoredEntries incoming = std::move(*m_importing);
   m_importing.reset();
-  const struct {
-    std::string_view key;
-    const std::string& incoming;
-    const std::string& before;
-  } entries[] = {
-      {kStatsKey, incoming.stats, before->stats},
-      {kCareKey, incoming.care, before->care},
-      {kBreedKey, incoming.breed, before->breed},
-  };
-  for (std::size_t i = 0; i < std::size(entries); ++i) {
-    if (m_store.setItem(entries[i].key, entries[i].incoming)) continue;
-    // All or nothing: the entries already replaced get their old texts back.
-    for (std::size_t j = 0; j < i; ++j) (void)m_store.setItem(entries[j].key, entries[j].before);
-    m_recordsLine = "Not imported: the records could not be stored; nothing was changed.";
-    return;
+  switch (outcome) {
+    case ReplaceOutcome::replaced:
+    case ReplaceOutcome::unreadable: break;
+    case ReplaceOutcome::notStored:
+      m_recordsLine = "Not imported: the records could not be stored; nothing was changed.";
+      return;
   }
   const DateKey today = m_care.todayKey();
   m_timer.replaceStored(readStoredStats(incoming.stats));

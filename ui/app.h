@@ -11,6 +11,7 @@
 #include "core/care.h"
 #include "core/focus_timer.h"
 #include "core/records.h"
+#include "core/records_journal.h"
 #include "host/host.h"
 #include "sound/sound_cues.h"
 #include "ui/cat_stage.h"
@@ -96,6 +97,9 @@ class App {
   SoundCues m_cues;
   Notifier& m_notifier;
   EventTimers m_timers;
+  // A REPLACE cut short by a kill is finished before any owner reads its
+  // entry.
+  JournalOutcome m_journal;
   // Declared before the owners that write through it.
   WatchedStore m_watchedStore;
   FocusTimer m_timer;

@@ -214,6 +214,70 @@ TEST(AppRecords, AStoreThatRefusesTheImportKeepsTheOldRecords) {
   EXPECT_EQ(s.dom.text(s.dom.byClass("stat-value")[2]), "58");
 }
 
+// A store whose program is killed after a number of writes: the writes
+// before reach the disk, later ones are taken and lost.
+class KilledStore final : public KeyValueStore {
+ public:
+  KilledStore(MemoryStore& disk, int writesKept) : m_disk(disk), m_writesLeft(writesKept) {}
+  ItemRead getItem(std::string_view key) override { return m_disk.getItem(key); }
+  bool setItem(std::string_view key, std::string_view value) override {
+    if (m_writesLeft == 0) return true;
+    --m_writesLeft;
+    return m_disk.setItem(key, value);
+  }
+  void kill(int writesKept) { m_writesLeft = writesKept; }
+
+ private:
+  MemoryStore& m_disk;
+  int m_writesLeft = -1;
+};
+
+TEST(AppRecords, AKillDuringReplaceLeavesTheNextStartWithAllOldOrAllNewRecords) {
+  const std::string document = writeRecordsDocument(
+      {R"({"streak":0,"best":40,"totalSessions":4000})", R"({"sessionLog":{"2025-01-01":9}})", "midnight"}, 0);
+  // What a start over the disk shows: the HISTORY tab and the stored breed.
+  auto shownAtStart = [](const MemoryStore& disk) {
+    HistoryScreen next;
+    for (const char* key : {"quillby-stats", "quillby-care", "quillby-breed", "quillby-replacing"}) {
+      if (auto text = disk.peek(key)) next.store.put(key, *text);
+    }
+    next.open();
+    return next.historyShown() + next.store.peek("quillby-breed").value_or("");
+  };
+  // REPLACE with the program killed after `kept` writes (-1: never).
+  auto replaceKilledAfter = [&](int kept) {
+    HistoryScreen s;
+    putMonthOfHistory(s.store);
+    KilledStore dying(s.store, -1);
+    Host host{dying, s.clock, s.clock, s.clock, s.random, s.audio, s.notifier, s.motion, s.shell, s.files, s.wallClock};
+    FakeDom dom;
+    App app(host, dom);
+    s.clock.advance(0);
+    app.onKey("3");
+    auto click = [&dom](const std::string& label) {
+      for (int h : dom.all()) {
+        if (dom.node(h).tag == "button" && dom.text(h) == label) return dom.click(h);
+      }
+      FAIL() << "no button " << label;
+    };
+    click("IMPORT");
+    s.files.pick(document);
+    dying.kill(kept);
+    click("REPLACE");
+    return shownAtStart(s.store);
+  };
+  MemoryStore oldDisk;
+  putMonthOfHistory(oldDisk);
+  const std::string allOld = shownAtStart(oldDisk);
+  const std::string allNew = replaceKilledAfter(-1);
+  ASSERT_NE(allNew, allOld);
+  EXPECT_EQ(replaceKilledAfter(0), allOld);
+  for (int kept = 1; kept <= 5; ++kept) {
+    SCOPED_TRACE(kept);
+    EXPECT_EQ(replaceKilledAfter(kept), allNew);
+  }
+}
+
 TEST(AppRecords, TheButtonsHaveNamesAndTheLineIsAStatus) {
   HistoryScreen s;
   s.open();
