@@ -20,6 +20,13 @@ constexpr std::string_view kBreedKey = "quillby-breed";
 // The link message that hands the shell the day's backup of the records.
 constexpr std::string_view kBackupMessage = "records-backup";
 
+bool catalogBreed(std::string_view id) {
+  for (const Breed& breed : breedCatalog()) {
+    if (breed.id == id) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 App::App(Host& host, DomSink& dom)
@@ -378,6 +385,7 @@ void App::onFileChosen(ChosenFile file) {
     return;
   }
   RecordsCheck check = checkRecordsDocument(file.bytes);
+  if (check.entries) check = checkEntryValues(std::move(*check.entries), m_care.todayKey(), &catalogBreed);
   if (!check.entries) {
     m_recordsLine = recordsProblemMessage(check.problem, check.detail);
     return;

@@ -131,6 +131,12 @@ TEST(AppRecords, ARefusedFileSaysWhyAndChangesNothing) {
        R"({"format":"quillby-records","version":1,"entries":{"quillby-stats":"[","quillby-care":"{}","quillby-breed":"x"}})",
        "Not imported: the entry quillby-stats could not be read."},
       {"unreadable file", std::nullopt, "Not imported: the file could not be read."},
+      {"a value the program never writes", writeRecordsDocument({"{}", R"({"happiness":1e400})", "snowy"}, 0),
+       "Not imported: happiness in quillby-care is out of range."},
+      {"a day after today", writeRecordsDocument({"{}", R"({"sessionLog":{"2026-03-08":1}})", "snowy"}, 0),
+       "Not imported: sessionLog in quillby-care is out of range."},
+      {"a breed the catalogue lacks", writeRecordsDocument({"{}", "{}", "unicorn"}, 0),
+       "Not imported: the file's cat is not a breed Quillby knows."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -234,7 +240,7 @@ class KilledStore final : public KeyValueStore {
 
 TEST(AppRecords, AKillDuringReplaceLeavesTheNextStartWithAllOldOrAllNewRecords) {
   const std::string document = writeRecordsDocument(
-      {R"({"streak":0,"best":40,"totalSessions":4000})", R"({"sessionLog":{"2025-01-01":9}})", "midnight"}, 0);
+      {R"({"streak":0,"best":40,"totalSessions":4000})", R"({"sessionLog":{"2025-01-01":9}})", "shadow"}, 0);
   // What a start over the disk shows: the HISTORY tab and the stored breed.
   auto shownAtStart = [](const MemoryStore& disk) {
     HistoryScreen next;
