@@ -251,7 +251,7 @@ void MainWindow::showCountdownOnDesktop(const PackageIdentity& identity) {
     if (const std::optional<CountdownStatus> status = readCountdownStatus(message)) {
       m_desktopStatus->show(*status);
     } else {
-      g_message("ignored a status from the page: %s", message.json().c_str());
+      g_message("ignored a status from the page: %s", message.jsonExcerpt().c_str());
     }
   });
 }

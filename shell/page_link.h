@@ -17,6 +17,7 @@
 namespace quillby {
 
 inline constexpr const char* kPageLinkHandler = "quillby";
+inline constexpr std::size_t kLogExcerptBytes = 200;
 
 // The body of one message from the page, read field by field; a field that
 // is missing or of another type reads as no value.
@@ -29,6 +30,9 @@ class PageMessage {
   std::optional<bool> boolean(const char* field) const;
   // The whole body as JSON text.
   std::string json() const;
+  // The body as JSON text for a log line: at most kLogExcerptBytes of it,
+  // then how long it was, so that a huge message never floods the log.
+  std::string jsonExcerpt() const;
 
  private:
   JSCValue* m_body;
