@@ -1,5 +1,6 @@
 #include "core/records_journal.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "core/care.h"
@@ -12,7 +13,7 @@ namespace {
 
 constexpr std::string_view kJournalFormat = "quillby-replacing";
 
-std::string writeJournal(const std::vector<StoredEntry>& entries) {
+std::string journalText(const std::vector<StoredEntry>& entries) {
   json::Value listed = json::Value::object();
   for (const StoredEntry& e : entries) listed.set(e.key, json::Value::string(e.text));
   json::Value journal = json::Value::object();
@@ -41,6 +42,32 @@ std::optional<std::vector<StoredEntry>> readJournal(std::string_view text) {
 
 }  // namespace
 
+std::string replaceJournalText(const std::vector<StoredEntry>& entries) { return journalText(entries); }
+
+std::size_t storedBytes(std::string_view text) {
+  std::size_t units = 0;
+  bool latin1 = true;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if ((b & 0xC0) == 0x80) continue;  // a continuation byte
+    units += b >= 0xF0 ? 2 : 1;        // four bytes make a surrogate pair
+    if (b >= 0xC4) latin1 = false;     // past U+00FF
+  }
+  return latin1 ? units : 2 * units;
+}
+
+bool replaceFits(const std::vector<StoredEntry>& incoming, const std::vector<StoredEntry>& before) {
+  std::size_t total = storedBytes(kReplacingKey) + storedBytes(journalText(incoming));
+  for (const StoredEntry& e : incoming) {
+    std::size_t larger = storedBytes(e.text);
+    for (const StoredEntry& old : before) {
+      if (old.key == e.key) larger = std::max(larger, storedBytes(old.text));
+    }
+    total += storedBytes(e.key) + larger;
+  }
+  return total + kStoreHeadroomBytes <= kStoreQuotaBytes;
+}
+
 std::vector<StoredEntry> entryList(const StoredEntries& entries) {
   return {
       {std::string(kStatsKey), entries.stats},
@@ -57,7 +84,7 @@ ReplaceOutcome replaceEntries(KeyValueStore& store, const std::vector<StoredEntr
     // No entry is put back as the empty text, which reads the same.
     before.push_back({e.key, read.value.value_or(std::string())});
   }
-  if (!store.setItem(kReplacingKey, writeJournal(incoming))) return ReplaceOutcome::notStored;
+  if (!store.setItem(kReplacingKey, journalText(incoming))) return ReplaceOutcome::notStored;
   for (std::size_t i = 0; i < incoming.size(); ++i) {
     if (store.setItem(incoming[i].key, incoming[i].text)) continue;
     // The entries already replaced get their old texts back. The journal

@@ -31,6 +31,24 @@ struct StoredEntry {
 // The entries a records document carries, in the order they are written.
 std::vector<StoredEntry> entryList(const StoredEntries& entries);
 
+// The journal's text for these entries, as replaceEntries writes it.
+std::string replaceJournalText(const std::vector<StoredEntry>& entries);
+
+// WebKit's room for one origin's local storage, counted as WebKit counts:
+// a text of Latin-1 characters takes a byte a character, any other text two
+// bytes a UTF-16 unit.
+inline constexpr std::size_t kStoreQuotaBytes = 5 * 1024 * 1024;
+// Room left free after an import, for the records to grow into.
+inline constexpr std::size_t kStoreHeadroomBytes = 512 * 1024;
+
+// What a key or a text takes of the quota.
+std::size_t storedBytes(std::string_view text);
+
+// Whether replacing `before` by `incoming` stays clear of the quota at its
+// fullest: with the journal written and each entry the larger of its old
+// and its new text.
+bool replaceFits(const std::vector<StoredEntry>& incoming, const std::vector<StoredEntry>& before);
+
 enum class ReplaceOutcome {
   replaced,
   // A stored entry could not be read, so it could not be put back on a

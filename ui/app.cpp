@@ -16,6 +16,8 @@ namespace quillby::ui {
 namespace {
 
 constexpr int kAnnoyedMs = 2400;
+// How often refused writes are tried again while the store refuses them.
+constexpr int kStoreAgainMs = 5000;
 constexpr std::string_view kBreedKey = "quillby-breed";
 // The link message that hands the shell the day's backup of the records.
 constexpr std::string_view kBackupMessage = "records-backup";
@@ -65,6 +67,8 @@ App::App(Host& host, DomSink& dom)
   // The backup waits for the end of the event, so that it holds all of the
   // event's changes: a completed focus writes the counters before the log.
   m_watchedStore.setOnChange([this] { m_backupDue = true; });
+  m_watchedStore.setOnRefusal([this] { onStoreRefused(); });
+  if (!m_watchedStore.allStored()) onStoreRefused();
   m_backupDue = m_watchedStore.changes() > 0;
   sendBackupIfDue();
   // The days left over after a long absence are judged once the screen is
@@ -81,6 +85,20 @@ App::~App() {
   for (const char* type : {"start", "pause", "reset"}) m_shell.receive(type, {});
   m_timers.cancel(m_secondEvaluation);
   m_timers.cancel(m_annoyedClear);
+  m_timers.cancel(m_storeAgain);
+}
+
+void App::onStoreRefused() {
+  invalidate();
+  if (m_storeAgain != kNoTimer) return;
+  m_storeAgain = m_timers.startRepeating(
+      [this] {
+        if (!m_watchedStore.storeAgain()) return;
+        m_timers.cancel(m_storeAgain);
+        m_storeAgain = kNoTimer;
+        invalidate();
+      },
+      kStoreAgainMs);
 }
 
 void App::flush() {
@@ -390,6 +408,11 @@ void App::onFileChosen(ChosenFile file) {
     m_recordsLine = recordsProblemMessage(check.problem, check.detail);
     return;
   }
+  const std::optional<StoredEntries> before = readEntries();
+  if (!replaceFits(entryList(*check.entries), before ? entryList(*before) : std::vector<StoredEntry>{})) {
+    m_recordsLine = "Not imported: the file's records would fill the space Quillby may store in.";
+    return;
+  }
   m_importing = std::move(check.entries);
   m_recordsLine.clear();
 }
@@ -404,7 +427,13 @@ void App::replaceRecords() {
   if (!m_importing || !importAllowed()) return;
   invalidate();
   const StoredEntries incoming = *m_importing;
-  const ReplaceOutcome outcome = replaceEntries(m_store, entryList(incoming));
+  const std::vector<StoredEntry> entries = entryList(incoming);
+  const ReplaceOutcome outcome = replaceEntries(m_store, entries);
+  if (outcome == ReplaceOutcome::notStored) {
+    // A refused import is not written later: only what it put back is.
+    m_watchedStore.forgetUnstored(kReplacingKey, replaceJournalText(entries));
+    for (const StoredEntry& e : entries) m_watchedStore.forgetUnstored(e.key, e.text);
+  }
   if (outcome == ReplaceOutcome::unreadable) {
     m_recordsLine = "Not imported: the stored records could not be read; nothing was changed.";
     return;
@@ -468,6 +497,14 @@ Element App::render() {
                                   m_muted = !m_muted;
                                   invalidate();
                                 })))
+          .child(m_watchedStore.allStored()
+                     ? Element("div").cls("save-warning").attr("hidden", "")
+                     : Element("div")
+                           .cls("save-warning")
+                           .attr("role", "alert")
+                           .text(m_watchedStore.refusal() == StoreRefusal::full
+                                     ? "Changes are not being saved: the space for Quillby's records is full."
+                                     : "Changes are not being saved: the records could not be stored."))
           .child(Element("nav")
                      .cls("view-tabs")
                      .child(tabButton(Tab::timer, "TIMER"))

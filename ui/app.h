@@ -92,6 +92,8 @@ class App {
   // The first change of a stored entry each day hands the shell a backup of
   // the records, once the event that changed them has been handled.
   void sendBackupIfDue();
+  // A refused write is shown on screen and tried again until it is stored.
+  void onStoreRefused();
 
   Renderer m_renderer;
   SoundCues m_cues;
@@ -133,6 +135,7 @@ class App {
   std::optional<StoredEntries> m_importing;
   std::string m_recordsLine;
   bool m_backupDue = false;
+  TimerId m_storeAgain = kNoTimer;
   DateKey m_backedUpOn;
 };
 

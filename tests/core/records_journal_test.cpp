@@ -187,5 +187,35 @@ TEST(RecordsJournal, AJournalThatCannotBeReadOrFinishedIsKeptForTheNextStart) {
   EXPECT_EQ(read(store, kNew), kNew);
 }
 
+TEST(RecordsJournal, TextsAreCountedAsWebKitCountsThem) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::size_t bytes;
+  } cases[] = {
+      {"ASCII", "ginger", 6},
+      {"Latin-1", "caf\xc3\xa9", 4},
+      {"beyond Latin-1", "\xe2\x82\xac" "5", 4},
+      {"a pair of surrogates", "\xf0\x9f\x98\x80", 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(storedBytes(c.text), c.bytes);
+  }
+}
+
+TEST(RecordsJournal, AnImportFitsOnlyWithItsJournalBesideIt) {
+  auto entriesOf = [](std::size_t careBytes) {
+    return std::vector<StoredEntry>{{"quillby-stats", "{}"}, {"quillby-care", std::string(careBytes, 'x')},
+                                    {"quillby-breed", "snowy"}};
+  };
+  const std::size_t half = (kStoreQuotaBytes - kStoreHeadroomBytes) / 2;
+  EXPECT_TRUE(replaceFits(entriesOf(half - 200), {}));
+  EXPECT_FALSE(replaceFits(entriesOf(half), {}));
+  // The old texts stand until their entry is replaced.
+  EXPECT_FALSE(replaceFits(entriesOf(1000), entriesOf(kStoreQuotaBytes - kStoreHeadroomBytes)));
+  EXPECT_TRUE(replaceFits(entriesOf(1000), entriesOf(half)));
+}
+
 }  // namespace
 }  // namespace quillby

@@ -7,6 +7,7 @@
 
 #include "core/json.h"
 #include "core/records.h"
+#include "core/records_journal.h"
 #include "host/fake/fake_host.h"
 #include "ui/app.h"
 #include "ui/fake/fake_dom.h"
@@ -282,6 +283,59 @@ TEST(AppRecords, AKillDuringReplaceLeavesTheNextStartWithAllOldOrAllNewRecords) 
     SCOPED_TRACE(kept);
     EXPECT_EQ(replaceKilledAfter(kept), allNew);
   }
+}
+
+TEST(AppRecords, ARefusedWriteIsSaidOnScreenAndStoredOnceTheCauseIsGone) {
+  const struct {
+    const char* name;
+    StoreRefusal refusal;
+    const char* line;
+  } cases[] = {
+      {"the quota", StoreRefusal::full, "Changes are not being saved: the space for Quillby's records is full."},
+      {"any other refusal", StoreRefusal::unknown, "Changes are not being saved: the records could not be stored."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HistoryScreen s;
+    putMonthOfHistory(s.store);
+    s.open();
+    const int warning = s.dom.first("save-warning");
+    ASSERT_NE(warning, 0);
+    EXPECT_EQ(s.dom.node(warning).attrs.count("hidden"), 1u);
+    s.store.failWrites = true;
+    s.store.refusal = c.refusal;
+    // A daily goal chosen while the store refuses it, then a feed.
+    s.app->onKey("2");
+    s.dom.click(s.dom.byClass("goal-btn")[1]);
+    s.app->onKey("f");
+    const int shown = s.dom.first("save-warning");
+    EXPECT_EQ(s.dom.node(shown).attrs.count("hidden"), 0u);
+    EXPECT_EQ(s.dom.text(shown), c.line);
+    EXPECT_EQ(s.dom.node(shown).attrs.at("role"), "alert");
+    // Still refused: tried again, still said.
+    s.clock.advance(5000);
+    EXPECT_EQ(s.dom.node(s.dom.first("save-warning")).attrs.count("hidden"), 0u);
+    s.store.failWrites = false;
+    s.clock.advance(5000);
+    EXPECT_EQ(s.dom.node(s.dom.first("save-warning")).attrs.count("hidden"), 1u);
+    const CareRecord stored = parseCareRecord(*s.store.peek("quillby-care"), "2026-03-07");
+    EXPECT_EQ(stored.dailyGoal, 4);
+    EXPECT_EQ(stored.treats, 8);
+  }
+}
+
+TEST(AppRecords, AnImportThatWouldFillTheStoreIsRefused) {
+  HistoryScreen s;
+  putMonthOfHistory(s.store);
+  s.open();
+  const auto stored = s.stored();
+  // Many members of another name: the program keeps them, so they count.
+  const std::string care = R"({"pad":")" + std::string(kStoreQuotaBytes / 2, 'x') + R"("})";
+  s.click("IMPORT");
+  s.files.pick(writeRecordsDocument({"{}", care, "snowy"}, 0));
+  EXPECT_EQ(s.line(), "Not imported: the file's records would fill the space Quillby may store in.");
+  EXPECT_FALSE(s.previewShown());
+  EXPECT_EQ(s.stored(), stored);
 }
 
 TEST(AppRecords, TheButtonsHaveNamesAndTheLineIsAStatus) {
