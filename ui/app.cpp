@@ -497,19 +497,22 @@ Element App::render() {
                                   m_muted = !m_muted;
                                   invalidate();
                                 })))
-          .child(m_watchedStore.allStored()
-                     ? Element("div").cls("save-warning").attr("hidden", "")
-                     : Element("div")
-                           .cls("save-warning")
-                           .attr("role", "alert")
-                           .text(m_watchedStore.refusal() == StoreRefusal::full
-                                     ? "Changes are not being saved: the space for Quillby's records is full."
-                                     : "Changes are not being saved: the records could not be stored."))
           .child(Element("nav")
                      .cls("view-tabs")
                      .child(tabButton(Tab::timer, "TIMER"))
                      .child(tabButton(Tab::room, "ROOM"))
                      .child(tabButton(Tab::history, "HISTORY")));
+  if (!m_watchedStore.allStored()) {
+    // Before the tabs, with a key of its own, so that it comes and goes
+    // without the tabs' elements being patched into each other.
+    screen.children.push_back(Element("div")
+                                  .withKey("save-warning")
+                                  .cls("save-warning")
+                                  .attr("role", "alert")
+                                  .text(m_watchedStore.refusal() == StoreRefusal::full
+                                            ? "Changes are not being saved: the space for Quillby's records is full."
+                                            : "Changes are not being saved: the records could not be stored."));
+  }
   switch (m_tab) {
     case Tab::timer:
       for (auto& item : timerTab()) screen.children.push_back(std::move(item));

@@ -299,9 +299,7 @@ TEST(AppRecords, ARefusedWriteIsSaidOnScreenAndStoredOnceTheCauseIsGone) {
     HistoryScreen s;
     putMonthOfHistory(s.store);
     s.open();
-    const int warning = s.dom.first("save-warning");
-    ASSERT_NE(warning, 0);
-    EXPECT_EQ(s.dom.node(warning).attrs.count("hidden"), 1u);
+    EXPECT_EQ(s.dom.first("save-warning"), 0);
     s.store.failWrites = true;
     s.store.refusal = c.refusal;
     // A daily goal chosen while the store refuses it, then a feed.
@@ -309,15 +307,15 @@ TEST(AppRecords, ARefusedWriteIsSaidOnScreenAndStoredOnceTheCauseIsGone) {
     s.dom.click(s.dom.byClass("goal-btn")[1]);
     s.app->onKey("f");
     const int shown = s.dom.first("save-warning");
-    EXPECT_EQ(s.dom.node(shown).attrs.count("hidden"), 0u);
+    ASSERT_NE(shown, 0);
     EXPECT_EQ(s.dom.text(shown), c.line);
     EXPECT_EQ(s.dom.node(shown).attrs.at("role"), "alert");
     // Still refused: tried again, still said.
     s.clock.advance(5000);
-    EXPECT_EQ(s.dom.node(s.dom.first("save-warning")).attrs.count("hidden"), 0u);
+    EXPECT_NE(s.dom.first("save-warning"), 0);
     s.store.failWrites = false;
     s.clock.advance(5000);
-    EXPECT_EQ(s.dom.node(s.dom.first("save-warning")).attrs.count("hidden"), 1u);
+    EXPECT_EQ(s.dom.first("save-warning"), 0);
     const CareRecord stored = parseCareRecord(*s.store.peek("quillby-care"), "2026-03-07");
     EXPECT_EQ(stored.dailyGoal, 4);
     EXPECT_EQ(stored.treats, 8);
