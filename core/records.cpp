@@ -248,8 +248,91 @@ std::string recordsProblemMessage(RecordsProblem problem, std::string_view detai
       return "Not imported: " + entryName(detail) + " in the file is not valid Unicode.";
     case RecordsProblem::unreadableEntry:
       return "Not imported: " + entryName(detail) + " in the file could not be read.";
+    case RecordsProblem::valueOutOfRange: return "Not imported: " + d + " is out of range.";
+    case RecordsProblem::unknownBreed: return "Not imported: the file's cat is not a breed Quillby knows.";
   }
   return {};
+}
+
+namespace {
+
+bool wholeIn(double n, double low, double high) { return n >= low && n <= high && std::floor(n) == n; }
+
+bool realDayUpTo(std::string_view key, const DateKey& today) {
+  return parseDateKey(key).has_value() && key <= std::string_view(today);
+}
+
+// The first value out of range, named as the message shows it; empty when
+// there is none.
+std::string statsValueOutOfRange(std::string_view text) {
+  if (text.empty()) return {};
+  const auto value = json::parse(text);
+  if (!value) return {};
+  const struct {
+    std::string_view name;
+  } members[] = {{"streak"}, {"best"}, {"totalSessions"}};
+  for (const auto& m : members) {
+    const json::Value* n = value->find(m.name);
+    if (n && n->isNumber() && !wholeIn(n->asNumber(), 0, kMaxCount)) return std::string(m.name);
+  }
+  const TimerStats stats = readStoredStats(text).stats;
+  if (stats.streak > stats.best) return "streak";
+  if (stats.best > stats.totalSessions) return "best";
+  return {};
+}
+
+std::string careValueOutOfRange(std::string_view text, const DateKey& today) {
+  if (text.empty()) return {};
+  const auto value = json::parse(text);
+  const CareRecord care = parseCareRecord(text, today);
+  if (!(care.dailyGoal >= kMinDailyGoal && care.dailyGoal <= kMaxDailyGoal)) return "dailyGoal";
+  if (!wholeIn(care.treats, 0, kMaxCount)) return "treats";
+  if (!(care.happiness >= 0 && care.happiness <= 100)) return "happiness";
+  if (!(care.health >= 0 && care.health <= 100)) return "health";
+  // A stored date that is not a key would stop every evaluation.
+  if (value && value->find("lastEvaluatedDate") && !realDayUpTo(care.lastEvaluatedDate, today)) {
+    return "lastEvaluatedDate";
+  }
+  for (const SessionDay& day : care.sessionLog) {
+    if (!realDayUpTo(day.day, today) || !wholeIn(day.count, 0, kMaxSessionsPerDay)) return "sessionLog";
+  }
+  return {};
+}
+
+// A stored member as the refusal names it, in the user's words.
+std::string figureName(std::string_view member) {
+  const struct {
+    std::string_view member;
+    const char* name;
+  } names[] = {
+      {"streak", "the streak"},
+      {"best", "the best streak"},
+      {"totalSessions", "the session total"},
+      {"dailyGoal", "the daily goal"},
+      {"treats", "the treats"},
+      {"happiness", "the happiness"},
+      {"health", "the health"},
+      {"lastEvaluatedDate", "the day last judged"},
+      {"sessionLog", "a day's sessions"},
+  };
+  for (const auto& n : names) {
+    if (n.member == member) return n.name;
+  }
+  return std::string(member);
+}
+
+}  // namespace
+
+RecordsCheck checkEntryValues(StoredEntries entries, const DateKey& today,
+                              bool (*knownBreed)(std::string_view id)) {
+  std::string what = statsValueOutOfRange(entries.stats);
+  if (!what.empty()) return refuse(RecordsProblem::valueOutOfRange, figureName(what) + " in " + entryName(kStatsKey));
+  what = careValueOutOfRange(entries.care, today);
+  if (!what.empty()) return refuse(RecordsProblem::valueOutOfRange, figureName(what) + " in " + entryName(kCareKey));
+  if (!entries.breed.empty() && !knownBreed(entries.breed)) {
+    return refuse(RecordsProblem::unknownBreed);
+  }
+  return {.problem = RecordsProblem::none, .detail = {}, .entries = std::move(entries)};
 }
 
 RecordsSummary summarizeRecords(const TimerStats& stats, const CareRecord& care, std::string breedId,

@@ -59,6 +59,8 @@ enum class RecordsProblem {
   entryNotText,
   entryNotUnicode,
   unreadableEntry,
+  valueOutOfRange,
+  unknownBreed,
 };
 
 struct RecordsCheck {
@@ -79,6 +81,19 @@ RecordsCheck checkRecordsDocument(std::string_view bytes);
 // default. The empty text stands for no entry, which reads as the defaults.
 bool statsEntryReadable(std::string_view text);
 bool careEntryReadable(std::string_view text);
+
+// A day's sessions never pass this: a day has 1,440 one-minute focuses.
+inline constexpr int kMaxSessionsPerDay = 1440;
+
+// Checks that readable entries hold only what the program itself writes:
+// whole counts within range, a streak no greater than the best and the best
+// no greater than the total, a daily goal from 1 to 12, happiness and health
+// from 0 to 100, treats 0 or more, day keys that are real dates not after
+// today, and a breed the catalogue has (the empty text stands for the
+// default). Members of other names are not looked at. The entries found are
+// passed through when the problem is none.
+RecordsCheck checkEntryValues(StoredEntries entries, const DateKey& today,
+                              bool (*knownBreed)(std::string_view id));
 
 // The line the HISTORY tab shows for a refused file.
 std::string recordsProblemMessage(RecordsProblem problem, std::string_view detail);

@@ -13,6 +13,9 @@ struct ItemRead {
   std::optional<std::string> value;
 };
 
+// Why the latest write was refused, where the store can tell.
+enum class StoreRefusal { unknown, full };
+
 class KeyValueStore {
  public:
   virtual ~KeyValueStore() = default;
@@ -21,6 +24,8 @@ class KeyValueStore {
   // Returns false when the store refused the write; the stored entries are
   // then as they were.
   virtual bool setItem(std::string_view key, std::string_view value) = 0;
+  // Why the latest refused write was refused.
+  virtual StoreRefusal lastRefusal() const { return StoreRefusal::unknown; }
 };
 
 }  // namespace quillby

@@ -11,6 +11,9 @@
 #include <cstring>
 #include <vector>
 
+#include "core/date_key.h"
+#include "core/records.h"
+
 namespace quillby {
 
 namespace {
@@ -47,16 +50,25 @@ bool endsWith(std::string_view s, std::string_view end) {
 
 bool startsWith(std::string_view s, std::string_view start) { return s.substr(0, start.size()) == start; }
 
-// records-YYYY-MM-DD.json and nothing else: a file the user put here under
-// another name is never removed.
+// records-DATE.json for a real calendar date and nothing else: a file the
+// user put here under another name is never counted or removed.
 bool isBackupName(std::string_view name) {
   if (!startsWith(name, kPrefix) || !endsWith(name, kSuffix)) return false;
-  const std::string_view date = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
-  if (date.size() != 10 || date[4] != '-' || date[7] != '-') return false;
-  for (std::size_t i = 0; i < date.size(); ++i) {
-    if (i != 4 && i != 7 && (date[i] < '0' || date[i] > '9')) return false;
-  }
-  return true;
+  return parseDateKey(name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size())).has_value();
+}
+
+// .records-DATE.tmp for a real date: what this program names a backup being
+// written.
+bool isTempName(std::string_view name) {
+  if (!startsWith(name, kTempPrefix) || !endsWith(name, kTempSuffix)) return false;
+  return parseDateKey(name.substr(kTempPrefix.size(), name.size() - kTempPrefix.size() - kTempSuffix.size()))
+      .has_value();
+}
+
+// Whether the name in the folder is a plain file, not following a link.
+bool isPlainFile(int folder, const std::string& name) {
+  struct stat info {};
+  return ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
 }
 
 std::string failure(const std::string& what, const std::string& path) {
@@ -99,52 +111,62 @@ BackupOutcome BackupFolder::writeOnce(std::string_view dateKey, std::string_view
   const std::string name = fileName(dateKey);
   if (!isBackupName(name)) return {Kind::failed, "not a date: " + std::string(dateKey)};
   if (!makeFolder(m_path)) return {Kind::failed, failure("unable to create the folder", m_path)};
-  const std::string target = m_path + "/" + name;
-  if (::access(target.c_str(), F_OK) == 0) return {Kind::alreadyThere, {}};
 
-  Fd folder(::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!folder.ok()) return {Kind::failed, failure("unable to open the folder", m_path)};
+  // Every step works inside the folder opened here, so that nothing swapped
+  // in along its path later can send a write or a removal elsewhere; a link
+  // in the folder's own place is refused.
+  Fd folder(::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!folder.ok()) return {Kind::failed, failure("unable to open the folder (a link is refused)", m_path)};
+  struct stat there {};
+  if (::fstatat(folder.get(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) return {Kind::alreadyThere, {}};
 
   // A write cut short by a crash leaves only a temporary file, which never
   // counts as a backup and is removed by the next write.
-  const std::string temp = m_path + "/" + std::string(kTempPrefix) + std::string(dateKey) + std::string(kTempSuffix);
+  const std::string temp = std::string(kTempPrefix) + std::string(dateKey) + std::string(kTempSuffix);
+  if (isPlainFile(folder.get(), temp)) ::unlinkat(folder.get(), temp.c_str(), 0);
   {
-    Fd file(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-    if (!file.ok()) return {Kind::failed, failure("unable to create", temp)};
+    Fd file(::openat(folder.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!file.ok()) return {Kind::failed, failure("unable to create", m_path + "/" + temp)};
     if (step) step(BackupStep::tempOpened);
     if (!writeAll(file.get(), document, step) || ::fsync(file.get()) != 0 || file.close() != 0) {
-      const std::string error = failure("unable to write", temp);
-      ::unlink(temp.c_str());
+      const std::string error = failure("unable to write", m_path + "/" + temp);
+      ::unlinkat(folder.get(), temp.c_str(), 0);
       return {Kind::failed, error};
     }
     if (step) step(BackupStep::tempSynced);
   }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    const std::string error = failure("unable to rename to", target);
-    ::unlink(temp.c_str());
+  if (::renameat2(folder.get(), temp.c_str(), folder.get(), name.c_str(), RENAME_NOREPLACE) != 0) {
+    const bool already = errno == EEXIST;
+    const std::string error = failure("unable to rename to", m_path + "/" + name);
+    ::unlinkat(folder.get(), temp.c_str(), 0);
+    if (already) return {Kind::alreadyThere, {}};
     return {Kind::failed, error};
   }
   if (step) step(BackupStep::renamed);
   if (::fsync(folder.get()) != 0) return {Kind::failed, failure("unable to sync the folder", m_path)};
   if (step) step(BackupStep::folderSynced);
 
-  // The new file is on disk before any old one goes.
-  std::vector<std::string> backups;
-  if (DIR* dir = ::opendir(m_path.c_str())) {
+  // The new file is on disk before any old one goes. Only plain files under
+  // the names this program writes count; the day's own backup always stays,
+  // and the others are kept newest first by their dates.
+  std::vector<std::string> older;
+  if (DIR* dir = ::fdopendir(::dup(folder.get()))) {
     while (const dirent* entry = ::readdir(dir)) {
-      const std::string_view entryName = entry->d_name;
+      const std::string entryName = entry->d_name;
+      if (entryName == name || !isPlainFile(folder.get(), entryName)) continue;
       if (isBackupName(entryName)) {
-        backups.emplace_back(entryName);
-      } else if (startsWith(entryName, kTempPrefix) && endsWith(entryName, kTempSuffix)) {
-        ::unlink((m_path + "/" + std::string(entryName)).c_str());
+        older.push_back(entryName);
+      } else if (isTempName(entryName)) {
+        ::unlinkat(folder.get(), entryName.c_str(), 0);
       }
     }
     ::closedir(dir);
   }
-  std::sort(backups.begin(), backups.end());
-  const std::size_t kept = static_cast<std::size_t>(std::max(m_kept, 1));
-  for (std::size_t i = 0; i + kept < backups.size(); ++i) {
-    ::unlink((m_path + "/" + backups[i]).c_str());
+  // Real dates as keys sort as text in date order.
+  std::sort(older.begin(), older.end());
+  const std::size_t othersKept = static_cast<std::size_t>(std::max(m_kept, 1) - 1);
+  for (std::size_t i = 0; i + othersKept < older.size(); ++i) {
+    ::unlinkat(folder.get(), older[i].c_str(), 0);
     if (step) step(BackupStep::oldRemoved);
   }
   (void)::fsync(folder.get());
@@ -153,10 +175,16 @@ BackupOutcome BackupFolder::writeOnce(std::string_view dateKey, std::string_view
 
 void DailyBackups::offer(std::string_view dateKey, std::string_view document) {
   if (dateKey == m_triedOn) return;
+  // Only a records document this program can read back takes the day's
+  // slot; anything else is logged, and the day's backup still waits.
+  const RecordsCheck check = checkRecordsDocument(document);
+  if (check.problem != RecordsProblem::none) {
+    std::fprintf(stderr, "quillby: a backup of the records was refused: %s\n",
+                 recordsProblemMessage(check.problem, check.detail).c_str());
+    return;
+  }
   m_triedOn = std::string(dateKey);
-  const BackupOutcome outcome = document.size() > kMaxBackupBytes
-                                    ? BackupOutcome{BackupOutcome::Kind::failed, "the records are too large"}
-                                    : m_folder.writeOnce(dateKey, document);
+  const BackupOutcome outcome = m_folder.writeOnce(dateKey, document);
   if (outcome.kind == BackupOutcome::Kind::failed) {
     std::fprintf(stderr, "quillby: no backup of the records today: %s\n", outcome.error.c_str());
   }

@@ -279,7 +279,7 @@ void MainWindow::showCountdownOnDesktop(const PackageIdentity& identity) {
       m_desktopStatus->show(*status);
       m_closeGuard.pageHeard();
     } else {
-      g_message("ignored a status from the page: %s", message.json().c_str());
+      g_message("ignored a status from the page: %s", message.jsonExcerpt().c_str());
     }
   });
 }

@@ -32,4 +32,15 @@ std::string PageMessage::json() const {
   return text ? text : "";
 }
 
+std::string PageMessage::jsonExcerpt() const {
+  std::string text = json();
+  if (text.size() <= kLogExcerptBytes) return text;
+  const std::size_t length = text.size();
+  // Cut before a UTF-8 continuation byte, never inside a character.
+  std::size_t cut = kLogExcerptBytes;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  text.resize(cut);
+  return text + "... (" + std::to_string(length) + " bytes)";
+}
+
 }  // namespace quillby

@@ -5,12 +5,15 @@
 
 #include <jsc/jsc.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
 #include "shell/glib_ptr.h"
 
 namespace quillby {
+
+inline constexpr std::size_t kLogExcerptBytes = 200;
 
 // The body of one message from the page, read field by field; a field that
 // is missing or of another type reads as no value.
@@ -23,6 +26,9 @@ class PageMessage {
   std::optional<bool> boolean(const char* field) const;
   // The whole body as JSON text.
   std::string json() const;
+  // The body as JSON text for a log line: at most kLogExcerptBytes of it,
+  // then how long it was, so that a huge message never floods the log.
+  std::string jsonExcerpt() const;
   // The field's value as it is, or none when it is missing or the body is
   // not an object.
   GObjectPtr<JSCValue> value(const char* field) const;

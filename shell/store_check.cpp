@@ -80,6 +80,20 @@ bool run(sqlite3* db, const char* sql, int* rows = nullptr) {
   return true;
 }
 
+// SQLite's own check of every page, index and row. A plain read of the
+// entries never looks at the key index, and WebKit, meeting a damaged index
+// on its first write, deletes the store.
+std::optional<StoreCheck> integrityFailure(sqlite3* db) {
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &raw, nullptr) != SQLITE_OK) return failureOf(db);
+  Statement statement(raw);
+  if (sqlite3_step(statement.get()) != SQLITE_ROW) return failureOf(db);
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
+  const std::string result = text ? text : "";
+  if (result == "ok") return std::nullopt;
+  return StoreCheck{StoreProblem::damaged, result};
+}
+
 Database openStore(const std::string& path) {
   sqlite3* raw = nullptr;
   // Never created here: a store that is not there is WebKit's to make.
@@ -107,6 +121,7 @@ std::optional<StoreCheck> probeStore(const std::string& path) {
   }
   // A store without the table is one WebKit has yet to fill.
   if (tables > 0 && !run(db.get(), "SELECT key, value FROM ItemTable")) return failureOf(db.get());
+  if (auto damage = integrityFailure(db.get())) return damage;
   if (!run(db.get(), "BEGIN IMMEDIATE")) return failureOf(db.get());
   if (!run(db.get(), "ROLLBACK")) return failureOf(db.get());
   return std::nullopt;
@@ -165,6 +180,9 @@ StoreCheck checkStore(const std::string& dataFolder, DiskSpace& space) {
   const std::string folder = join(dataFolder, kStoreFolderName);
   const std::string path = join(folder, kStoreFileName);
   struct stat st {};
+  // WebKit follows a link at the store's path, and one that leads nowhere
+  // has it make a new, empty store outside the data folder.
+  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return {StoreProblem::damaged, "the store is a link"};
   if (stat(path.c_str(), &st) != 0) {
     if (errno != ENOENT && errno != ENOTDIR) return failureOfErrno(errno);
     // WebKit makes the store, and the folders on its way, with the first
@@ -222,7 +240,7 @@ std::string storeProblemAdvice(StoreProblem problem, const std::string& dataFold
     case StoreProblem::notWritable:
       return where + "\nMake that folder writable for you, then start Quillby again.";
     case StoreProblem::damaged:
-      return where + "\nA copy from each of the last two starts is kept in " + join(dataFolder, kStoreCopyFolderName) +
+      return where + "\nA copy from each of the last three starts is kept in " + join(dataFolder, kStoreCopyFolderName) +
              "; put one back as " + join(join(dataFolder, kStoreFolderName), kStoreFileName) +
              ", or move the damaged file away to start with new records.";
     case StoreProblem::none:
@@ -261,8 +279,15 @@ std::optional<std::string> copyStore(const std::string& dataFolder) {
   sqlite3_backup* backup = sqlite3_backup_init(target.get(), "main", source.get(), "main");
   const int stepped = backup ? sqlite3_backup_step(backup, -1) : SQLITE_ERROR;
   const int finished = backup ? sqlite3_backup_finish(backup) : SQLITE_ERROR;
-  const std::string error = sqlite3_errmsg(target.get());
+  std::string error = sqlite3_errmsg(target.get());
+  // A store that fails the check never takes the place of a good copy.
+  std::optional<StoreCheck> damage;
+  if (stepped == SQLITE_DONE && finished == SQLITE_OK) damage = integrityFailure(target.get());
   target.reset();
+  if (damage) {
+    unlink(temp.c_str());
+    return "not copied, " + path + " failed its check: " + damage->detail;
+  }
   source.reset();
   if (stepped != SQLITE_DONE || finished != SQLITE_OK) {
     unlink(temp.c_str());
@@ -272,7 +297,12 @@ std::optional<std::string> copyStore(const std::string& dataFolder) {
     unlink(temp.c_str());
     return "unable to write " + temp + ": " + std::strerror(errno);
   }
-  if (exists(copy) && rename(copy.c_str(), (copy + kPreviousCopySuffix).c_str()) != 0) {
+  const std::string previous = copy + kPreviousCopySuffix;
+  if (exists(previous) && rename(previous.c_str(), (copy + kEarlierCopySuffix).c_str()) != 0) {
+    unlink(temp.c_str());
+    return "unable to keep " + previous + ": " + std::strerror(errno);
+  }
+  if (exists(copy) && rename(copy.c_str(), previous.c_str()) != 0) {
     unlink(temp.c_str());
     return "unable to keep " + copy + ": " + std::strerror(errno);
   }

@@ -15,6 +15,7 @@ inline constexpr const char* kStoreFolderName = "localstorage";
 inline constexpr const char* kStoreFileName = "quillby_app_0.localstorage";
 inline constexpr const char* kStoreCopyFolderName = "store-copies";
 inline constexpr const char* kPreviousCopySuffix = ".previous";
+inline constexpr const char* kEarlierCopySuffix = ".earlier";
 
 enum class StoreProblem { none, diskFull, inUse, notWritable, damaged, unreadable };
 
@@ -46,8 +47,9 @@ std::uint64_t bytesNeededFor(std::uint64_t storeBytes);
 StoreProblem problemFromSqlite(int extendedCode, int systemErrno);
 
 // Opens the store as WebKit does (read and write, in WAL mode), reads every
-// entry, takes the write lock for a moment and checks the free space. A
-// missing store is fine where its folder can be written. A failed check
+// entry, runs SQLite's integrity check, takes the write lock for a moment and
+// checks the free space. A link in the store's place is refused. A missing
+// store is fine where its folder can be written. A failed check
 // leaves every file as it was.
 StoreCheck checkStore(const std::string& dataFolder, DiskSpace& space);
 
@@ -57,9 +59,10 @@ std::string describeStoreProblem(StoreProblem problem);
 std::string storeProblemAdvice(StoreProblem problem, const std::string& dataFolder);
 
 // Copies the store into the copy folder as one consistent snapshot, written
-// to a temporary file, synced and renamed into place; the copy of the start
-// before is kept beside it with kPreviousCopySuffix. Nothing to do without a
-// store. Gives the failure, if any.
+// to a temporary file, checked, synced and renamed into place; the copies of
+// the two starts before are kept beside it with kPreviousCopySuffix and
+// kEarlierCopySuffix. A copy that fails the check replaces nothing. Nothing
+// to do without a store. Gives the failure, if any.
 std::optional<std::string> copyStore(const std::string& dataFolder);
 
 }  // namespace quillby

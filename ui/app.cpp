@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/json.h"
+#include "core/records_journal.h"
 #include "sprites/breeds.h"
 #include "ui/cat_picker.h"
 #include "ui/history_view.h"
@@ -18,6 +19,8 @@ namespace quillby::ui {
 namespace {
 
 constexpr int kAnnoyedMs = 2400;
+// How often refused writes are tried again while the store refuses them.
+constexpr int kStoreAgainMs = 5000;
 constexpr std::string_view kBreedKey = "quillby-breed";
 // The link message that hands the shell the day's backup of the records.
 constexpr std::string_view kBackupMessage = "records-backup";
@@ -29,6 +32,13 @@ constexpr std::string_view kQuitMessage = "quit";
 // How a save ended: {"outcome":"saved"|"failed"|"cancelled","path","folder"}.
 constexpr const char* kSaveOutcomeMessage = "records-saved";
 
+bool catalogBreed(std::string_view id) {
+  for (const Breed& breed : breedCatalog()) {
+    if (breed.id == id) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 App::App(Host& host, DomSink& dom)
@@ -36,6 +46,7 @@ App::App(Host& host, DomSink& dom)
       m_cues(host.audio),
       m_notifier(host.notifier),
       m_timers(host.timers, [this] { flush(); }),
+      m_journal(finishInterruptedReplace(host.store)),
       m_watchedStore(host.store),
       m_settings(m_watchedStore),
       m_timer(m_watchedStore, m_timers, host.clock),
@@ -72,6 +83,8 @@ App::App(Host& host, DomSink& dom)
   // The backup waits for the end of the event, so that it holds all of the
   // event's changes: a completed focus writes the counters before the log.
   m_watchedStore.setOnChange([this] { m_backupDue = true; });
+  m_watchedStore.setOnRefusal([this] { onStoreRefused(); });
+  if (!m_watchedStore.allStored()) onStoreRefused();
   m_backupDue = m_watchedStore.changes() > 0;
   sendBackupIfDue();
   // The days left over after a long absence are judged once the screen is
@@ -89,6 +102,20 @@ App::~App() {
     m_shell.receive(type, {});
   m_timers.cancel(m_secondEvaluation);
   m_timers.cancel(m_annoyedClear);
+  m_timers.cancel(m_storeAgain);
+}
+
+void App::onStoreRefused() {
+  invalidate();
+  if (m_storeAgain != kNoTimer) return;
+  m_storeAgain = m_timers.startRepeating(
+      [this] {
+        if (!m_watchedStore.storeAgain()) return;
+        m_timers.cancel(m_storeAgain);
+        m_storeAgain = kNoTimer;
+        invalidate();
+      },
+      kStoreAgainMs);
 }
 
 void App::flush() {
@@ -480,8 +507,14 @@ void App::onFileChosen(ChosenFile file) {
     return;
   }
   RecordsCheck check = checkRecordsDocument(file.bytes);
+  if (check.entries) check = checkEntryValues(std::move(*check.entries), m_care.todayKey(), &catalogBreed);
   if (!check.entries) {
     m_recordsLine = recordsProblemMessage(check.problem, check.detail);
+    return;
+  }
+  const std::optional<StoredEntries> before = readEntries();
+  if (!replaceFits(entryList(*check.entries), before ? entryList(*before) : std::vector<StoredEntry>{})) {
+    m_recordsLine = "Not imported: the file's records would fill the space Quillby may store in.";
     return;
   }
   m_importing = std::move(check.entries);
@@ -497,40 +530,38 @@ void App::cancelImport() {
 void App::replaceRecords() {
   if (!m_importing || !importAllowed()) return;
   invalidate();
-  const std::optional<StoredEntries> before = readEntries();
-  if (!before) {
+  const StoredEntries incoming = *m_importing;
+  std::vector<StoredEntry> entries = entryList(incoming);
+  // A file without settings stands for the defaults, so a settings entry of
+  // the user's own gives way to none.
+  if (!incoming.settings) {
+    const ItemRead stored = m_store.getItem(kSettingsKey);
+    if (stored.failed || (stored.value && !stored.value->empty())) entries.push_back({std::string(kSettingsKey), ""});
+  }
+  const ReplaceOutcome outcome = replaceEntries(m_store, entries);
+  if (outcome == ReplaceOutcome::notStored) {
+    // A refused import is not written later: only what it put back is.
+    m_watchedStore.forgetUnstored(kReplacingKey, replaceJournalText(entries));
+    for (const StoredEntry& e : entries) m_watchedStore.forgetUnstored(e.key, e.text);
+  }
+  if (outcome == ReplaceOutcome::unreadable) {
     m_recordsLine = "Not imported: the stored records could not be read; nothing was changed.";
     return;
   }
-  const StoredEntries incoming = std::move(*m_importing);
   m_importing.reset();
-  const std::string incomingSettings = incoming.settings.value_or(std::string());
-  const std::string beforeSettings = before->settings.value_or(std::string());
-  const struct {
-    std::string_view key;
-    const std::string& incoming;
-    const std::string& before;
-  } entries[] = {
-      {kStatsKey, incoming.stats, before->stats},
-      {kCareKey, incoming.care, before->care},
-      {kBreedKey, incoming.breed, before->breed},
-      {kSettingsKey, incomingSettings, beforeSettings},
-  };
-  // With no settings on either side there is no settings entry to write.
-  const std::size_t count = incoming.settings || before->settings ? std::size(entries) : std::size(entries) - 1;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (m_store.setItem(entries[i].key, entries[i].incoming)) continue;
-    // All or nothing: the entries already replaced get their old texts back.
-    for (std::size_t j = 0; j < i; ++j) (void)m_store.setItem(entries[j].key, entries[j].before);
-    m_recordsLine = "Not imported: the records could not be stored; nothing was changed.";
-    return;
+  switch (outcome) {
+    case ReplaceOutcome::replaced:
+    case ReplaceOutcome::unreadable: break;
+    case ReplaceOutcome::notStored:
+      m_recordsLine = "Not imported: the records could not be stored; nothing was changed.";
+      return;
   }
   const DateKey today = m_care.todayKey();
   m_timer.replaceStored(readStoredStats(incoming.stats));
   m_care.replaceRecord(incoming.care.empty() ? defaultCareRecord(today) : parseCareRecord(incoming.care, today));
   m_breedId = incoming.breed.empty() ? std::string(kDefaultBreedId) : incoming.breed;
   m_breedUnread = false;
-  m_settings.replaceStored(incomingSettings);
+  m_settings.replaceStored(incoming.settings.value_or(std::string()));
   m_recordsLine = "Records imported.";
 }
 
@@ -587,6 +618,17 @@ Element App::render() {
                      .child(tabButton(Tab::timer, "TIMER"))
                      .child(tabButton(Tab::room, "ROOM"))
                      .child(tabButton(Tab::history, "HISTORY")));
+  if (!m_watchedStore.allStored()) {
+    // Before the tabs, with a key of its own, so that it comes and goes
+    // without the tabs' elements being patched into each other.
+    screen.children.push_back(Element("div")
+                                  .withKey("save-warning")
+                                  .cls("save-warning")
+                                  .attr("role", "alert")
+                                  .text(m_watchedStore.refusal() == StoreRefusal::full
+                                            ? "Changes are not being saved: the space for Quillby's records is full."
+                                            : "Changes are not being saved: the records could not be stored."));
+  }
   switch (m_tab) {
     case Tab::timer:
       for (auto& item : timerTab()) screen.children.push_back(std::move(item));

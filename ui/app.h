@@ -11,6 +11,7 @@
 #include "core/care.h"
 #include "core/focus_timer.h"
 #include "core/records.h"
+#include "core/records_journal.h"
 #include "core/timer_settings.h"
 #include "host/host.h"
 #include "sound/sound_cues.h"
@@ -104,11 +105,16 @@ class App {
   // The first change of a stored entry each day hands the shell a backup of
   // the records, once the event that changed them has been handled.
   void sendBackupIfDue();
+  // A refused write is shown on screen and tried again until it is stored.
+  void onStoreRefused();
 
   Renderer m_renderer;
   SoundCues m_cues;
   Notifier& m_notifier;
   EventTimers m_timers;
+  // A REPLACE cut short by a kill is finished before any owner reads its
+  // entry.
+  JournalOutcome m_journal;
   // Declared before the owners that write through it.
   WatchedStore m_watchedStore;
   SettingsModel m_settings;
@@ -150,6 +156,7 @@ class App {
   std::optional<StoredEntries> m_importing;
   std::string m_recordsLine;
   bool m_backupDue = false;
+  TimerId m_storeAgain = kNoTimer;
   DateKey m_backedUpOn;
 };
 

@@ -38,8 +38,12 @@ class MemoryStore final : public KeyValueStore {
   int writes() const { return m_writes; }
   int writeAttempts() const { return m_writeAttempts; }
 
+  StoreRefusal lastRefusal() const override { return refusal; }
+
   bool failReads = false;
   bool failWrites = false;
+  // What a refused write gives as its reason.
+  StoreRefusal refusal = StoreRefusal::unknown;
 
  private:
   std::map<std::string, std::string> m_items;

@@ -92,7 +92,8 @@ EM_JS(int, quillby_store_set, (const char* key, int keyLen, const char* value, i
     window.localStorage.setItem(UTF8ToString(key, keyLen), text);
     return 1;
   } catch (e) {
-    return 0;
+    // 2: the origin's storage is full; 0: any other refusal.
+    return e && (e.name === "QuotaExceededError" || e.code === 22) ? 2 : 0;
   }
 });
 
@@ -164,8 +165,11 @@ ItemRead WebStore::getItem(std::string_view key) {
 }
 
 bool WebStore::setItem(std::string_view key, std::string_view value) {
-  return quillby_store_set(key.data(), static_cast<int>(key.size()), value.data(),
-                           static_cast<int>(value.size())) == 1;
+  const int result = quillby_store_set(key.data(), static_cast<int>(key.size()), value.data(),
+                                       static_cast<int>(value.size()));
+  if (result == 1) return true;
+  m_refusal = result == 2 ? StoreRefusal::full : StoreRefusal::unknown;
+  return false;
 }
 
 TimerId WebTimers::startRepeating(std::function<void()> callback, int periodMs) {

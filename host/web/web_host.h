@@ -12,6 +12,10 @@ class WebStore final : public KeyValueStore {
  public:
   ItemRead getItem(std::string_view key) override;
   bool setItem(std::string_view key, std::string_view value) override;
+  StoreRefusal lastRefusal() const override { return m_refusal; }
+
+ private:
+  StoreRefusal m_refusal = StoreRefusal::unknown;
 };
 
 class WebTimers final : public Timers {

@@ -191,6 +191,87 @@ TEST(Records, TimestampsAndNames) {
   EXPECT_EQ(recordsFileName("2026-03-07"), "quillby-records-2026-03-07.json");
 }
 
+bool testBreed(std::string_view id) { return id == "snowy" || id == "ginger"; }
+
+TEST(Records, EntriesHoldingValuesTheProgramNeverWritesAreRefused) {
+  const std::string stats = R"({"streak":1,"best":2,"totalSessions":3})";
+  const std::string care = R"({"dailyGoal":3,"sessionLog":{"2026-03-06":2},"treats":1,"happiness":70,"health":80,)"
+                           R"("lastEvaluatedDate":"2026-03-06"})";
+  auto careWith = [](const std::string& member) {
+    return R"({"dailyGoal":3,"treats":1,)" + member + "}";
+  };
+  const struct {
+    const char* name;
+    StoredEntries entries;
+    RecordsProblem problem;
+    const char* message;
+  } cases[] = {
+      {"streak above best", {R"({"streak":500,"best":2,"totalSessions":1})", care, "snowy"},
+       RecordsProblem::valueOutOfRange, "Not imported: the streak in the session counts is out of range."},
+      {"best above total", {R"({"streak":0,"best":2,"totalSessions":1})", care, "snowy"},
+       RecordsProblem::valueOutOfRange, "Not imported: the best streak in the session counts is out of range."},
+      {"total beyond any count", {R"({"totalSessions":2e9})", care, "snowy"}, RecordsProblem::valueOutOfRange,
+       "Not imported: the session total in the session counts is out of range."},
+      {"happiness infinite", {stats, careWith(R"("happiness":1e400)"), "snowy"}, RecordsProblem::valueOutOfRange,
+       "Not imported: the happiness in the cat's care record is out of range."},
+      {"happiness negative", {stats, careWith(R"("happiness":-0.5)"), "snowy"}, RecordsProblem::valueOutOfRange,
+       "Not imported: the happiness in the cat's care record is out of range."},
+      {"health huge", {stats, careWith(R"("health":1e308)"), "snowy"}, RecordsProblem::valueOutOfRange,
+       "Not imported: the health in the cat's care record is out of range."},
+      {"goal negative", {stats, careWith(R"("dailyGoal":-5)"), "snowy"}, RecordsProblem::valueOutOfRange,
+       "Not imported: the daily goal in the cat's care record is out of range."},
+      {"goal above twelve", {stats, careWith(R"("dailyGoal":13)"), "snowy"}, RecordsProblem::valueOutOfRange,
+       "Not imported: the daily goal in the cat's care record is out of range."},
+      {"treats negative", {stats, careWith(R"("treats":-1000)"), "snowy"}, RecordsProblem::valueOutOfRange,
+       "Not imported: the treats in the cat's care record is out of range."},
+      {"treats fractional", {stats, careWith(R"("treats":1.5)"), "snowy"}, RecordsProblem::valueOutOfRange,
+       "Not imported: the treats in the cat's care record is out of range."},
+      {"a day's count negative", {stats, careWith(R"("sessionLog":{"2026-03-01":-3})"), "snowy"},
+       RecordsProblem::valueOutOfRange, "Not imported: a day's sessions in the cat's care record is out of range."},
+      {"a day's count fractional", {stats, careWith(R"("sessionLog":{"2026-03-01":2.5})"), "snowy"},
+       RecordsProblem::valueOutOfRange, "Not imported: a day's sessions in the cat's care record is out of range."},
+      {"a day's count beyond a day", {stats, careWith(R"("sessionLog":{"2026-03-01":1e9})"), "snowy"},
+       RecordsProblem::valueOutOfRange, "Not imported: a day's sessions in the cat's care record is out of range."},
+      {"a day after today", {stats, careWith(R"("sessionLog":{"9999-12-31":1})"), "snowy"},
+       RecordsProblem::valueOutOfRange, "Not imported: a day's sessions in the cat's care record is out of range."},
+      {"tomorrow", {stats, careWith(R"("sessionLog":{"2026-03-08":1})"), "snowy"},
+       RecordsProblem::valueOutOfRange, "Not imported: a day's sessions in the cat's care record is out of range."},
+      {"a day that is not a date", {stats, careWith(R"("sessionLog":{"not-a-date":1})"), "snowy"},
+       RecordsProblem::valueOutOfRange, "Not imported: a day's sessions in the cat's care record is out of range."},
+      {"an empty day", {stats, careWith(R"("sessionLog":{"":1})"), "snowy"}, RecordsProblem::valueOutOfRange,
+       "Not imported: a day's sessions in the cat's care record is out of range."},
+      {"no such day", {stats, careWith(R"("sessionLog":{"2026-02-30":1})"), "snowy"},
+       RecordsProblem::valueOutOfRange, "Not imported: a day's sessions in the cat's care record is out of range."},
+      {"judged after today", {stats, careWith(R"("lastEvaluatedDate":"2026-03-08")"), "snowy"},
+       RecordsProblem::valueOutOfRange, "Not imported: the day last judged in the cat's care record is out of range."},
+      {"judged on no date", {stats, careWith(R"("lastEvaluatedDate":"soon")"), "snowy"},
+       RecordsProblem::valueOutOfRange, "Not imported: the day last judged in the cat's care record is out of range."},
+      {"a breed not in the catalogue", {stats, care, "unicorn"}, RecordsProblem::unknownBreed,
+       "Not imported: the file's cat is not a breed Quillby knows."},
+      {"the program's own values", {stats, care, "ginger"}, RecordsProblem::none, ""},
+      {"bounds", {R"({"streak":0,"best":0,"totalSessions":1000000000})",
+                  careWith(R"("dailyGoal":12,"happiness":0,"health":100,"sessionLog":{"2026-03-07":1440},)"
+                           R"("lastEvaluatedDate":"2026-03-07")"),
+                  "snowy"},
+       RecordsProblem::none, ""},
+      {"a fractional goal, happiness and health", {stats, careWith(R"("dailyGoal":2.5,"happiness":61.3,"health":0.25)"), "snowy"},
+       RecordsProblem::none, ""},
+      {"empty texts stand for no entry", {"", "", ""}, RecordsProblem::none, ""},
+      {"members of other names are kept", {R"({"totalSessions":1,"mine":-7})", careWith(R"("extra":-1e400)"), "snowy"},
+       RecordsProblem::none, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RecordsCheck check = checkEntryValues(c.entries, "2026-03-07", &testBreed);
+    EXPECT_EQ(check.problem, c.problem) << check.detail;
+    EXPECT_EQ(recordsProblemMessage(check.problem, check.detail), c.message);
+    EXPECT_EQ(check.entries.has_value(), c.problem == RecordsProblem::none);
+    if (check.entries) {
+      EXPECT_EQ(*check.entries, c.entries);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quillby
 

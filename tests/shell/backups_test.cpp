@@ -12,6 +12,8 @@
 #include <sstream>
 #include <string>
 
+#include "core/records.h"
+
 namespace quillby {
 namespace {
 
@@ -141,14 +143,20 @@ TEST(Backups, AKillAtAnyMomentLeavesEveryOlderFileWhole) {
   }
 }
 
+// A records document as the page sends it.
+std::string recordsFor(int day) {
+  return writeRecordsDocument({R"({"streak":0,"best":1,"totalSessions":)" + std::to_string(day) + "}", "", "snowy"},
+                              0);
+}
+
 TEST(Backups, AnUnwritableFolderLogsOneLineAndGoesOn) {
   TempFolder temp;
   // A file where the folder should be: no write can succeed, even as root.
   std::ofstream(temp.root / "data") << "not a folder";
   DailyBackups backups(BackupFolder((temp.root / "data" / "backups").string()));
   testing::internal::CaptureStderr();
-  backups.offer("2026-03-07", documentFor(7));
-  backups.offer("2026-03-07", documentFor(7));
+  backups.offer("2026-03-07", recordsFor(7));
+  backups.offer("2026-03-07", recordsFor(7));
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
   EXPECT_NE(log.find("backup"), std::string::npos) << log;
@@ -158,13 +166,135 @@ TEST(Backups, DailyBackupsWriteTheFirstOfferOfEachDay) {
   TempFolder temp;
   const fs::path path = temp.root / "backups";
   DailyBackups backups{BackupFolder(path.string())};
-  backups.offer("2026-03-07", "first");
-  backups.offer("2026-03-07", "second");
-  backups.offer("2026-03-08", "next day");
+  backups.offer("2026-03-07", recordsFor(1));
+  backups.offer("2026-03-07", recordsFor(2));
+  backups.offer("2026-03-08", recordsFor(3));
   const auto files = contents(path);
   EXPECT_EQ(files.size(), 2u);
-  EXPECT_EQ(files.at("records-2026-03-07.json"), "first");
-  EXPECT_EQ(files.at("records-2026-03-08.json"), "next day");
+  EXPECT_EQ(files.at("records-2026-03-07.json"), recordsFor(1));
+  EXPECT_EQ(files.at("records-2026-03-08.json"), recordsFor(3));
+}
+
+TEST(Backups, OnlyARecordsDocumentTakesTheDaysSlot) {
+  const struct {
+    const char* name;
+    std::string document;
+  } cases[] = {
+      {"any text", "hello"},
+      {"JSON of another kind", R"({"format":"other"})"},
+      {"cut short", recordsFor(1).substr(0, 40)},
+      {"an entry that cannot be read", writeRecordsDocument({"[", "", "snowy"}, 0)},
+      {"too large", std::string(kMaxBackupBytes + 1, ' ')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder temp;
+    const fs::path path = temp.root / "backups";
+    DailyBackups backups{BackupFolder(path.string())};
+    testing::internal::CaptureStderr();
+    backups.offer("2026-03-07", c.document);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_FALSE(fs::exists(path / "records-2026-03-07.json"));
+    backups.offer("2026-03-07", recordsFor(7));
+    EXPECT_EQ(contents(path).at("records-2026-03-07.json"), recordsFor(7));
+  }
+}
+
+// Names and kinds of file the folder may hold besides the program's own
+// backups, and what a day's write leaves of them.
+TEST(Backups, OnlyTheProgramsOwnFilesAreCountedOrRemoved) {
+  TempFolder temp;
+  const fs::path path = temp.root / "backups";
+  const fs::path outside = temp.root / "outside";
+  fs::create_directories(path);
+  fs::create_directories(outside);
+  std::ofstream(outside / "precious") << "keep";
+  std::ofstream(path / "records-9999-99-99.json") << "not a date";
+  std::ofstream(path / "records-0000-00-00.json") << "not a date either";
+  std::ofstream(path / ".records-mine.tmp") << "mine";
+  fs::create_directory(path / "records-2026-01-01.json");
+  fs::create_symlink(outside / "precious", path / "records-2026-01-02.json");
+  for (int day = 1; day <= 3; ++day) std::ofstream(path / BackupFolder::fileName(dayKey(day))) << day;
+  BackupFolder folder(path.string(), 2);
+  EXPECT_EQ(folder.writeOnce(dayKey(7), "seventh").kind, BackupOutcome::Kind::written);
+  const std::map<std::string, std::string> left = {
+      {".records-mine.tmp", "mine"},
+      {"records-0000-00-00.json", "not a date either"},
+      {"records-9999-99-99.json", "not a date"},
+      {"records-2026-01-02.json", "keep"},
+      {"records-2026-03-03.json", "3"},
+      {"records-2026-03-07.json", "seventh"},
+  };
+  std::map<std::string, std::string> found;
+  for (const auto& entry : fs::directory_iterator(path)) {
+    if (fs::is_directory(fs::symlink_status(entry.path()))) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    found[entry.path().filename().string()] = text.str();
+  }
+  EXPECT_EQ(found, left);
+  EXPECT_TRUE(fs::is_directory(path / "records-2026-01-01.json"));
+  EXPECT_EQ(contents(outside).at("precious"), "keep");
+}
+
+TEST(Backups, TheDaysBackupStaysWhateverDatesTheOthersBear) {
+  TempFolder temp;
+  const fs::path path = temp.root / "backups";
+  fs::create_directories(path);
+  // A clock set wrong once wrote backups dated after today.
+  for (int month = 4; month <= 12; ++month) {
+    std::ofstream(path / ("records-2026-" + std::string(month < 10 ? "0" : "") + std::to_string(month) + "-01.json"))
+        << month;
+  }
+  BackupFolder folder(path.string(), 3);
+  EXPECT_EQ(folder.writeOnce(dayKey(7), "today").kind, BackupOutcome::Kind::written);
+  const auto files = contents(path);
+  EXPECT_EQ(files.size(), 3u);
+  EXPECT_EQ(files.at("records-2026-03-07.json"), "today");
+  EXPECT_EQ(files.count("records-2026-12-01.json"), 1u);
+  EXPECT_EQ(files.count("records-2026-11-01.json"), 1u);
+}
+
+TEST(Backups, NothingIsWrittenOrRemovedThroughALink) {
+  const struct {
+    const char* name;
+    // Plants the link; `outside` is a folder outside the data folder.
+    void (*plant)(const fs::path& backups, const fs::path& outside);
+  } cases[] = {
+      {"the folder is a link",
+       [](const fs::path& backups, const fs::path& outside) {
+         fs::create_directories(backups.parent_path());
+         fs::create_directory_symlink(outside, backups);
+       }},
+      {"the temporary file is a link",
+       [](const fs::path& backups, const fs::path& outside) {
+         fs::create_directories(backups);
+         fs::create_symlink(outside / "target", backups / ".records-2026-03-07.tmp");
+       }},
+      {"the day's name is a dangling link",
+       [](const fs::path& backups, const fs::path& outside) {
+         fs::create_directories(backups);
+         fs::create_symlink(outside / "absent", backups / "records-2026-03-07.json");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder temp;
+    const fs::path backups = temp.root / "data" / "backups";
+    const fs::path outside = temp.root / "elsewhere";
+    fs::create_directories(outside);
+    std::ofstream(outside / "target") << "theirs";
+    std::ofstream(outside / ".records-mine.tmp") << "mine";
+    std::ofstream(outside / ".records-2026-03-01.tmp") << "also mine";
+    for (int day = 1; day <= 3; ++day) std::ofstream(outside / BackupFolder::fileName(dayKey(day))) << day;
+    const auto before = contents(outside);
+    c.plant(backups, outside);
+    BackupFolder folder(backups.string(), 1);
+    (void)folder.writeOnce(dayKey(7), "written");
+    EXPECT_EQ(contents(outside), before);
+  }
 }
 
 }  // namespace

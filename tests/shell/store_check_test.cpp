@@ -74,6 +74,41 @@ void writeStore(const fs::path& path, const std::string& stats) {
   exec(db.get(), "INSERT INTO ItemTable VALUES ('quillby-stats', '" + stats + "'), ('quillby-breed', 'snowy')");
 }
 
+// Overwrites the page of the store's key index with noise, as a bad sector
+// or a stray write would: the entries themselves still read.
+void damageKeyIndex(const fs::path& path) {
+  int page = 0;
+  int pageSize = 0;
+  {
+    Connection db = connect(path);
+    exec(db.get(), "PRAGMA wal_checkpoint(TRUNCATE)");
+    sqlite3_exec(
+        db.get(), "SELECT rootpage FROM sqlite_master WHERE name = 'sqlite_autoindex_ItemTable_1'",
+        [](void* out, int, char** values, char**) {
+          *static_cast<int*>(out) = std::stoi(values[0]);
+          return 0;
+        },
+        &page, nullptr);
+    sqlite3_exec(
+        db.get(), "PRAGMA page_size",
+        [](void* out, int, char** values, char**) {
+          *static_cast<int*>(out) = std::stoi(values[0]);
+          return 0;
+        },
+        &pageSize, nullptr);
+  }
+  ASSERT_GT(page, 1);
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekp(static_cast<std::streamoff>(page - 1) * pageSize);
+  std::string noise(static_cast<std::size_t>(pageSize), '\0');
+  unsigned state = 12345;
+  for (char& c : noise) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>(state >> 16);
+  }
+  file.write(noise.data(), static_cast<std::streamsize>(noise.size()));
+}
+
 // Every file under a folder with its bytes and mode.
 std::map<std::string, std::string> snapshot(const fs::path& folder) {
   std::map<std::string, std::string> files;
@@ -175,6 +210,28 @@ TEST_F(StoreCheckTest, FindsWhatWouldKeepWebKitFromTheRecordsAndChangesNothing) 
        [](const fs::path&, const fs::path& store) {
          fs::create_directories(store.parent_path());
          std::ofstream(store) << std::string(8192, 'x');
+         return nullptr;
+       },
+       1u << 20, false, StoreProblem::damaged},
+      {"a damaged key index",
+       [](const fs::path&, const fs::path& store) {
+         writeStore(store, R"({"streak":2})");
+         damageKeyIndex(store);
+         return nullptr;
+       },
+       1u << 20, false, StoreProblem::damaged},
+      {"a link that leads nowhere",
+       [](const fs::path& data, const fs::path& store) {
+         fs::create_directories(store.parent_path());
+         fs::create_symlink(data.parent_path() / "nowhere", store);
+         return nullptr;
+       },
+       1u << 20, false, StoreProblem::damaged},
+      {"a link to a store elsewhere",
+       [](const fs::path& data, const fs::path& store) {
+         writeStore(data.parent_path() / "elsewhere", "{}");
+         fs::create_directories(store.parent_path());
+         fs::create_symlink(data.parent_path() / "elsewhere", store);
          return nullptr;
        },
        1u << 20, false, StoreProblem::damaged},
@@ -298,6 +355,21 @@ TEST(StoreProblemTest, TheAdviceNamesTheFolder) {
   EXPECT_EQ(describeStoreProblem(StoreProblem::inUse), "another program is using Quillby's records");
 }
 
+TEST_F(StoreCheckTest, AStoreThatFailsTheCheckNeverReplacesAGoodCopy) {
+  const fs::path data = m_root / "quillby";
+  const fs::path store = data / kStoreFolderName / kStoreFileName;
+  const fs::path copy = data / kStoreCopyFolderName / kStoreFileName;
+  writeStore(store, R"({"streak":1})");
+  ASSERT_EQ(copyStore(data), std::nullopt);
+  damageKeyIndex(store);
+  for (int start = 0; start < 4; ++start) {
+    SCOPED_TRACE(start);
+    EXPECT_NE(copyStore(data), std::nullopt);
+    EXPECT_EQ(entriesOf(copy), "quillby-breed=snowy\nquillby-stats={\"streak\":1}\n");
+    EXPECT_FALSE(fs::exists(copy.string() + ".tmp"));
+  }
+}
+
 TEST_F(StoreCheckTest, EachStartKeepsACopyAndThePreviousOne) {
   const fs::path data = m_root / "quillby";
   const fs::path store = data / kStoreFolderName / kStoreFileName;
@@ -330,7 +402,9 @@ TEST_F(StoreCheckTest, EachStartKeepsACopyAndThePreviousOne) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(copy.parent_path())) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{kStoreFileName, std::string(kStoreFileName) + kPreviousCopySuffix}));
+  EXPECT_EQ(names, (std::vector<std::string>{kStoreFileName, std::string(kStoreFileName) + kEarlierCopySuffix,
+                                             std::string(kStoreFileName) + kPreviousCopySuffix}));
+  EXPECT_EQ(entriesOf(copy.string() + kEarlierCopySuffix), "quillby-breed=snowy\nquillby-stats={\"streak\":1}\n");
 }
 
 }  // namespace

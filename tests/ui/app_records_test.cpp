@@ -7,6 +7,7 @@
 
 #include "core/json.h"
 #include "core/records.h"
+#include "core/records_journal.h"
 #include "host/fake/fake_host.h"
 #include "ui/app.h"
 #include "ui/fake/fake_dom.h"
@@ -230,6 +231,12 @@ TEST(AppRecords, ARefusedFileSaysWhyAndChangesNothing) {
        R"({"format":"quillby-records","version":1,"entries":{"quillby-stats":"[","quillby-care":"{}","quillby-breed":"x"}})",
        "Not imported: the session counts in the file could not be read."},
       {"unreadable file", std::nullopt, "Not imported: the file could not be read."},
+      {"a value the program never writes", writeRecordsDocument({"{}", R"({"happiness":1e400})", "snowy"}, 0),
+       "Not imported: the happiness in the cat's care record is out of range."},
+      {"a day after today", writeRecordsDocument({"{}", R"({"sessionLog":{"2026-03-08":1}})", "snowy"}, 0),
+       "Not imported: a day's sessions in the cat's care record is out of range."},
+      {"a breed the catalogue lacks", writeRecordsDocument({"{}", "{}", "unicorn"}, 0),
+       "Not imported: the file's cat is not a breed Quillby knows."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -311,6 +318,121 @@ TEST(AppRecords, AStoreThatRefusesTheImportKeepsTheOldRecords) {
   EXPECT_EQ(s.line(), "Not imported: the records could not be stored; nothing was changed.");
   EXPECT_EQ(s.stored(), stored);
   EXPECT_EQ(s.dom.text(s.dom.byClass("stat-value")[2]), "58");
+}
+
+// A store whose program is killed after a number of writes: the writes
+// before reach the disk, later ones are taken and lost.
+class KilledStore final : public KeyValueStore {
+ public:
+  KilledStore(MemoryStore& disk, int writesKept) : m_disk(disk), m_writesLeft(writesKept) {}
+  ItemRead getItem(std::string_view key) override { return m_disk.getItem(key); }
+  bool setItem(std::string_view key, std::string_view value) override {
+    if (m_writesLeft == 0) return true;
+    --m_writesLeft;
+    return m_disk.setItem(key, value);
+  }
+  void kill(int writesKept) { m_writesLeft = writesKept; }
+
+ private:
+  MemoryStore& m_disk;
+  int m_writesLeft = -1;
+};
+
+TEST(AppRecords, AKillDuringReplaceLeavesTheNextStartWithAllOldOrAllNewRecords) {
+  const std::string document = writeRecordsDocument(
+      {R"({"streak":0,"best":40,"totalSessions":4000})", R"({"sessionLog":{"2025-01-01":9}})", "shadow"}, 0);
+  // What a start over the disk shows: the HISTORY tab and the stored breed.
+  auto shownAtStart = [](const MemoryStore& disk) {
+    HistoryScreen next;
+    for (const char* key : {"quillby-stats", "quillby-care", "quillby-breed", "quillby-replacing"}) {
+      if (auto text = disk.peek(key)) next.store.put(key, *text);
+    }
+    next.open();
+    return next.historyShown() + next.store.peek("quillby-breed").value_or("");
+  };
+  // REPLACE with the program killed after `kept` writes (-1: never).
+  auto replaceKilledAfter = [&](int kept) {
+    HistoryScreen s;
+    putMonthOfHistory(s.store);
+    KilledStore dying(s.store, -1);
+    Host host{dying, s.clock, s.clock, s.clock, s.random, s.audio, s.notifier, s.motion, s.shell, s.files, s.wallClock};
+    FakeDom dom;
+    App app(host, dom);
+    s.clock.advance(0);
+    app.onKey("3");
+    auto click = [&dom](const std::string& label) {
+      for (int h : dom.all()) {
+        if (dom.node(h).tag == "button" && dom.text(h) == label) return dom.click(h);
+      }
+      FAIL() << "no button " << label;
+    };
+    click("IMPORT");
+    s.files.pick(document);
+    dying.kill(kept);
+    click("REPLACE");
+    return shownAtStart(s.store);
+  };
+  MemoryStore oldDisk;
+  putMonthOfHistory(oldDisk);
+  const std::string allOld = shownAtStart(oldDisk);
+  const std::string allNew = replaceKilledAfter(-1);
+  ASSERT_NE(allNew, allOld);
+  EXPECT_EQ(replaceKilledAfter(0), allOld);
+  for (int kept = 1; kept <= 5; ++kept) {
+    SCOPED_TRACE(kept);
+    EXPECT_EQ(replaceKilledAfter(kept), allNew);
+  }
+}
+
+TEST(AppRecords, ARefusedWriteIsSaidOnScreenAndStoredOnceTheCauseIsGone) {
+  const struct {
+    const char* name;
+    StoreRefusal refusal;
+    const char* line;
+  } cases[] = {
+      {"the quota", StoreRefusal::full, "Changes are not being saved: the space for Quillby's records is full."},
+      {"any other refusal", StoreRefusal::unknown, "Changes are not being saved: the records could not be stored."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HistoryScreen s;
+    putMonthOfHistory(s.store);
+    s.open();
+    EXPECT_EQ(s.dom.first("save-warning"), 0);
+    s.store.failWrites = true;
+    s.store.refusal = c.refusal;
+    // A daily goal chosen while the store refuses it, then a feed.
+    s.app->onKey("2");
+    s.dom.click(s.dom.byClass("goal-btn")[1]);
+    s.app->onKey("f");
+    const int shown = s.dom.first("save-warning");
+    ASSERT_NE(shown, 0);
+    EXPECT_EQ(s.dom.text(shown), c.line);
+    EXPECT_EQ(s.dom.node(shown).attrs.at("role"), "alert");
+    // Still refused: tried again, still said.
+    s.clock.advance(5000);
+    EXPECT_NE(s.dom.first("save-warning"), 0);
+    s.store.failWrites = false;
+    s.clock.advance(5000);
+    EXPECT_EQ(s.dom.first("save-warning"), 0);
+    const CareRecord stored = parseCareRecord(*s.store.peek("quillby-care"), "2026-03-07");
+    EXPECT_EQ(stored.dailyGoal, 4);
+    EXPECT_EQ(stored.treats, 8);
+  }
+}
+
+TEST(AppRecords, AnImportThatWouldFillTheStoreIsRefused) {
+  HistoryScreen s;
+  putMonthOfHistory(s.store);
+  s.open();
+  const auto stored = s.stored();
+  // Many members of another name: the program keeps them, so they count.
+  const std::string care = R"({"pad":")" + std::string(kStoreQuotaBytes / 2, 'x') + R"("})";
+  s.click("IMPORT");
+  s.files.pick(writeRecordsDocument({"{}", care, "snowy"}, 0));
+  EXPECT_EQ(s.line(), "Not imported: the file's records would fill the space Quillby may store in.");
+  EXPECT_FALSE(s.previewShown());
+  EXPECT_EQ(s.stored(), stored);
 }
 
 TEST(AppRecords, TheButtonsHaveNamesAndTheLineIsAStatus) {

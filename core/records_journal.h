@@ -1,0 +1,79 @@
+// Replacing several stored entries all or nothing, across a hard kill: the
+// incoming entries are first written whole under one journal entry, then
+// each in its place, then the journal is emptied. A start that finds a
+// journal writes its entries again before anything reads them.
+//
+// This rests on the store putting writes on disk in the order they were
+// made, which WebKit's local storage does: one SQLite connection takes them
+// in order, in transactions that commit at most half a second apart, so
+// after a kill the disk holds every write up to some point and none after.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/records.h"
+#include "host/key_value_store.h"
+
+namespace quillby {
+
+inline constexpr std::string_view kReplacingKey = "quillby-replacing";
+
+// One stored entry: its key and its text exactly as stored.
+struct StoredEntry {
+  std::string key;
+  std::string text;
+
+  friend bool operator==(const StoredEntry&, const StoredEntry&) = default;
+};
+
+// The entries a records document carries, in the order they are written.
+std::vector<StoredEntry> entryList(const StoredEntries& entries);
+
+// The journal's text for these entries, as replaceEntries writes it.
+std::string replaceJournalText(const std::vector<StoredEntry>& entries);
+
+// WebKit's room for one origin's local storage, counted as WebKit counts:
+// a text of Latin-1 characters takes a byte a character, any other text two
+// bytes a UTF-16 unit.
+inline constexpr std::size_t kStoreQuotaBytes = 5 * 1024 * 1024;
+// Room left free after an import, for the records to grow into.
+inline constexpr std::size_t kStoreHeadroomBytes = 512 * 1024;
+
+// What a key or a text takes of the quota.
+std::size_t storedBytes(std::string_view text);
+
+// Whether replacing `before` by `incoming` stays clear of the quota at its
+// fullest: with the journal written and each entry the larger of its old
+// and its new text.
+bool replaceFits(const std::vector<StoredEntry>& incoming, const std::vector<StoredEntry>& before);
+
+enum class ReplaceOutcome {
+  replaced,
+  // A stored entry could not be read, so it could not be put back on a
+  // refusal; nothing was written.
+  unreadable,
+  // The store refused a write; the entries are as they were.
+  notStored,
+};
+
+ReplaceOutcome replaceEntries(KeyValueStore& store, const std::vector<StoredEntry>& incoming);
+
+enum class JournalOutcome {
+  // No journal, or an empty one.
+  none,
+  // A replace cut short was finished.
+  completed,
+  // A journal that was not one this program writes was emptied; the entries
+  // were left as they were.
+  discarded,
+  // The journal could not be read, or a write was refused; it is kept for
+  // the next start.
+  kept,
+};
+
+// Runs at start, before any owner reads its entry.
+JournalOutcome finishInterruptedReplace(KeyValueStore& store);
+
+}  // namespace quillby

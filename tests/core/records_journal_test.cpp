@@ -1,0 +1,221 @@
+#include "core/records_journal.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <ostream>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "host/fake/memory_store.h"
+
+namespace quillby {
+
+// Shows an entry in a failure message.
+void PrintTo(const StoredEntry& e, std::ostream* os) { *os << e.key << "=" << e.text; }
+
+namespace {
+
+// A store whose process is killed after a number of writes: the writes
+// before reach the disk, later ones are taken and lost.
+class KilledStore final : public KeyValueStore {
+ public:
+  KilledStore(MemoryStore& disk, int writesKept) : m_disk(disk), m_writesLeft(writesKept) {}
+  ItemRead getItem(std::string_view key) override { return m_disk.getItem(key); }
+  bool setItem(std::string_view key, std::string_view value) override {
+    if (m_writesLeft == 0) return true;
+    --m_writesLeft;
+    return m_disk.setItem(key, value);
+  }
+  bool killed() const { return m_writesLeft == 0; }
+
+ private:
+  MemoryStore& m_disk;
+  int m_writesLeft;
+};
+
+const std::vector<StoredEntry> kOld = {
+    {"quillby-stats", R"({"streak":1,"best":2,"totalSessions":3})"},
+    {"quillby-care", R"({"dailyGoal":3,"sessionLog":{"2026-03-06":1}})"},
+    {"quillby-breed", "ginger"},
+};
+const std::vector<StoredEntry> kNew = {
+    {"quillby-stats", R"({"streak":0,"best":40,"totalSessions":4000})"},
+    {"quillby-care", R"({"dailyGoal":5,"sessionLog":{"2025-01-01":9}})"},
+    {"quillby-breed", "midnight"},
+    // An entry a later records document may carry: the journal is not tied
+    // to a fixed set.
+    {"quillby-settings", R"({"focusMinutes":30})"},
+};
+
+void put(MemoryStore& store, const std::vector<StoredEntry>& entries) {
+  for (const StoredEntry& e : entries) store.put(e.key, e.text);
+}
+
+std::vector<StoredEntry> read(MemoryStore& store, const std::vector<StoredEntry>& like) {
+  std::vector<StoredEntry> found;
+  for (const StoredEntry& e : like) found.push_back({e.key, store.peek(e.key).value_or("<none>")});
+  return found;
+}
+
+TEST(RecordsJournal, AKillAfterAnyWriteLeavesTheNextStartAllOldOrAllNew) {
+  std::vector<StoredEntry> oldWithNoSettings = kOld;
+  oldWithNoSettings.push_back({"quillby-settings", "<none>"});
+  int sawOld = 0;
+  int sawNew = 0;
+  for (int kept = 0; kept <= 6; ++kept) {
+    SCOPED_TRACE(kept);
+    MemoryStore disk;
+    put(disk, kOld);
+    KilledStore dying(disk, kept);
+    (void)replaceEntries(dying, kNew);
+    // The next start.
+    (void)finishInterruptedReplace(disk);
+    const auto found = read(disk, kNew);
+    const bool isOld = found == oldWithNoSettings;
+    const bool isNew = found == kNew;
+    EXPECT_TRUE(isOld || isNew);
+    sawOld += isOld;
+    sawNew += isNew;
+    const auto journal = disk.peek(std::string(kReplacingKey));
+    EXPECT_TRUE(!journal || journal->empty()) << *journal;
+  }
+  EXPECT_EQ(sawOld, 1) << "only a kill before the journal is written keeps the old";
+  EXPECT_EQ(sawNew, 6);
+}
+
+TEST(RecordsJournal, AReplaceLeavesNoJournalAndEveryEntryNew) {
+  MemoryStore store;
+  put(store, kOld);
+  EXPECT_EQ(replaceEntries(store, kNew), ReplaceOutcome::replaced);
+  EXPECT_EQ(read(store, kNew), kNew);
+  EXPECT_EQ(store.peek(std::string(kReplacingKey)), "");
+  EXPECT_EQ(finishInterruptedReplace(store), JournalOutcome::none);
+}
+
+// A store that refuses one write: the given key with the given text.
+class RefusingStore final : public KeyValueStore {
+ public:
+  RefusingStore(MemoryStore& disk, std::string key, std::string text)
+      : m_disk(disk), m_key(std::move(key)), m_text(std::move(text)) {}
+  ItemRead getItem(std::string_view key) override { return m_disk.getItem(key); }
+  bool setItem(std::string_view key, std::string_view value) override {
+    if (key == m_key && (m_text.empty() ? !value.empty() : value == m_text)) return false;
+    return m_disk.setItem(key, value);
+  }
+
+ private:
+  MemoryStore& m_disk;
+  std::string m_key;
+  std::string m_text;
+};
+
+TEST(RecordsJournal, ARefusedWriteKeepsTheOldEntries) {
+  const struct {
+    const char* name;
+    std::string key;
+    std::string text;  // empty: any text but the empty one
+  } cases[] = {
+      {"the journal refused", std::string(kReplacingKey), ""},
+      {"the second entry refused", "quillby-care", kNew[1].text},
+      {"the last entry refused", "quillby-settings", kNew[3].text},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryStore disk;
+    put(disk, kOld);
+    RefusingStore store(disk, c.key, c.text);
+    EXPECT_EQ(replaceEntries(store, kNew), ReplaceOutcome::notStored);
+    // The next start changes nothing either.
+    EXPECT_EQ(finishInterruptedReplace(disk), JournalOutcome::none);
+    std::vector<StoredEntry> expected = kOld;
+    expected.push_back({"quillby-settings", "<none>"});
+    EXPECT_EQ(read(disk, kNew), expected);
+  }
+}
+
+TEST(RecordsJournal, AStoreThatCannotBeReadIsNotWritten) {
+  MemoryStore store;
+  put(store, kOld);
+  store.failReads = true;
+  EXPECT_EQ(replaceEntries(store, kNew), ReplaceOutcome::unreadable);
+  EXPECT_EQ(store.writeAttempts(), 0);
+}
+
+TEST(RecordsJournal, AJournalThisProgramDidNotWriteIsDiscardedAndTheEntriesKept) {
+  const struct {
+    const char* name;
+    std::string journal;
+  } cases[] = {
+      {"cut short", R"({"format":"quillby-replacing","entries":{"quillby-stats":"{}")"},
+      {"not JSON", "garbage"},
+      {"another format", R"({"format":"other","entries":{"quillby-stats":"{}"}})"},
+      {"an entry not text", R"({"format":"quillby-replacing","entries":{"quillby-stats":{}}})"},
+      {"no entries", R"({"format":"quillby-replacing","entries":{}})"},
+      {"a key that is not ours", R"({"format":"quillby-replacing","entries":{"other":"x"}})"},
+      {"the journal's own key", R"({"format":"quillby-replacing","entries":{"quillby-replacing":"x"}})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryStore store;
+    put(store, kOld);
+    store.put(std::string(kReplacingKey), c.journal);
+    EXPECT_EQ(finishInterruptedReplace(store), JournalOutcome::discarded);
+    EXPECT_EQ(read(store, kOld), kOld);
+    EXPECT_EQ(store.peek(std::string(kReplacingKey)), "");
+  }
+}
+
+TEST(RecordsJournal, AJournalThatCannotBeReadOrFinishedIsKeptForTheNextStart) {
+  MemoryStore store;
+  put(store, kOld);
+  // Killed once the journal is written.
+  KilledStore dying(store, 1);
+  (void)replaceEntries(dying, kNew);
+  const auto journal = store.peek(std::string(kReplacingKey));
+  ASSERT_TRUE(journal && !journal->empty());
+
+  store.failReads = true;
+  EXPECT_EQ(finishInterruptedReplace(store), JournalOutcome::kept);
+  store.failReads = false;
+  store.failWrites = true;
+  EXPECT_EQ(finishInterruptedReplace(store), JournalOutcome::kept);
+  EXPECT_EQ(store.peek(std::string(kReplacingKey)), journal);
+  store.failWrites = false;
+  EXPECT_EQ(finishInterruptedReplace(store), JournalOutcome::completed);
+  EXPECT_EQ(read(store, kNew), kNew);
+}
+
+TEST(RecordsJournal, TextsAreCountedAsWebKitCountsThem) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::size_t bytes;
+  } cases[] = {
+      {"ASCII", "ginger", 6},
+      {"Latin-1", "caf\xc3\xa9", 4},
+      {"beyond Latin-1", "\xe2\x82\xac" "5", 4},
+      {"a pair of surrogates", "\xf0\x9f\x98\x80", 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(storedBytes(c.text), c.bytes);
+  }
+}
+
+TEST(RecordsJournal, AnImportFitsOnlyWithItsJournalBesideIt) {
+  auto entriesOf = [](std::size_t careBytes) {
+    return std::vector<StoredEntry>{{"quillby-stats", "{}"}, {"quillby-care", std::string(careBytes, 'x')},
+                                    {"quillby-breed", "snowy"}};
+  };
+  const std::size_t half = (kStoreQuotaBytes - kStoreHeadroomBytes) / 2;
+  EXPECT_TRUE(replaceFits(entriesOf(half - 200), {}));
+  EXPECT_FALSE(replaceFits(entriesOf(half), {}));
+  // The old texts stand until their entry is replaced.
+  EXPECT_FALSE(replaceFits(entriesOf(1000), entriesOf(kStoreQuotaBytes - kStoreHeadroomBytes)));
+  EXPECT_TRUE(replaceFits(entriesOf(1000), entriesOf(half)));
+}
+
+}  // namespace
+}  // namespace quillby
