@@ -439,16 +439,19 @@ TEST(AppMotion, RedrawsInAMinuteOfEachState) {
   } cases[] = {
       // Blinks only: the idle frames that change no cell draw nothing.
       {"ready, cat idle", false, [](Screen&) {}, 60},
-      // The ticks and the 230 frame steps; the 55 mouse glides ride on them.
-      {"focus, cat hunting", false, [](Screen& s) { s.app->onKey(" "); }, 300},
-      // The ticks, and the z z z and the bob's glides at most 4 times a
-      // second, riding on the ticks where they can.
+      // The 230 frame steps, each tick drawn with the step within half a
+      // period of it; the 55 mouse glides ride on the steps (288 when a step
+      // shared a tick only when due within 5 ms of it).
+      {"focus, cat hunting", false, [](Screen& s) { s.app->onKey(" "); }, 235},
+      // The ticks, each with the step within half a period of it, and the
+      // z z z and the bob's glides at most 4 times a second, riding on the
+      // ticks where they can (197 before steps joined the ticks).
       {"break, cat asleep", false,
        [](Screen& s) {
          s.app->onKey(" ");
          s.clock.advance(25 * 60 * 1000);
        },
-       240},
+       180},
       // One redraw a tick, the cat's step and the mouse's move in it.
       {"focus, motion reduced", true, [](Screen& s) { s.app->onKey(" "); }, 60},
       {"break, motion reduced", true,
