@@ -39,7 +39,12 @@ TEST(App, ATickWritesTheClockAndTheBarInOneCall) {
   const int applies = s.dom.applies();
   s.clock.advance(1);
   EXPECT_EQ(s.dom.applies(), applies + 1);
-  ASSERT_EQ(s.dom.lastOps().size(), 2u);
+  // The clock, the bar, and the hunting cat's frame step due at 1040 ms,
+  // drawn with the tick: the cat's and the mouse's paints.
+  ASSERT_EQ(s.dom.lastOps().size(), 4u);
+  int paints = 0;
+  for (const DomOp& op : s.dom.lastOps()) paints += op.kind == OpKind::paint;
+  EXPECT_EQ(paints, 2);
   EXPECT_EQ(s.text("timer-display"), "24:59");
   EXPECT_EQ(s.dom.node(s.dom.first("progress-fill")).style.at("width"), "0.06666666666667043%");
 }
