@@ -274,9 +274,10 @@ void MainWindow::showCountdownOnDesktop(const PackageIdentity& identity) {
                      .show = [this] { present(); },
                      .quit = [this] { close(); }});
   m_desktopStatus = std::make_unique<DesktopStatus>(*m_statusNotifier);
+  m_countdownCounter = std::make_unique<CountdownCounter>(*m_desktopStatus, m_secondTicker);
   m_link->on("status", [this](const PageMessage& message) {
-    if (const std::optional<CountdownStatus> status = readCountdownStatus(message)) {
-      m_desktopStatus->show(*status);
+    if (const std::optional<CountdownReading> reading = readCountdownReading(message)) {
+      m_countdownCounter->take(*reading);
       m_closeGuard.pageHeard();
     } else {
       g_message("ignored a status from the page: %s", message.jsonExcerpt().c_str());

@@ -11,6 +11,7 @@
 #include "shell/backups.h"
 #include "shell/close_guard.h"
 #include "shell/crash_reloads.h"
+#include "shell/desktop_status.h"
 #include "shell/glib_ptr.h"
 #include "shell/notifications.h"
 #include "shell/page_files.h"
@@ -89,6 +90,8 @@ class MainWindow {
   std::unique_ptr<PageLink> m_link;
   std::unique_ptr<StatusNotifier> m_statusNotifier;
   std::unique_ptr<DesktopStatus> m_desktopStatus;
+  GlibSecondTicker m_secondTicker;
+  std::unique_ptr<CountdownCounter> m_countdownCounter;
   std::unique_ptr<PageFiles> m_files;
   std::unique_ptr<DailyBackups> m_backups;
   std::unique_ptr<ScreenLockWatcher> m_screenLock;

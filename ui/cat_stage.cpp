@@ -82,6 +82,17 @@ void CatStage::update(CatStageProps props) {
   if (newPulse) showHearts(now);
   if (ticked) {
     m_lastTick = now;
+    // A frame step due within half a period after the tick is drawn with it,
+    // a little early, rather than in a redraw of its own; the counter and
+    // its period are unchanged, and the step's own moment then passes with
+    // nothing to do. The first step in a state keeps its full period.
+    if (!m_reduced && !stateChanged && m_stepsInState > 0) {
+      const double step = nextFrameStep();
+      if (step > now + kMergeMs && step < now + framePeriodMs(m_props.state) / 2.0) {
+        ++m_frame;
+        ++m_stepsInState;
+      }
+    }
     // With motion reduced the cat steps only here, at most once a tick and
     // never before a full period of its state; the mouse moves here when a
     // move has fallen due.
@@ -156,10 +167,15 @@ double CatStage::nextTick() const {
   return m_lastTick + (std::floor((m_at - m_lastTick) / kTickMs) + 1) * kTickMs;
 }
 
+double CatStage::nextFrameStep() const {
+  if (m_reduced) return kNever;
+  return m_stateSince + (m_stepsInState + 1) * framePeriodMs(m_props.state);
+}
+
 double CatStage::nextEvent() const {
   double next = m_heartsUntil;
   if (!m_reduced) {
-    next = std::min(next, m_stateSince + (m_stepsInState + 1) * framePeriodMs(m_props.state));
+    next = std::min(next, nextFrameStep());
     next = std::min(next, m_nextMove);
   }
   return next;
@@ -169,7 +185,7 @@ void CatStage::runEventsUntil(double horizon) {
   for (;;) {
     const double at = nextEvent();
     if (at > horizon) return;
-    if (!m_reduced && at == m_stateSince + (m_stepsInState + 1) * framePeriodMs(m_props.state)) {
+    if (at == nextFrameStep()) {
       ++m_frame;
       ++m_stepsInState;
     }
@@ -259,8 +275,12 @@ void CatStage::schedule() {
   m_timer = kNoTimer;
   const double tick = nextTick();
   double event = nextEvent();
-  // A step due just before the clock's tick waits to be drawn with it.
-  if (tick != kNever && event < tick && event >= tick - kMergeMs) event = tick;
+  // A step due shortly before the clock's tick waits to be drawn with it: a
+  // frame step up to half its period, anything else a few ms.
+  if (tick != kNever && event < tick) {
+    const double wait = event == nextFrameStep() ? framePeriodMs(m_props.state) / 2.0 : kMergeMs;
+    if (event >= tick - wait) event = tick;
+  }
   const double limit = std::min(event, m_at + kLookAheadMs);
   const double look = std::min(drawMoment(nextLookChange(m_at, limit, true), kSteadyPace, event, tick),
                                drawMoment(nextLookChange(m_at, limit, false), kBriefPace, event, tick));

@@ -112,6 +112,8 @@ class CatStage final : public Component {
   // When to draw a look change due at `change`, given the pace and the next
   // step and tick.
   double drawMoment(double change, MotionPace pace, double event, double tick) const;
+  // The next frame step while the stage steps on its own clock.
+  double nextFrameStep() const;
   // The next frame step, mouse move or end of the hearts.
   double nextEvent() const;
   // Runs the steps due up to `horizon`, each at its own moment.

@@ -1,5 +1,6 @@
 #include "ui/shell_status.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/json.h"
@@ -9,20 +10,46 @@ namespace quillby::ui {
 namespace {
 
 constexpr double kLeastGapMs = 1000;
+constexpr double kSecondMs = 1000;
 // A tick that follows a late one comes a little early on the clock; it is
 // still the next second.
 constexpr double kTickSlackMs = 100;
+// A countdown whose ticks have wandered this far from the rhythm of the last
+// reading is read again, so that the shell's seconds turn with the screen's.
+constexpr double kDriftMs = 200;
 
 }  // namespace
 
-std::string statusBody(const TimerStatus& status) {
+std::string statusBody(const TimerStatus& status, double readingMs) {
   json::Value body = json::Value::object();
   body.set("phase", json::Value::string(std::string(phaseWord(status.phase))));
   body.set("secondsLeft", json::Value::number(status.secondsLeft));
   body.set("running", json::Value::boolean(status.running));
   body.set("phaseSeconds", json::Value::number(status.phaseSeconds));
   if (status.longBreak) body.set("longBreak", json::Value::boolean(true));
+  body.set("readingMs", json::Value::number(readingMs));
   return json::stringify(body);
+}
+
+int countedSecondsLeft(const TimerStatus& status, double elapsedMs) {
+  if (!status.running || status.secondsLeft <= 1 || elapsedMs < 0) return status.secondsLeft;
+  const double seconds = std::floor(elapsedMs / kSecondMs);
+  return static_cast<int>(std::max(1.0, status.secondsLeft - seconds));
+}
+
+bool StatusReporter::shellCounts(const TimerStatus& status, double nowMs) const {
+  if (!m_sent) return false;
+  const TimerStatus& sent = *m_sent;
+  if (status.phase != sent.phase || status.running != sent.running || status.phaseSeconds != sent.phaseSeconds) {
+    return false;
+  }
+  if (!status.running) return status.secondsLeft == sent.secondsLeft;
+  // The page's ticks come a little before or after the whole seconds since
+  // the reading; the shell's turn on them exactly.
+  const double elapsed = nowMs - m_sentAtMs;
+  const double seconds = std::round(elapsed / kSecondMs);
+  if (std::abs(elapsed - seconds * kSecondMs) > kDriftMs) return false;
+  return status.secondsLeft == countedSecondsLeft(sent, seconds * kSecondMs);
 }
 
 StatusReporter::StatusReporter(ShellLink& link, Timers& timers, MonotonicClock& clock)
@@ -31,9 +58,13 @@ StatusReporter::StatusReporter(ShellLink& link, Timers& timers, MonotonicClock& 
 StatusReporter::~StatusReporter() { m_timers.cancel(m_pending); }
 
 void StatusReporter::report(TimerStatus status) {
+  // Between the countdown's ticks the status stands, and whatever the shell
+  // counts meanwhile the page's next tick will confirm or correct.
+  const bool changed = status != m_latest;
   m_latest = status;
-  if (m_pending != kNoTimer || m_sent == m_latest) return;
-  const double sinceMs = m_clock.nowMs() - m_sentAtMs;
+  const double now = m_clock.nowMs();
+  if (m_pending != kNoTimer || (m_sent && !changed) || shellCounts(m_latest, now)) return;
+  const double sinceMs = now - m_sentAtMs;
   if (!m_sent || sinceMs >= kLeastGapMs - kTickSlackMs) {
     sendLatest();
     return;
@@ -50,11 +81,12 @@ void StatusReporter::report(TimerStatus status) {
 }
 
 void StatusReporter::sendLatest() {
-  if (m_sent == m_latest) return;
+  const double now = m_clock.nowMs();
+  if (shellCounts(m_latest, now)) return;
   // Where no shell listens the status is not sent again until it changes.
-  (void)m_link.send(kStatusMessage, statusBody(m_latest));
+  (void)m_link.send(kStatusMessage, statusBody(m_latest, now));
   m_sent = m_latest;
-  m_sentAtMs = m_clock.nowMs();
+  m_sentAtMs = now;
 }
 
 }  // namespace quillby::ui

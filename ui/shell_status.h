@@ -1,5 +1,8 @@
 // What the page tells the native program about the countdown, so that it can
-// show it outside the window: sent when it changes, at most once a second.
+// show it outside the window: a reading of the countdown at a moment of the
+// page's monotonic clock, sent only when the shell, counting the seconds on
+// its own from the last reading, would show something else; at most once a
+// second.
 #pragma once
 
 #include <optional>
@@ -27,9 +30,14 @@ struct TimerStatus {
   friend bool operator==(const TimerStatus&, const TimerStatus&) = default;
 };
 
-// {"phase":"focus","secondsLeft":1453,"running":true,"phaseSeconds":1500}, and
-// "longBreak":true during a long break.
-std::string statusBody(const TimerStatus& status);
+// {"phase":"focus","secondsLeft":1453,"running":true,"phaseSeconds":1500,"readingMs":81234.5},
+// and "longBreak":true during a long break.
+std::string statusBody(const TimerStatus& status, double readingMs);
+
+// What the shell shows `elapsedMs` after a reading of `status`: a running
+// countdown loses a second each whole second, and holds its last second until
+// the page says what follows it.
+int countedSecondsLeft(const TimerStatus& status, double elapsedMs);
 
 class StatusReporter {
  public:
@@ -38,13 +46,16 @@ class StatusReporter {
   StatusReporter(const StatusReporter&) = delete;
   StatusReporter& operator=(const StatusReporter&) = delete;
 
-  // Called at the end of every event with the status it leaves; only a
-  // change is sent, and changes closer than a second apart go together
-  // when the second is up.
+  // Called at the end of every event with the status it leaves; only what
+  // the shell's own count would not show is sent, and changes closer than a
+  // second apart go together when the second is up.
   void report(TimerStatus status);
 
  private:
   void sendLatest();
+  // Whether the shell, counting from the last reading sent, shows `status`
+  // at `nowMs` on a second of the same rhythm.
+  bool shellCounts(const TimerStatus& status, double nowMs) const;
 
   ShellLink& m_link;
   Timers& m_timers;

@@ -104,21 +104,43 @@ EM_JS(void, quillby_dom_apply, (int table, const int* words, int length, int cou
         if (p + 5 * n > end) broken('paint ' + i + ' has ' + n + ' rectangles past the end');
         if (w > 0 && h > 0) {
           var image = node.quillbyImage;
-          if (!image || image.width !== w || image.height !== h) {
+          var fresh = !image || image.width !== w || image.height !== h;
+          if (fresh) {
             image = node.quillbyImage = new ImageData(w, h);
             node.quillbyPixels = new Uint32Array(image.data.buffer);
+            node.quillbyNext = new Uint32Array(w * h);
           }
-          var px = node.quillbyPixels;
-          px.fill(0);
+          var px = node.quillbyPixels, next = node.quillbyNext;
+          next.fill(0);
           for (var r = 0; r < n; r++, p += 5) {
             var x0 = Math.max(0, H[p] * cell), x1 = Math.min(w, (H[p] + H[p + 2]) * cell);
             var y0 = Math.max(0, H[p + 1] * cell), y1 = Math.min(h, (H[p + 1] + H[p + 3]) * cell);
             var rgb = H[p + 4];
             // Little-endian words hold the bytes R, G, B, A in that order.
             var word = (0xff000000 | ((rgb & 0xff) << 16) | (rgb & 0xff00) | ((rgb >> 16) & 0xff)) >>> 0;
-            for (var y = y0; y < y1; y++) px.fill(word, y * w + x0, y * w + x1);
+            for (var y = y0; y < y1; y++) next.fill(word, y * w + x0, y * w + x1);
           }
-          node.getContext('2d').putImageData(image, 0, 0);
+          // Only the rectangle around the pixels that changed is put, so the
+          // page repaints that much of the canvas and of what lies under it
+          // (a blink is a few cells, not the whole cat).
+          var left = w, top = h, right = -1, bottom = -1;
+          for (var y = 0, at = 0; y < h; y++) {
+            for (var x = 0; x < w; x++, at++) {
+              if (px[at] !== next[at]) {
+                if (x < left) left = x;
+                if (x > right) right = x;
+                if (y < top) top = y;
+                bottom = y;
+              }
+            }
+          }
+          if (fresh) {
+            left = 0; top = 0; right = w - 1; bottom = h - 1;
+          }
+          if (right >= 0) {
+            px.set(next);
+            node.getContext('2d').putImageData(image, 0, 0, left, top, right - left + 1, bottom - top + 1);
+          }
         } else {
           p += 5 * n;
         }

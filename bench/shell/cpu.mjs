@@ -1,8 +1,10 @@
 // CPU time of the running program in each state a user leaves it in, beside
 // three yardstick pages in a bare WebKitGTK viewer painting the same way
 // (no GPU compositing), all under one private Xvfb with openbox; with the
-// redraws that reached the page each second in each state, and each state's
-// ratio to the floor, the page that changes one text a second.
+// redraws that reached the page each second in each state, the CPU each
+// redraw costs, and each state's ratio to the floor: the page that changes
+// one text a second, so that one of its updates is the yardstick for one
+// redraw.
 //   node bench/shell/cpu.mjs
 // QUILLBY_BENCH_SECONDS shortens each measured span (default 30), and
 // QUILLBY_BENCH_ROUNDS repeats the whole run (default 1): the machines are
@@ -10,7 +12,7 @@
 // a single span can be off by a point. Each ratio is taken within a round.
 import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
 
@@ -74,7 +76,22 @@ async function measure(rootPid, session = null) {
   const seconds = Number(process.hrtime.bigint() - start) / 1e9;
   const redraws = session ? (await session.script('return window.quillbyRedraws;')) / seconds : null;
   const ticks = after.reduce((sum, t, i) => sum + t - before[i], 0);
-  return { cpu: (100 * ticks) / ticksPerSecond / seconds, redraws };
+  // Where the time went, by process name: the program, its web process and
+  // its network process.
+  const byProcess = {};
+  pids.forEach((pid, i) => {
+    const name = processName(pid);
+    byProcess[name] = (byProcess[name] ?? 0) + (100 * (after[i] - before[i])) / ticksPerSecond / seconds;
+  });
+  return { cpu: (100 * ticks) / ticksPerSecond / seconds, redraws, byProcess };
+}
+
+function processName(pid) {
+  try {
+    return readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
+  } catch {
+    return String(pid);
+  }
 }
 
 function xdotool(env, ...args) {
@@ -97,9 +114,26 @@ async function startStatusHost() {
   await h.waitFor('the mock watcher', async () =>
     (await h.run('gdbus', ['call', '--session', '--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus',
       '--method', 'org.freedesktop.DBus.NameHasOwner', 'org.kde.StatusNotifierWatcher'], env)).stdout.includes('true'));
+  let listener = null;
   return {
     address,
+    // A host that listens to everything the item and the dock entry say, as
+    // a panel showing the label does: every signal the program emits is then
+    // delivered, not only sent.
+    async listen(pid) {
+      const item = `org.kde.StatusNotifierItem-${pid}-1`;
+      await h.waitFor('the status item', async () =>
+        (await h.run('gdbus', ['call', '--session', '--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus',
+          '--method', 'org.freedesktop.DBus.NameHasOwner', item], env)).stdout.includes('true'));
+      listener = spawn('gdbus', ['monitor', '--session', '--dest', item], { env, stdio: ['ignore', 'pipe', 'ignore'] });
+      listener.heard = 0;
+      listener.stdout.on('data', (chunk) => {
+        listener.heard += String(chunk).split('\n').filter((line) => line.includes(': ')).length;
+      });
+      return listener;
+    },
     async stop() {
+      if (listener) await h.stopProcess(listener);
       await h.stopProcess(watcher);
       await bus.stop();
     },
@@ -120,6 +154,7 @@ async function measureApp(display, { reducedMotion = false, statusIcon = false }
   const driver = await h.Driver.start(env);
   const figures = {};
   const redraws = {};
+  const processes = {};
   let capture = null;
   try {
     const session = await driver.newSession(h.automationBinary);
@@ -127,10 +162,12 @@ async function measureApp(display, { reducedMotion = false, statusIcon = false }
     const [pid] = driver.browserPids();
     const click = (css, index = 0) => session.script(`document.querySelectorAll(${JSON.stringify(css)})[${index}].click();`);
     const phase = () => session.script("return document.querySelector('.phase-label')?.dataset.phase ?? null;");
-    const report = (name, { cpu, redraws: perSecond }) => {
+    const report = (name, { cpu, redraws: perSecond, byProcess }) => {
       figures[name] = cpu;
       redraws[name] = perSecond;
-      process.stderr.write(`  ${name}: ${cpu.toFixed(2)} %, ${perSecond.toFixed(1)} redraws/s\n`);
+      processes[name] = byProcess;
+      const split = Object.entries(byProcess).map(([p, v]) => `${p} ${v.toFixed(2)}`).join(', ');
+      process.stderr.write(`  ${name}: ${cpu.toFixed(2)} %, ${perSecond.toFixed(1)} redraws/s (${split})\n`);
     };
 
     if (!reducedMotion && !statusIcon) report('ready', await measure(pid, session));
@@ -138,14 +175,18 @@ async function measureApp(display, { reducedMotion = false, statusIcon = false }
     await h.waitFor('a focus', async () => (await phase()) === 'focus');
     if (reducedMotion) {
       report('focus, timer tab, reduced motion', await measure(pid, session));
-      return { figures, redraws };
+      return { figures, redraws, processes };
     }
     if (statusIcon) {
       const appWindow = await h.windowNamed(env, 'Quillby', { pid });
       await xdotool(env, 'windowminimize', '--sync', appWindow);
       await h.waitFor('the page to be hidden', async () => (await session.script('return document.visibilityState;')) === 'hidden');
       report('focus, minimised, status icon', await measure(pid, session));
-      return { figures, redraws };
+      const listener = await statusHost.listen(pid);
+      const heardBefore = listener.heard;
+      report('focus, minimised, icon, watcher listening', await measure(pid, session));
+      process.stderr.write(`    the listener heard ${listener.heard - heardBefore} signals\n`);
+      return { figures, redraws, processes };
     }
     report('focus, timer tab', await measure(pid, session));
     capture = await session.script(
@@ -191,7 +232,15 @@ async function measureApp(display, { reducedMotion = false, statusIcon = false }
       window.setInterval = (run, ms) => original(run, window.quillbyBenchFast && ms === 1000 ? 1 : ms);`);
     await click('.controls .btn');
     await click('.controls .btn');
-    await h.waitFor('a break', async () => (await phase()) === 'break', { timeoutMs: 120000, intervalMs: 250 });
+    // On the HISTORY tab the hurried seconds draw only the tab's own text,
+    // so that a loaded machine gets through them.
+    await click('.tab-btn', 2);
+    await h.waitFor('a break', async () => {
+      await click('.tab-btn', 0);
+      const p = await phase();
+      if (p !== 'break') await click('.tab-btn', 2);
+      return p === 'break';
+    }, { timeoutMs: 300000, intervalMs: 2000 });
     await session.script('window.quillbyBenchFast = false;');
     const running = () => session.script("return document.querySelector('.controls .btn').textContent === 'PAUSE';");
     if (await running()) await click('.controls .btn');
@@ -205,7 +254,7 @@ async function measureApp(display, { reducedMotion = false, statusIcon = false }
     await delay(500);
     home.remove();
   }
-  return { figures, redraws, capture };
+  return { figures, redraws, processes, capture };
 }
 
 async function measurePage(display, file) {
@@ -239,10 +288,11 @@ async function main() {
   const display = await h.startDisplay();
   const runs = [];
   const redrawRuns = [];
+  const processRuns = [];
   try {
     for (let round = 1; round <= rounds; round++) {
       const results = {};
-      process.stderr.write(`CPU, ${spanMs / 1000} s per state, round ${round} of ${rounds}\nquillby:\n`);
+      process.stderr.write(`CPU, ${spanMs / 1000} s per state, round ${round} of ${rounds}, load ${loadavg()[0].toFixed(2)}\nquillby:\n`);
       const app = await measureApp(display);
       Object.assign(results, app.figures);
       process.stderr.write('quillby, animations turned off in GTK:\n');
@@ -252,6 +302,7 @@ async function main() {
       const status = await measureApp(display, { statusIcon: true });
       Object.assign(results, status.figures);
       redrawRuns.push({ ...app.redraws, ...reduced.redraws, ...status.redraws });
+      processRuns.push({ ...app.processes, ...reduced.processes, ...status.processes });
 
       const yardsticks = {
         'text-only page': textOnlyPage(),
@@ -285,35 +336,51 @@ async function main() {
   console.log(`\nCPU of the program and its WebKit processes, share of one core over ${spanMs / 1000} s${perRound}`);
   console.log('(Xvfb + openbox, no GPU compositing; utime + stime from /proc)');
   for (const name of Object.keys(runs[0])) {
-    console.log(`  ${name.padEnd(36)} ${row(runs.map((r) => r[name]), 2, ' %')}`);
+    console.log(`  ${name.padEnd(44)} ${row(runs.map((r) => r[name]), 2, ' %')}`);
   }
   console.log('Redraws reaching the page, a second');
   for (const name of Object.keys(redrawRuns[0])) {
-    console.log(`  ${name.padEnd(36)} ${row(redrawRuns.map((r) => r[name]), 1, '')}`);
+    console.log(`  ${name.padEnd(44)} ${row(redrawRuns.map((r) => r[name]), 1, '')}`);
   }
-  const ratio = (label, a, b) => console.log(`  ${label.padEnd(42)} ${row(runs.map((r) => r[a] / r[b]), 2, '')}`);
-  // The floor is a page that changes one text a second, as the clock does.
+  // The floor is a page that changes one text a second, as the clock does:
+  // its CPU a second is the CPU of one of its updates.
+  const floorPerUpdate = (r) => (r['text-only page'] / 100) * 1000;
+  const perRedraw = (r, d, state) => (d[state] > 0 ? ((r[state] / 100) * 1000) / d[state] : NaN);
+  console.log('CPU per redraw, ms (the floor page: its CPU per update), and its ratio to the floor\'s');
+  console.log(`  ${'text-only page (the floor)'.padEnd(44)} ${row(runs.map(floorPerUpdate), 2, ' ms')}`);
+  for (const name of Object.keys(redrawRuns[0])) {
+    const ms = runs.map((r, i) => perRedraw(r, redrawRuns[i], name));
+    const ratios = runs.map((r, i) => perRedraw(r, redrawRuns[i], name) / floorPerUpdate(r));
+    console.log(`  ${name.padEnd(44)} ${row(ms, 2, ' ms')}   x ${row(ratios, 2, '')}`);
+  }
+  console.log('Where the time went, by process, share of one core (the last round)');
+  const lastProcesses = processRuns.at(-1);
+  for (const [name, split] of Object.entries(lastProcesses)) {
+    const parts = Object.entries(split).map(([p, v]) => `${p} ${v.toFixed(2)}`).join(', ');
+    console.log(`  ${name.padEnd(44)} ${parts}`);
+  }
+  const ratio = (label, a, b) => console.log(`  ${label.padEnd(44)} ${row(runs.map((r) => r[a] / r[b]), 2, '')}`);
   console.log('Ratios to the floor (text-only page), with the goal of each');
   for (const [state, goal] of [
-    ['ready', null],
-    ['focus, timer tab', 6],
+    ['ready', 1.3],
+    ['focus, timer tab', 5],
     ['focus, room tab', null],
-    ['break, cat asleep', 4],
-    ['focus, timer tab, reduced motion', 2],
-    ['focus, minimised', 1.5],
-    ['focus, covered', 1.5],
+    ['break, cat asleep', 3],
+    ['focus, timer tab, reduced motion', 1.5],
+    ['focus, minimised', null],
+    ['focus, covered', 1.3],
+    ['focus, minimised, status icon', null],
+    ['focus, minimised, icon, watcher listening', 1.3],
   ]) {
     const values = runs.map((r) => r[state] / r['text-only page']);
     const mark = goal === null ? '' : `   goal <= ${goal}: ${median(values) <= goal ? 'met' : 'NOT met'}`;
-    console.log(`  ${state.padEnd(42)} ${row(values, 2, '')}${mark}`);
+    console.log(`  ${state.padEnd(44)} ${row(values, 2, '')}${mark}`);
   }
   console.log('Other ratios');
   ratio('focus, timer tab / one-glide page', 'focus, timer tab', 'one-glide page');
   ratio('replica / one-glide page', 'replica of the page', 'one-glide page');
   ratio('focus, timer tab / replica', 'focus, timer tab', 'replica of the page');
-  ratio('focus, minimised / text-only page', 'focus, minimised', 'text-only page');
-  ratio('focus, covered / text-only page', 'focus, covered', 'text-only page');
-  ratio('focus, minimised, status icon / text-only', 'focus, minimised, status icon', 'text-only page');
+  console.log(`Load average at the end: ${loadavg().map((l) => l.toFixed(2)).join(' ')} (1, 5, 15 min)`);
 }
 
 await main();

@@ -88,16 +88,30 @@ test('a canvas repaints when its rectangles change, and not otherwise', async ()
   const { page } = app;
   await page.evaluate(() => {
     window.paints = 0;
+    window.putRects = [];
     const put = CanvasRenderingContext2D.prototype.putImageData;
     CanvasRenderingContext2D.prototype.putImageData = function (...args) {
       window.paints++;
+      window.putRects.push(args.slice(3));
       return put.apply(this, args);
     };
   });
   await page.locator('#same').click();
   assert.equal(await page.evaluate(() => window.paints), 0);
+  const before = await cells('.probe', 1);
   await page.locator('#change').click();
   // The probe and the styled copy share the changed rectangles.
   assert.equal(await page.evaluate(() => window.paints), 2);
-  assert.equal((await cells('.probe', 4))[1][1], '#ffff00ff');
+  // Only the pixels around the changed cells are put, so the page repaints
+  // no more of the canvas than changed: the green 2 x 2 cells turned yellow,
+  // save the one the red square covers.
+  assert.deepEqual(await page.evaluate(() => window.putRects), [[4, 4, 8, 8], [2, 2, 4, 4]]);
+  const after = await cells('.probe', 1);
+  const yellow = '#ffff00ff';
+  for (let y = 0; y < 16; y++) {
+    for (let x = 0; x < 16; x++) {
+      const green = before[y][x] === '#00ff00ff';
+      assert.equal(after[y][x], green ? yellow : before[y][x], `pixel ${x}, ${y}`);
+    }
+  }
 });

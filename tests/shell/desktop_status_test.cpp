@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace quillby {
@@ -139,6 +141,150 @@ TEST(DesktopStatus, ReadsOnlyAWholeStatus) {
     SCOPED_TRACE(c.json);
     g_autoptr(JSCValue) body = jsc_value_new_from_json(context, c.json);
     EXPECT_EQ(readCountdownStatus(PageMessage(body)), c.want);
+  }
+}
+
+// A clock that moves only when told, and runs the one pending wake when its
+// moment comes.
+struct ManualTicker final : SecondTicker {
+  double now = 0;
+  double wakeAt = -1;
+  std::function<void()> wake;
+  int wakes = 0;
+
+  double nowMs() override { return now; }
+  void wakeIn(int delayMs, std::function<void()> run) override {
+    wakeAt = now + delayMs;
+    wake = std::move(run);
+  }
+  void cancel() override {
+    wakeAt = -1;
+    wake = {};
+  }
+  void advance(double ms) {
+    const double until = now + ms;
+    while (wakeAt >= 0 && wakeAt <= until) {
+      now = wakeAt;
+      wakeAt = -1;
+      ++wakes;
+      std::exchange(wake, {})();
+    }
+    now = until;
+  }
+};
+
+// The shell counts the seconds of a running phase from one reading, turning
+// each second when the page's clock does, and stops where the page's word is
+// needed.
+TEST(CountdownCounter, CountsTheSecondsFromOneReading) {
+  using P = CountdownPhase;
+  const CountdownStatus focus{P::focus, 1500, true, 1500};
+  const struct {
+    const char* name;
+    CountdownStatus status;
+    double readingMs;    // on the page's clock
+    double arrivesMs;    // on the shell's, when it comes
+    double laterMs;      // how long after its arrival to look
+    const char* label;
+    bool counting;       // a wake still pending
+  } cases[] = {
+      {"at once", focus, 500, 100'500, 0, "25:00", true},
+      {"a hair before the page's second", focus, 500, 100'500, 999, "25:00", true},
+      {"on the page's second", focus, 500, 100'500, 1000, "24:59", true},
+      {"a late arrival still turns with the page",
+       focus, 500, 100'540, 960, "24:59", true},
+      {"a minute on", focus, 500, 100'500, 60'000, "24:00", true},
+      {"paused, nothing counts", {P::focus, 1453, false, 1500}, 500, 100'500, 60'000, "24:13", false},
+      {"ready, nothing counts", {}, 500, 100'500, 60'000, "25:00", false},
+      {"the last second waits for the page", {P::breakTime, 3, true, 300}, 500, 100'500, 10'000, "00:01", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CountingSurface surface;
+    DesktopStatus shown(surface);
+    ManualTicker ticker;
+    CountdownCounter counter(shown, ticker);
+    // An earlier reading that came straight away sets the clocks' offset.
+    ticker.now = 100'000;
+    counter.take({.status = {}, .readingMs = 0});
+    ticker.advance(c.arrivesMs - ticker.now);
+    counter.take({.status = c.status, .readingMs = c.readingMs});
+    ticker.advance(c.laterMs);
+    EXPECT_EQ(surface.labels.back(), c.label);
+    EXPECT_EQ(ticker.wakeAt >= 0, c.counting);
+  }
+}
+
+// Over a whole focus from its one reading: every second shown once, with one
+// wake a second, and the dock's and the icon's steps as from the page.
+TEST(CountdownCounter, AWholeFocusFromItsStart) {
+  CountingSurface surface;
+  DesktopStatus shown(surface);
+  ManualTicker ticker;
+  CountdownCounter counter(shown, ticker);
+  counter.take({.status = {}, .readingMs = 20});
+  ticker.advance(3000);
+  counter.take({.status = {CountdownPhase::focus, 1500, true, 1500}, .readingMs = 3020});
+  ticker.advance(1500 * 1000.0);
+  EXPECT_EQ(ticker.wakes, 1499);
+  EXPECT_EQ(surface.labels.size(), 1u + 1499u);
+  EXPECT_EQ(surface.labels.back(), "00:01");
+  EXPECT_EQ(surface.icons.size(), 1u + 26u);
+  EXPECT_EQ(surface.progresses.size(), 1u + 100u);
+  // The page's next reading, the break, takes over.
+  counter.take({.status = {CountdownPhase::breakTime, 300, true, 300}, .readingMs = 1'503'020});
+  EXPECT_EQ(surface.labels.back(), "05:00");
+}
+
+// The page's clock has another origin: the offset is the smallest gap seen,
+// and a page loaded anew, whose clock starts again, sets it afresh.
+TEST(CountdownCounter, FollowsThePagesClock) {
+  const CountdownStatus focus{CountdownPhase::focus, 1500, true, 1500};
+  const struct {
+    const char* name;
+    double firstReading, firstArrival, secondReading, secondArrival, lookAt;
+    const char* label;
+  } cases[] = {
+      // The first reading came 300 ms late; the second, on time, corrects it.
+      {"a quicker reading corrects the offset", 0, 300, 10'000, 10'000, 10'999, "25:00"},
+      {"a slower one does not", 0, 0, 10'000, 10'300, 11'000, "24:59"},
+      {"a reloaded page starts its clock again", 50'000, 50'000, 10, 60'000, 61'000, "24:59"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CountingSurface surface;
+    DesktopStatus shown(surface);
+    ManualTicker ticker;
+    CountdownCounter counter(shown, ticker);
+    ticker.advance(c.firstArrival);
+    counter.take({.status = {}, .readingMs = c.firstReading});
+    ticker.advance(c.secondArrival - ticker.now);
+    counter.take({.status = focus, .readingMs = c.secondReading});
+    ticker.advance(c.lookAt - ticker.now);
+    EXPECT_EQ(surface.labels.back(), c.label);
+  }
+}
+
+TEST(CountdownCounter, ReadsTheMomentOfTheReading) {
+  const struct {
+    const char* json;
+    std::optional<double> readingMs;
+  } cases[] = {
+      {R"({"phase":"focus","secondsLeft":1453,"running":true,"phaseSeconds":1500,"readingMs":81234.5})", 81234.5},
+      {R"({"phase":"focus","secondsLeft":1453,"running":true,"phaseSeconds":1500})", std::nullopt},
+      {R"({"phase":"focus","secondsLeft":1453,"running":true,"phaseSeconds":1500,"readingMs":-1})", std::nullopt},
+      {R"({"phase":"focus","secondsLeft":1453,"running":true,"phaseSeconds":1500,"readingMs":"5"})", std::nullopt},
+      {R"({"phase":"nap","secondsLeft":1453,"running":true,"phaseSeconds":1500,"readingMs":5})", std::nullopt},
+  };
+  g_autoptr(JSCContext) context = jsc_context_new();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    g_autoptr(JSCValue) body = jsc_value_new_from_json(context, c.json);
+    const std::optional<CountdownReading> reading = readCountdownReading(PageMessage(body));
+    EXPECT_EQ(reading.has_value(), c.readingMs.has_value());
+    if (reading && c.readingMs) {
+      EXPECT_EQ(reading->readingMs, *c.readingMs);
+    }
   }
 }
 

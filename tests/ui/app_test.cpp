@@ -39,7 +39,12 @@ TEST(App, ATickWritesTheClockAndTheBarInOneCall) {
   const int applies = s.dom.applies();
   s.clock.advance(1);
   EXPECT_EQ(s.dom.applies(), applies + 1);
-  ASSERT_EQ(s.dom.lastOps().size(), 2u);
+  // The clock, the bar, and the hunting cat's frame step due at 1040 ms,
+  // drawn with the tick: the cat's and the mouse's paints.
+  ASSERT_EQ(s.dom.lastOps().size(), 4u);
+  int paints = 0;
+  for (const DomOp& op : s.dom.lastOps()) paints += op.kind == OpKind::paint;
+  EXPECT_EQ(paints, 2);
   EXPECT_EQ(s.text("timer-display"), "24:59");
   EXPECT_EQ(s.dom.node(s.dom.first("progress-fill")).style.at("width"), "0.06666666666667043%");
 }
@@ -496,16 +501,19 @@ TEST(AppMotion, RedrawsInAMinuteOfEachState) {
   } cases[] = {
       // Blinks only: the idle frames that change no cell draw nothing.
       {"ready, cat idle", false, [](Screen&) {}, 60},
-      // The ticks and the 230 frame steps; the 55 mouse glides ride on them.
-      {"focus, cat hunting", false, [](Screen& s) { s.app->onKey(" "); }, 300},
-      // The ticks, and the z z z and the bob's glides at most 4 times a
-      // second, riding on the ticks where they can.
+      // The 230 frame steps, each tick drawn with the step within half a
+      // period of it; the 55 mouse glides ride on the steps (288 when a step
+      // shared a tick only when due within 5 ms of it).
+      {"focus, cat hunting", false, [](Screen& s) { s.app->onKey(" "); }, 235},
+      // The ticks, each with the step within half a period of it, and the
+      // z z z and the bob's glides at most 4 times a second, riding on the
+      // ticks where they can (197 before steps joined the ticks).
       {"break, cat asleep", false,
        [](Screen& s) {
          s.app->onKey(" ");
          s.clock.advance(25 * 60 * 1000);
        },
-       240},
+       180},
       // One redraw a tick, the cat's step and the mouse's move in it.
       {"focus, motion reduced", true, [](Screen& s) { s.app->onKey(" "); }, 60},
       {"break, motion reduced", true,

@@ -350,6 +350,58 @@ TEST(CatStageMotion, AStepDueJustBeforeATickIsDrawnWithIt) {
   EXPECT_EQ(s.stage->frame(), 11);
 }
 
+// A frame step due within half a period of a clock tick, before or after
+// it, is drawn with the tick; the others at their own moments. The counter
+// keeps its period: step k is shown within half a period of k periods.
+TEST(CatStageMotion, FrameStepsWithinHalfAPeriodOfATickAreDrawnWithIt) {
+  const struct {
+    const char* state;
+    double firstTickMs;
+  } cases[] = {{"hunt", 43}, {"hunt", 130}, {"hunt", 250}, {"sleep", 100}, {"sleep", 600},
+               {"idle", 300}, {"annoyed", 20}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.state) + " " + std::to_string(c.firstTickMs));
+    Stage s({.state = c.state, .clock = 1500});
+    const double period = framePeriodMs(c.state);
+    int clock = 1500;
+    double nextTick = c.firstTickMs;
+    int frame = 0;
+    int stepRedraws = 0;
+    for (int ms = 1; ms <= 20000; ++ms) {
+      const int applies = s.dom.applies();
+      s.clock.advance(1);
+      bool tick = false;
+      if (ms == nextTick) {
+        s.stage->update({.state = c.state, .clock = --clock});
+        s.renderer.render(Element("div").child(s.stage->mount()));
+        nextTick += 1000;
+        tick = true;
+      } else {
+        s.renderer.renderComponents();
+      }
+      if (s.stage->frame() == frame) continue;
+      ASSERT_EQ(s.stage->frame(), frame + 1) << ms;
+      frame = s.stage->frame();
+      const double due = frame * period;
+      EXPECT_LE(std::abs(ms - due), period / 2) << ms;
+      // Shown at a tick, or else at its own moment, away from any tick; the
+      // first step in a state is never early, so it keeps its full period.
+      if (!tick) {
+        EXPECT_EQ(ms, due);
+        if (frame == 1) continue;
+        const double tickBefore = nextTick - 1000;
+        EXPECT_TRUE(due - tickBefore >= period / 2 || tickBefore > due) << ms;
+        EXPECT_GE(nextTick - due, period / 2 - 1) << ms;
+        if (s.dom.applies() > applies) ++stepRedraws;
+      }
+    }
+    // Each second's tick carries one step: hunting, 3.85 steps and one tick
+    // come to 3.85 redraws a second.
+    const double steps = 20000 / period;
+    EXPECT_LE(stepRedraws, steps - 19 + 1);
+  }
+}
+
 TEST(CatStageMotion, AStepThatWaitsForATickThatNeverComesIsDrawnSoonAfter) {
   Stage s({.state = "hunt", .clock = 1500});
   s.run(43, 1);

@@ -4,6 +4,9 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "host/fake/fake_host.h"
 #include "ui/app.h"
@@ -18,12 +21,92 @@ struct Screen : FakeHost {
   std::unique_ptr<App> app = std::make_unique<App>(host, dom);
 
   std::vector<LinkMessage> statuses() const { return shell.sentOfType("status"); }
-  std::string lastStatus() const { return statuses().empty() ? "" : statuses().back().body; }
+  // The last status without the moment of its reading.
+  std::string lastStatus() const { return statuses().empty() ? "" : withoutReading(statuses().back().body); }
+
+  static std::string withoutReading(const std::string& body) {
+    const std::size_t at = body.find(",\"readingMs\":");
+    return at == std::string::npos ? body : body.substr(0, at) + "}";
+  }
 };
 
 TEST(ShellStatus, BodyCarriesPhaseTimeRunningAndLength) {
-  EXPECT_EQ(statusBody({.phase = Phase::breakTime, .secondsLeft = 899, .running = true, .phaseSeconds = 900}),
-            R"({"phase":"break","secondsLeft":899,"running":true,"phaseSeconds":900})");
+  EXPECT_EQ(statusBody({.phase = Phase::breakTime, .secondsLeft = 899, .running = true, .phaseSeconds = 900}, 81234.5),
+            R"({"phase":"break","secondsLeft":899,"running":true,"phaseSeconds":900,"readingMs":81234.5})");
+}
+
+// What the shell shows after a reading, counting on its own.
+TEST(ShellStatus, TheShellCountsWholeSecondsAndHoldsTheLast) {
+  const TimerStatus focus{.phase = Phase::focus, .secondsLeft = 1500, .running = true, .phaseSeconds = 1500};
+  TimerStatus paused = focus;
+  paused.running = false;
+  TimerStatus last = focus;
+  last.secondsLeft = 2;
+  const struct {
+    const char* name;
+    TimerStatus status;
+    double elapsedMs;
+    int shown;
+  } cases[] = {
+      {"at the reading", focus, 0, 1500},
+      {"just before a second", focus, 999, 1500},
+      {"at a second", focus, 1000, 1499},
+      {"a minute on", focus, 60'500, 1440},
+      {"paused, it stands", paused, 60'000, 1500},
+      {"the last second is held until the page says what follows", last, 5000, 1},
+      {"a reading from the future stands", focus, -10, 1500},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(countedSecondsLeft(c.status, c.elapsedMs), c.shown);
+  }
+}
+
+// The reporter alone, fed statuses at chosen moments, as the countdown's
+// ticks would.
+TEST(ShellStatus, SentOnlyWhenTheShellsCountWouldDiffer) {
+  const TimerStatus focus{.phase = Phase::focus, .secondsLeft = 1500, .running = true, .phaseSeconds = 1500};
+  auto at = [&](int secondsLeft) {
+    TimerStatus s = focus;
+    s.secondsLeft = secondsLeft;
+    return s;
+  };
+  const struct {
+    const char* name;
+    std::vector<std::pair<double, TimerStatus>> reports;  // ms after the first
+    std::vector<double> readings;                          // the moments sent
+  } cases[] = {
+      {"steady ticks send nothing", {{0, at(1500)}, {1000, at(1499)}, {2000, at(1498)}, {3000, at(1497)}}, {0}},
+      {"ticks a little off the second send nothing",
+       {{0, at(1500)}, {1150, at(1499)}, {1900, at(1498)}, {3100, at(1497)}}, {0}},
+      {"a late tick that takes two seconds sends nothing", {{0, at(1500)}, {2000, at(1498)}}, {0}},
+      {"ticks that wandered off the rhythm are read again",
+       {{0, at(1500)}, {1000, at(1499)}, {2300, at(1498)}, {3300, at(1497)}}, {0, 2300}},
+      {"a second lost or gained is read again", {{0, at(1500)}, {1000, at(1499)}, {2000, at(1497)}}, {0, 2000}},
+      {"a pause is read", {{0, at(1500)}, {1000, at(1499)}, {1500, {Phase::focus, 1499, false, 1500}}}, {0, 1500}},
+      {"a new phase is read",
+       {{0, at(1)}, {1000, {Phase::breakTime, 300, true, 300}}, {2000, {Phase::breakTime, 299, true, 300}}},
+       {0, 1000}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeHost host;
+    host.clock.advance(10'000);
+    StatusReporter reporter(host.shell, host.clock, host.clock);
+    double now = 0;
+    for (const auto& [ms, status] : c.reports) {
+      host.clock.advance(ms - now);
+      now = ms;
+      reporter.report(status);
+    }
+    host.clock.advance(5000);
+    std::vector<double> readings;
+    for (const LinkMessage& m : host.shell.sentOfType("status")) {
+      const std::size_t from = m.body.find("\"readingMs\":") + 12;
+      readings.push_back(std::stod(m.body.substr(from)) - 10'000);
+    }
+    EXPECT_EQ(readings, c.readings);
+  }
 }
 
 TEST(ShellStatus, SentWhenItChangesAndAtMostOnceASecond) {
@@ -47,13 +130,13 @@ TEST(ShellStatus, SentWhenItChangesAndAtMostOnceASecond) {
          s.app->onKey(" ");
        },
        1, R"({"phase":"focus","secondsLeft":1500,"running":true,"phaseSeconds":1500})"},
-      {"ten seconds of a focus: the start, then every tick",
+      {"ten seconds of a focus: the start alone, the shell counts the rest",
        [](Screen& s) {
          s.clock.advance(2000);
          s.app->onKey(" ");
          s.clock.advance(10'000);
        },
-       11, R"({"phase":"focus","secondsLeft":1490,"running":true,"phaseSeconds":1500})"},
+       1, R"({"phase":"focus","secondsLeft":1500,"running":true,"phaseSeconds":1500})"},
       {"a start within the second goes with the first tick",
        [](Screen& s) {
          s.app->onKey(" ");
@@ -76,7 +159,8 @@ TEST(ShellStatus, SentWhenItChangesAndAtMostOnceASecond) {
          s.app->onKey(" ");
          s.clock.advance((1500 + 300) * 1000.0);
        },
-       1 + 1500 + 300, R"({"phase":"ready","secondsLeft":1500,"running":false,"phaseSeconds":1500})"},
+       // The start, the break, and ready again.
+       3, R"({"phase":"ready","secondsLeft":1500,"running":false,"phaseSeconds":1500})"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -96,10 +180,15 @@ TEST(ShellStatus, ABurstWakesThePageOnceAndAFocusNotAtAll) {
   s.app->onKey(" ");
   s.clock.advance(10'000);
   EXPECT_EQ(s.clock.liveTimers(), 1) << "only the countdown";
+  // Pause, resume, pause, resume: the first pause goes at once, the second
+  // is what the shell already shows, and the resume goes with the next tick,
+  // so no timer of the reporter's own wakes the page.
   for (int i = 0; i < 4; ++i) s.app->onKey(" ");
-  EXPECT_EQ(s.clock.liveTimers(), 2) << "the countdown and the one delayed status";
+  EXPECT_EQ(s.clock.liveTimers(), 1) << "only the countdown";
   s.clock.advance(1000);
   EXPECT_EQ(s.clock.liveTimers(), 1);
+  EXPECT_EQ(s.statuses().size(), 4u) << "ready, the start, the pause, the resume";
+  EXPECT_EQ(s.lastStatus(), R"({"phase":"focus","secondsLeft":1489,"running":true,"phaseSeconds":1500})");
 }
 
 TEST(ShellCommands, ActAsTheKeysDoWithTheirCues) {

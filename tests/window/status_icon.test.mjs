@@ -7,6 +7,7 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { setTimeout as delay } from 'node:timers/promises';
 
 import * as h from './window_harness.mjs';
 
@@ -182,6 +183,16 @@ describe('status icon and dock progress', { skip: skip ?? false, timeout: 300000
     assert.equal(icon.size, 16);
     assert.ok(icon.colours.has('ffb74d'), 'the minutes in the focus colour');
     assert.deepEqual((await item.menu()).Pause.visible, true);
+
+    // The shell counts the seconds itself: over several seconds its label
+    // reads what the screen shows, sampled between two looks at the screen.
+    for (let i = 0; i < 6; i++) {
+      const [before] = await screen(session);
+      const shown = await item.label();
+      const [afterwards] = await screen(session);
+      assert.ok(shown === before || shown === afterwards, `label ${shown}, screen ${before} then ${afterwards}`);
+      await delay(400);
+    }
 
     const progress = await h.waitFor('the dock to hear the focus', async () =>
       dock.updates().find((u) => u.visible) ?? null);
