@@ -97,14 +97,17 @@ gboolean PageNotifications::onShowNotification(WebKitWebView*, WebKitNotificatio
               .closed = SignalConnection(notification, "closed",
                                          G_CALLBACK(&PageNotifications::onPageClosed), self)};
   // A later notification with the same tag takes the earlier one's place on
-  // the desktop. WebKit closes the earlier one for the page just before; one
-  // the server has not numbered yet is closed on the server when its number
-  // comes.
+  // the desktop (WebKit closes the earlier one for the page just before).
+  // Where the server has not numbered the earlier one yet, the later one
+  // waits for that number.
   if (!shown.tag.empty()) {
     const auto earlier = std::find_if(self->m_shown.begin(), self->m_shown.end(),
                                       [&shown](const Shown& s) { return s.tag == shown.tag; });
     if (earlier != self->m_shown.end()) {
       shown.replacesId = earlier->serverId;
+      if (earlier->sent && earlier->serverId == 0) {
+        shown.replacesUnnumbered = GObjectPtr<WebKitNotification>::retain(earlier->notification.get());
+      }
       self->m_shown.erase(earlier);
     }
   }
@@ -141,7 +144,7 @@ void PageNotifications::onBus(GObject*, GAsyncResult* result, gpointer data) {
 
 void PageNotifications::sendWaiting() {
   for (Shown& shown : m_shown) {
-    if (shown.sent) {
+    if (shown.sent || shown.replacesUnnumbered) {
       continue;
     }
     shown.sent = true;
@@ -171,22 +174,31 @@ void PageNotifications::onNotified(GObject* source, GAsyncResult* result, gpoint
     return;
   }
   PageNotifications* self = call->self;
+  guint32 serverId = 0;
+  if (reply) {
+    g_variant_get(reply, "(u)", &serverId);
+  }
   const auto shown = self->findShown(call->notification.get());
-  if (!reply) {
-    if (shown != self->m_shown.end()) {
+  if (shown != self->m_shown.end()) {
+    if (serverId == 0) {
       self->m_shown.erase(shown);
+    } else {
+      shown->serverId = serverId;
     }
     return;
   }
-  guint32 serverId = 0;
-  g_variant_get(reply, "(u)", &serverId);
-  if (shown == self->m_shown.end()) {
-    // The page closed it, or a later one took its place, before the server
-    // answered.
+  // Gone before the server answered: a later one with the same tag takes its
+  // place, or else the page closed it.
+  const auto later = std::find_if(self->m_shown.begin(), self->m_shown.end(), [&call](const Shown& s) {
+    return s.replacesUnnumbered.get() == call->notification.get();
+  });
+  if (later != self->m_shown.end()) {
+    later->replacesId = serverId;
+    later->replacesUnnumbered.reset();
+    self->sendWaiting();
+  } else if (serverId != 0) {
     self->closeOnServer(serverId);
-    return;
   }
-  shown->serverId = serverId;
 }
 
 void PageNotifications::onServerSignal(GDBusConnection*, const char*, const char*, const char*,

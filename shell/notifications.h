@@ -73,6 +73,9 @@ class PageNotifications {
     GObjectPtr<WebKitNotification> notification;
     std::string tag;
     std::uint32_t replacesId = 0;
+    // The one it replaces while the server has not numbered it yet: this one
+    // waits for that number.
+    GObjectPtr<WebKitNotification> replacesUnnumbered{};
     std::uint32_t serverId = 0;  // 0 until the server answers
     bool sent = false;
     // The page closed it; it stays until the main loop is idle, so that a

@@ -53,6 +53,14 @@ async function startNotificationServer(env) {
       assert.equal(calls.code, 0, calls.stderr);
       return [...calls.stdout.matchAll(/'CloseNotification', \[<(?:uint32|int32)? ?(\d+)>\]/g)].map((m) => Number(m[1]));
     },
+    // From now on the server takes a second over each Notify, as a busy one
+    // may; it numbers them as before.
+    async answerSlowly() {
+      const code = 'import time\ntime.sleep(1)\nif args[1]:\n    ret = args[1]\nelse:\n    ret = self.next_id\n    self.next_id += 1\n';
+      const added = await h.run('gdbus', ['call', ...server, '--method', 'org.freedesktop.DBus.Mock.AddMethod',
+        'org.freedesktop.Notifications', 'Notify', 'susssasa{sv}i', 'u', code], env);
+      assert.equal(added.code, 0, added.stderr);
+    },
     // The server closes a notification itself (2: the user dismissed it).
     async dismiss(id) {
       const sent = await h.run('gdbus', ['call', ...server, '--method', 'org.freedesktop.DBus.Mock.EmitSignal',
@@ -185,6 +193,17 @@ describe('desktop notifications', { skip: skip ?? false, timeout: 240000 }, () =
     assert.equal(second.title, 'Break over');
     const untagged = await show('untagged', 'Something else', '', 3);
     assert.equal(untagged.replaces, 0);
+    // The later of two with the same tag, shown before the server has
+    // answered the earlier, waits for the earlier one's number (3) and
+    // replaces it.
+    await notifications.answerSlowly();
+    await session.script(`new Notification('One', { tag: 'rapid' });
+      new Notification('Two', { tag: 'rapid' });`);
+    const rapid = await h.waitFor('the server to receive both', async () => {
+      const list = await notifications.notifications();
+      return list.length === 5 ? list.slice(3) : null;
+    });
+    assert.deepEqual(rapid.map((n) => [n.title, n.replaces]), [['One', 0], ['Two', 3]]);
 
     // The server closes the one in place (id 1): the page hears it once, and
     // the one it replaced was never closed on the server.
