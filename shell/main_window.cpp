@@ -201,8 +201,13 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
   self->m_delete = SignalConnection(self->m_window.get(), "delete-event", G_CALLBACK(&MainWindow::onDelete), self.get());
   self->m_keyPress =
       SignalConnection(self->m_window.get(), "key-press-event", G_CALLBACK(&MainWindow::onKeyPress), self.get());
+  // The icon is installed under the application id, as is the desktop entry.
   self->m_notifications = std::make_unique<PageNotifications>(
-      webContext, view, content.origin, [window = self.get()] { window->present(); });
+      webContext, view, content.origin,
+      NotificationSender{.appName = context.identity.productName,
+                         .iconName = context.identity.applicationId,
+                         .desktopEntry = context.identity.applicationId},
+      [window = self.get()] { window->present(); });
   self->m_link = std::make_unique<PageLink>(view, content.origin);
   self->listenForQuitAnswers();
   self->showCountdownOnDesktop(context.identity);

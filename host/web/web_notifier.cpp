@@ -19,8 +19,8 @@ EM_JS(int, quillby_notify, (const char* title, int titleLen, const char* body, i
     if (typeof Notification === 'undefined') return 0;
     var t = UTF8ToString(title, titleLen);
     // The app's own picture, so that the desktop shows whose news it is.
-    // Browsers show it; WebKitGTK's own desktop notifications do not pass it
-    // on to the notification server yet.
+    // Browsers show it; the desktop program sends the app's installed icon
+    // in its place, as WebKitGTK does not pass this one on.
     var icon = new URL('favicon.svg', document.baseURI).href;
     var options = {'body': UTF8ToString(body, bodyLen), 'tag': 'quillby-phase', 'icon': icon};
     var show = function() {

@@ -546,15 +546,15 @@ TEST(AppRecords, TheSettingsTravelWithTheRecords) {
     const char* name;
     std::optional<std::string> stored;
     std::optional<std::string> inFile;
-    std::string compare;       // the settings rows of the comparison
+    std::string compare;       // the settings rows of the comparison, changed ones marked
     std::string storedAfter;   // "<none>" for no entry
     std::string clockAfter;
   } cases[] = {
       {"neither side has settings", std::nullopt, std::nullopt, "", "<none>", "25:00"},
       {"the file's settings replace mine", mine, theirs,
-       "LENGTHS50/10/1515/5/15LONG BREAK AFTER43AUTO-STARTOFFOFFPAUSE WHEN LOCKEDOFFON", theirs, "15:00"},
+       "LENGTHS, changes50/10/1515/5/15LONG BREAK AFTER, changes43AUTO-STARTOFFOFFPAUSE WHEN LOCKED, changesOFFON", theirs, "15:00"},
       {"a file without settings brings the defaults", mine, std::nullopt,
-       "LENGTHS50/10/1525/5/15LONG BREAK AFTER44AUTO-STARTOFFOFFPAUSE WHEN LOCKEDOFFOFF", "", "25:00"},
+       "LENGTHS, changes50/10/1525/5/15LONG BREAK AFTER44AUTO-STARTOFFOFFPAUSE WHEN LOCKEDOFFOFF", "", "25:00"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -19,16 +19,37 @@ async function startNotificationServer(env) {
     (await h.run('gdbus', ['call', '--session', '--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus',
       '--method', 'org.freedesktop.DBus.NameHasOwner', 'org.freedesktop.Notifications'], env)).stdout.includes('true'));
   return {
-    // The Notify calls the server received: app name, id, summary and body.
+    // The Notify calls the server received: app name, the id it replaces,
+    // icon, summary, body, actions and hints.
     async notifications() {
       const calls = await h.run('gdbus', ['call', ...server, '--method', 'org.freedesktop.DBus.Mock.GetCalls'], env);
       assert.equal(calls.code, 0, calls.stderr);
       const found = [];
-      const notify = /'Notify', \[<'([^']*)'>, <uint32 \d+>, <'[^']*'>, <'([^']*)'>, <'([^']*)'>, <(@as )?\[([^\]]*)\]>, <(@a\{sv\} )?\{([^}]*)\}>/g;
+      const notify = /'Notify', \[<'([^']*)'>, <uint32 (\d+)>, <'([^']*)'>, <'([^']*)'>, <'([^']*)'>, <(@as )?\[([^\]]*)\]>, <(@a\{sv\} )?\{([^}]*)\}>/g;
       for (const m of calls.stdout.matchAll(notify)) {
-        found.push({ app: m[1], title: m[2], body: m[3], actions: m[5], hints: m[7] });
+        found.push({ app: m[1], replaces: Number(m[2]), icon: m[3], title: m[4], body: m[5], actions: m[7], hints: m[9] });
       }
       return found;
+    },
+    // The ids the server was asked to close.
+    async closed() {
+      const calls = await h.run('gdbus', ['call', ...server, '--method', 'org.freedesktop.DBus.Mock.GetCalls'], env);
+      assert.equal(calls.code, 0, calls.stderr);
+      return [...calls.stdout.matchAll(/'CloseNotification', \[<(?:uint32|int32)? ?(\d+)>\]/g)].map((m) => Number(m[1]));
+    },
+    // From now on the server takes a second over each Notify, as a busy one
+    // may; it numbers them as before.
+    async answerSlowly() {
+      const code = 'import time\ntime.sleep(1)\nif args[1]:\n    ret = args[1]\nelse:\n    ret = self.next_id\n    self.next_id += 1\n';
+      const added = await h.run('gdbus', ['call', ...server, '--method', 'org.freedesktop.DBus.Mock.AddMethod',
+        'org.freedesktop.Notifications', 'Notify', 'susssasa{sv}i', 'u', code], env);
+      assert.equal(added.code, 0, added.stderr);
+    },
+    // The server closes a notification itself (2: the user dismissed it).
+    async dismiss(id) {
+      const sent = await h.run('gdbus', ['call', ...server, '--method', 'org.freedesktop.DBus.Mock.EmitSignal',
+        'org.freedesktop.Notifications', 'NotificationClosed', 'uu', `[<uint32 ${id}>, <uint32 2>]`], env);
+      assert.equal(sent.code, 0, sent.stderr);
     },
     async click(id) {
       const sent = await h.run('gdbus', ['call', ...server, '--method', 'org.freedesktop.DBus.Mock.EmitSignal',
@@ -112,6 +133,9 @@ describe('desktop notifications', { skip: skip ?? false, timeout: 240000 }, () =
     });
     assert.equal(shown.length, 1);
     assert.equal(shown[0].app, 'Quillby');
+    // The icon as the package installs it in the icon theme.
+    assert.equal(shown[0].icon, 'app.quillby.Quillby');
+    assert.equal(shown[0].replaces, 0);
     assert.equal(shown[0].title, 'Focus complete');
     assert.equal(shown[0].body, 'Time for a 5-minute break.');
     assert.match(shown[0].actions, /'default'/);
@@ -124,6 +148,60 @@ describe('desktop notifications', { skip: skip ?? false, timeout: 240000 }, () =
     });
     assert.deepEqual(state, { normal: true, hidden: false, active: true });
     await h.waitFor('the page to hear the click', async () => (await session.script('return window.clicks;')) === 1);
+  });
+
+  test('a later notification with the same tag replaces the earlier, and a close on either side reaches the other', async () => {
+    const bus = await startBus();
+    cleanups.push(() => bus.stop());
+    const notifications = await startNotificationServer({ ...process.env, DBUS_SESSION_BUS_ADDRESS: bus.address });
+    cleanups.push(() => notifications.stop());
+    const { session } = await openApp(bus.address);
+
+    const show = async (name, title, tag, count) => {
+      await session.script(`const n = new Notification(arguments[1], arguments[2] ? { tag: arguments[2] } : {});
+        window.shown = window.shown ?? {};
+        window.closes = window.closes ?? {};
+        window.shown[arguments[0]] = n;
+        n.onclose = () => { window.closes[arguments[0]] = (window.closes[arguments[0]] ?? 0) + 1; };`, [name, title, tag]);
+      return h.waitFor(`the server to receive ${title}`, async () => {
+        const list = await notifications.notifications();
+        return list.length === count ? list[count - 1] : null;
+      });
+    };
+    // The server numbers new notifications 1, 2, ... and answers a
+    // replacing one with the id it replaced.
+    const first = await show('first', 'Focus complete', 'quillby-phase', 1);
+    assert.equal(first.replaces, 0);
+    const second = await show('second', 'Break over', 'quillby-phase', 2);
+    assert.equal(second.replaces, 1);
+    assert.equal(second.title, 'Break over');
+    const untagged = await show('untagged', 'Something else', '', 3);
+    assert.equal(untagged.replaces, 0);
+    // The later of two with the same tag, shown before the server has
+    // answered the earlier, waits for the earlier one's number (3) and
+    // replaces it.
+    await notifications.answerSlowly();
+    await session.script(`new Notification('One', { tag: 'rapid' });
+      new Notification('Two', { tag: 'rapid' });`);
+    const rapid = await h.waitFor('the server to receive both', async () => {
+      const list = await notifications.notifications();
+      return list.length === 5 ? list.slice(3) : null;
+    });
+    assert.deepEqual(rapid.map((n) => [n.title, n.replaces]), [['One', 0], ['Two', 3]]);
+
+    // The server closes the one in place (id 1): the page hears it once, and
+    // the one it replaced was never closed on the server.
+    await notifications.dismiss(1);
+    await h.waitFor('the page to hear the close', async () =>
+      (await session.script('return window.closes.second ?? 0;')) === 1);
+    assert.deepEqual(await notifications.closed(), []);
+
+    // The page closes its own (id 2): the server is asked to close it.
+    await session.script('window.shown.untagged.close();');
+    assert.deepEqual(await h.waitFor('the server to be asked to close it', async () => {
+      const closed = await notifications.closed();
+      return closed.length > 0 ? closed : null;
+    }), [2]);
   });
 
   for (const [name, withBus] of [['no session bus', false], ['a session bus without a notification server', true]]) {
