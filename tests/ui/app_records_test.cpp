@@ -146,7 +146,7 @@ TEST(AppRecords, ThePreviewMarksEveryFigureThatReplaceChanges) {
       {"health", {stats, with(care, R"("health":60)", R"("health":65)"), "snowy"}, {"HEALTH"}},
       {"treats", {stats, with(care, R"("treats":2)", R"("treats":5)"), "snowy"}, {"TREATS"}},
       {"the streak", {with(stats, R"("streak":1)", R"("streak":2)"), care, "snowy"}, {"STREAK"}},
-      {"the best streak", {with(stats, R"("best":2)", R"("best":7)"), care, "snowy"}, {"BEST"}},
+      {"the best streak", {with(stats, R"("best":2)", R"("best":3)"), care, "snowy"}, {"BEST"}},
       {"sessions that unlock a decoration",
        {with(stats, R"("totalSessions":3)", R"("totalSessions":5)"), care, "snowy"},
        {"SESSIONS", "DECOR"}},
