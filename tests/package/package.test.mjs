@@ -141,9 +141,10 @@ describe('Debian package', { skip: (await whyNot()) ?? false, timeout: 600000 },
       stderr += chunk;
     });
     try {
-      const found = await h.run('xdotool', ['search', '--sync', '--onlyvisible', '--name', '^Quillby$'], env);
-      assert.ok(found.stdout.trim(), `the window appeared: ${found.stderr}`);
-      const name = (await h.run('xprop', ['-id', found.stdout.trim().split('\n')[0], '_NET_WM_NAME', 'WM_CLASS'], env)).stdout;
+      // Polled, since a search that meets a window GTK has just destroyed
+      // fails with BadWindow instead of waiting on.
+      const found = await h.windowNamed(env, 'Quillby', { pid: app.pid });
+      const name = (await h.run('xprop', ['-id', found, '_NET_WM_NAME', 'WM_CLASS'], env)).stdout;
       assert.match(name, /_NET_WM_NAME\(UTF8_STRING\) = "Quillby"/);
       assert.match(name, /WM_CLASS\(STRING\) = "quillby", "Quillby"/);
     } finally {

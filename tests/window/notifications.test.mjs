@@ -151,7 +151,7 @@ describe('desktop notifications', { skip: skip ?? false, timeout: 240000 }, () =
   });
 
   test('a later notification with the same tag replaces the earlier, and a close on either side reaches the other', async () => {
-    const bus = await startBus();
+    const bus = await h.startBus();
     cleanups.push(() => bus.stop());
     const notifications = await startNotificationServer({ ...process.env, DBUS_SESSION_BUS_ADDRESS: bus.address });
     cleanups.push(() => notifications.stop());
