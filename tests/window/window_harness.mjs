@@ -323,7 +323,18 @@ export class Driver {
   }
 
   async stop() {
+    // A program that a failed test left open would keep its test file from
+    // ever ending.
+    const programs = this.browserPids();
     await stopProcess(this.child);
+    for (const pid of programs) {
+      if (!isRunning(pid)) continue;
+      try {
+        process.kill(pid, 'SIGKILL');
+      } catch {
+        // Gone in the meantime.
+      }
+    }
   }
 }
 
