@@ -155,15 +155,17 @@ describe('records the store engine cannot open', { skip: skip ?? false, timeout:
         session.script("localStorage.setItem('quillby-stats', arguments[0]);", [JSON.stringify(stats)]),
       );
       assert.ok(existsSync(join(dataFolder, storeFolder, storeFile)), 'the records are stored');
-      const before = snapshot(dataFolder);
-
       const cause = await c.cause(home);
+      // Taken with the cause in place: a lock holder's own connection may
+      // already have opened the store's journal.
+      const before = snapshot(dataFolder);
       h.requireProgram(h.shippedBinary);
       const app = spawn(h.shippedBinary, [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
       let stderr = '';
       app.stderr.on('data', (chunk) => {
         stderr += chunk;
       });
+      let after;
       try {
         const dialog = await h.windowNamed(env, 'Quillby cannot start', { pid: app.pid });
         assert.match(stderr, c.message);
@@ -173,11 +175,15 @@ describe('records the store engine cannot open', { skip: skip ?? false, timeout:
         await h.run('xdotool', ['windowactivate', '--sync', dialog], env);
         await h.run('xdotool', ['key', '--clearmodifiers', 'Return'], env);
         assert.deepEqual(await h.exitOf(app), { code: 101, signal: null });
+        // Taken while the cause is still there: a lock holder that lets go
+        // closes its connection, and SQLite then folds the journal into the
+        // store on its own.
+        after = snapshot(dataFolder);
       } finally {
         await h.stopProcess(app, 'SIGKILL');
         await cause.remove();
       }
-      assert.deepEqual(snapshot(dataFolder), before, 'every file is as it was');
+      assert.deepEqual(after, before, 'every file is as it was');
 
       const shown = await withDriver(env, async (session) => {
         await h.waitFor('the stored stats on screen', async () =>
