@@ -636,7 +636,23 @@ Element App::render() {
     case Tab::room: screen.children.push_back(roomTab()); break;
     case Tab::history: screen.children.push_back(historyTab()); break;
   }
-  Element bezel = Element("div").cls("crt-bezel").child(std::move(screen));
+  Element bezel = Element("div")
+                      .cls("crt-bezel")
+                      .child(Element("div")
+                                 .cls("bezel-shade")
+                                 .attr("aria-hidden", "true")
+                                 .child(Element("div").cls("bezel-top"))
+                                 .child(Element("div").cls("bezel-bottom"))
+                                 .child(Element("div").cls("bezel-left"))
+                                 .child(Element("div").cls("bezel-right")))
+                      .child(Element("div")
+                                 .cls("bezel-light")
+                                 .attr("aria-hidden", "true")
+                                 .child(Element("div").cls("light-top"))
+                                 .child(Element("div").cls("light-bottom"))
+                                 .child(Element("div").cls("light-left"))
+                                 .child(Element("div").cls("light-right")))
+                      .child(std::move(screen));
   if (m_pickerOpen) {
     bezel.children.push_back(catPicker({.selectedId = m_breedId,
                                         .onSelect = [this](std::string_view id) { chooseBreed(id); },

@@ -20,7 +20,11 @@ const formerRules = `.scanlines { mix-blend-mode: multiply; }
 .screen-shade { display: none; }
 .scanlines, .vignette { border-radius: 0; }
 .vignette { box-shadow: inset 0 0 60px 18px #000000a6; }
-.vignette::before { display: none; }`;
+.vignette::before { display: none; }
+.crt-bezel { box-shadow: 0 0 0 2px #0a0810, 0 20px 50px #0000008c, inset 0 2px 2px #ffffff14; }
+.bezel-shade, .bezel-light { display: none; }
+.timer-display { width: auto; margin: 6px 0 10px; text-align: center; }
+body { background: radial-gradient(ellipse farthest-corner at center, #2a2438 0%, #14101c 70%, #0a0810 100%); }`;
 
 // A change a user would see, to show that the comparison can tell.
 const visibleChange = '.scanlines { display: none; }';
@@ -97,6 +101,15 @@ const states = [
       await page.keyboard.press(' ');
       await page.clock.runFor(5000);
       await page.keyboard.press('r');
+    },
+  },
+  {
+    // The bezel is centred, so here it stands on half pixels.
+    name: 'a focus in a window of odd size',
+    setUp: async (page) => {
+      await page.setViewportSize({ width: 481, height: 803 });
+      await page.keyboard.press(' ');
+      await page.clock.runFor(5000);
     },
   },
   { name: 'the ROOM tab', setUp: (page) => page.locator('.tab-btn', { hasText: 'ROOM' }).click() },
