@@ -21,6 +21,7 @@ const formerRules = `.scanlines { mix-blend-mode: multiply; }
 .scanlines, .vignette { border-radius: 0; }
 .vignette { box-shadow: inset 0 0 60px 18px #000000a6; }
 .vignette::before { display: none; }
+.vignette > div { display: none; }
 .crt-bezel { box-shadow: 0 0 0 2px #0a0810, 0 20px 50px #0000008c, inset 0 2px 2px #ffffff14; }
 .bezel-shade, .bezel-light { display: none; }
 .timer-display { width: auto; margin: 6px 0 10px; text-align: center; }
