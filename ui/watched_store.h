@@ -31,7 +31,7 @@ class WatchedStore final : public KeyValueStore {
     return allStored();
   }
   // Forgets a refused text that must not be written after all.
-  void forgetUnstored(std::string_view key, std::string_view value) {
+  void forgetUnstored(std::string_view key, std::string_view value) override {
     auto it = m_unstored.find(std::string(key));
     if (it != m_unstored.end() && it->second == value) m_unstored.erase(it);
   }
