@@ -4,17 +4,11 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/page_messages.h"
 #include "core/records_journal.h"
 #include "core/timer_settings.h"
 
 namespace quillby {
-
-namespace {
-
-// The link message that hands the shell the day's backup of the records.
-constexpr std::string_view kBackupMessage = "records-backup";
-
-}  // namespace
 
 RecordsTransfer::RecordsTransfer(RecordsTransferHost host) : m_host(host) {}
 
@@ -64,14 +58,15 @@ void RecordsTransfer::takeSaveOutcome(std::string_view body) {
     const json::Value* field = message->find(name);
     return field && field->isString() ? field->asString() : std::string();
   };
-  const std::string outcome = text("outcome");
-  if (outcome == "saved") {
-    m_line = "Exported to " + text("path") + ".";
-  } else if (outcome == "failed") {
-    const std::string folder = text("folder");
+  namespace saved = page_messages::save_outcome;
+  const std::string outcome = text(saved::kOutcome);
+  if (outcome == saved::kSaved) {
+    m_line = "Exported to " + text(saved::kPath) + ".";
+  } else if (outcome == saved::kFailed) {
+    const std::string folder = text(saved::kFolder);
     m_line = folder.empty() ? "Not exported: the file could not be written."
                             : "Not exported: the file could not be written in " + folder + ".";
-  } else if (outcome == "cancelled") {
+  } else if (outcome == saved::kCancelled) {
     m_line.clear();
   } else {
     return;
@@ -155,10 +150,9 @@ void RecordsTransfer::sendBackupIfDue() {
   const Result<StoredEntries, std::string> entries = readEntries();
   // An entry that cannot be read now is backed up with the next change.
   if (!entries) return;
-  json::Value body = json::Value::object();
-  body.set("document", json::Value::string(writeRecordsDocument(*entries, m_host.wallClock.unixMs())));
+  const std::string body = page_messages::backup::write(writeRecordsDocument(*entries, m_host.wallClock.unixMs()));
   // Where no shell listens, the next change tries again.
-  if (m_host.shell.send(kBackupMessage, json::stringify(body))) m_backedUpOn = day;
+  if (m_host.shell.send(page_messages::backup::kName, body)) m_backedUpOn = day;
 }
 
 }  // namespace quillby

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/json.h"
+#include "core/page_messages.h"
 #include "core/records_journal.h"
 #include "sprites/breeds.h"
 #include "ui/cat_picker.h"
@@ -23,11 +24,10 @@ constexpr int kAnnoyedMs = 2400;
 constexpr int kStoreAgainMs = 5000;
 // The quit question: the shell asks, the page says it shows it, and says
 // "quit" when the window may close.
-constexpr const char* kQuitQuestionMessage = "confirm-quit";
-constexpr std::string_view kQuitQuestionShownMessage = "quit-question-shown";
-constexpr std::string_view kQuitMessage = "quit";
-// How a save ended: {"outcome":"saved"|"failed"|"cancelled","path","folder"}.
-constexpr const char* kSaveOutcomeMessage = "records-saved";
+constexpr const char* kQuitQuestionMessage = page_messages::quit_question::kName;
+constexpr const char* kQuitQuestionShownMessage = page_messages::quit_question_shown::kName;
+constexpr const char* kQuitMessage = page_messages::quit::kName;
+constexpr const char* kSaveOutcomeMessage = page_messages::save_outcome::kName;
 
 bool catalogBreed(std::string_view id) {
   for (const Breed& breed : breedCatalog()) {
@@ -95,7 +95,8 @@ App::App(Host& host, DomSink& dom)
 }
 
 App::~App() {
-  for (const char* type : {"start", "pause", "reset", "screen-lock", kQuitQuestionMessage, kSaveOutcomeMessage})
+  for (const char* type : {page_messages::start::kName, page_messages::pause::kName, page_messages::reset::kName,
+                           page_messages::screen_lock::kName, kQuitQuestionMessage, kSaveOutcomeMessage})
     m_shell.receive(type, {});
   m_timers.cancel(m_secondEvaluation);
   m_timers.cancel(m_annoyedClear);
@@ -137,10 +138,10 @@ TimerStatus App::timerStatus() const {
 }
 
 void App::listenToShell() {
-  m_shell.receive("start", [this](std::string_view) { onShellCommand(&App::startFromShell); });
-  m_shell.receive("pause", [this](std::string_view) { onShellCommand(&App::pauseFromShell); });
-  m_shell.receive("reset", [this](std::string_view) { onShellCommand(&App::resetFromShell); });
-  m_shell.receive("screen-lock", [this](std::string_view body) {
+  m_shell.receive(page_messages::start::kName, [this](std::string_view) { onShellCommand(&App::startFromShell); });
+  m_shell.receive(page_messages::pause::kName, [this](std::string_view) { onShellCommand(&App::pauseFromShell); });
+  m_shell.receive(page_messages::reset::kName, [this](std::string_view) { onShellCommand(&App::resetFromShell); });
+  m_shell.receive(page_messages::screen_lock::kName, [this](std::string_view body) {
     onScreenLock(body);
     flush();
   });
@@ -153,7 +154,7 @@ void App::listenToShell() {
 
 void App::onScreenLock(std::string_view body) {
   const auto message = json::parse(body);
-  const json::Value* locked = message && message->isObject() ? message->find("locked") : nullptr;
+  const json::Value* locked = message && message->isObject() ? message->find(page_messages::screen_lock::kLocked) : nullptr;
   if (!locked || !locked->isBoolean()) return;
   m_timer.setScreenLocked(locked->asBoolean());
 }
@@ -162,17 +163,20 @@ void App::askToQuit() {
   // A break or a ready timer has nothing to lose.
   if (m_timer.phase() != Phase::focus) {
     m_quitAsked = false;
+    // Where no shell listens, no window waits for the answer.
     (void)m_shell.send(kQuitMessage, "{}");
     return;
   }
   m_quitAsked = true;
   invalidate();
+  // Where no shell listens, nothing waits to hear it; the question shows.
   (void)m_shell.send(kQuitQuestionShownMessage, "{}");
 }
 
 void App::answerQuit(bool quit) {
   m_quitAsked = false;
   invalidate();
+  // Where no shell listens, no window waits for the answer.
   if (quit) (void)m_shell.send(kQuitMessage, "{}");
 }
 

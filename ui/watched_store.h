@@ -27,6 +27,7 @@ class WatchedStore final : public KeyValueStore {
   // Writes every refused entry again; true once all are stored.
   bool storeAgain() {
     const auto unstored = m_unstored;
+    // Each refusal stays in m_unstored, so the answer below counts them.
     for (const auto& [key, value] : unstored) (void)setItem(key, value);
     return allStored();
   }
