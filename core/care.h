@@ -46,54 +46,56 @@ struct SessionDay {
 // default meanwhile, and the stored value is written back in its place as it
 // was, until the field is given a value of its own: every assignment of a
 // value drops the kept one, so no operation can forget to.
-template <typename T, bool = std::is_class_v<T>>
-class CareField;
-
-// A number: reads as the number itself.
-template <typename T>
-class CareField<T, false> {
+// What every field knows beside its value.
+class CareFieldState {
  public:
-  CareField(std::string_view name, T value) : m_name(name), m_value(value) {}
-  CareField& operator=(T value) {
-    m_value = value;
-    m_kept.reset();
-    return *this;
-  }
-  operator T() const { return m_value; }
-
   std::string_view name() const { return m_name; }
   // Whether the stored value was read, or is kept in the field's place.
   bool read() const { return !m_kept; }
   const std::optional<json::Value>& kept() const { return m_kept; }
   void keep(json::Value stored) { m_kept = std::move(stored); }
 
+ protected:
+  explicit CareFieldState(std::string_view name) : m_name(name) {}
+  // The field has a value of its own now.
+  void owned() { m_kept.reset(); }
+
  private:
   std::string_view m_name;
-  T m_value;
   std::optional<json::Value> m_kept;
+};
+
+template <typename T, bool = std::is_class_v<T>>
+class CareField;
+
+// A number: reads as the number itself.
+template <typename T>
+class CareField<T, false> : public CareFieldState {
+ public:
+  CareField(std::string_view name, T value) : CareFieldState(name), m_value(value) {}
+  CareField& operator=(T value) {
+    m_value = value;
+    owned();
+    return *this;
+  }
+  operator T() const { return m_value; }
+
+ private:
+  T m_value;
 };
 
 // A text or a list: the field is its value, so that it reads as one. A
 // change made in place through the value's own members keeps what was kept;
 // an operation gives the field a value of its own by assigning it whole.
 template <typename T>
-class CareField<T, true> : public T {
+class CareField<T, true> : public T, public CareFieldState {
  public:
-  explicit CareField(std::string_view name, T value = T()) : T(std::move(value)), m_name(name) {}
+  explicit CareField(std::string_view name, T value = T()) : T(std::move(value)), CareFieldState(name) {}
   CareField& operator=(T value) {
     T::operator=(std::move(value));
-    m_kept.reset();
+    owned();
     return *this;
   }
-
-  std::string_view name() const { return m_name; }
-  bool read() const { return !m_kept; }
-  const std::optional<json::Value>& kept() const { return m_kept; }
-  void keep(json::Value stored) { m_kept = std::move(stored); }
-
- private:
-  std::string_view m_name;
-  std::optional<json::Value> m_kept;
 };
 
 // Stored values are taken as stored, without range checks; only the values an
