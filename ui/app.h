@@ -1,5 +1,7 @@
-// The top-level screen controller: owns the countdown, the care record and
-// the screen state, draws the whole screen and handles clicks and keys.
+// The top-level screen controller: wires the owners of the records (the
+// countdown, the care record, the settings, the breed, the records' export
+// and import) to the screen, keeps the screen's own state, draws the whole
+// screen and handles clicks and keys.
 #pragma once
 
 #include <memory>
@@ -102,7 +104,8 @@ class App {
   Notifier& m_notifier;
   EventTimers m_timers;
   // A REPLACE cut short by a kill is finished before any owner reads its
-  // entry.
+  // entry. Nothing on screen depends on the outcome: a journal kept is tried
+  // again at the next start.
   JournalOutcome m_journal;
   // Declared before the owners that write through it.
   WatchedStore m_watchedStore;
