@@ -8,14 +8,6 @@ namespace quillby {
 
 namespace {
 
-constexpr std::string_view kDailyGoal = "dailyGoal";
-constexpr std::string_view kSessionLog = "sessionLog";
-constexpr std::string_view kTreats = "treats";
-constexpr std::string_view kHappiness = "happiness";
-constexpr std::string_view kHealth = "health";
-constexpr std::string_view kLastEvaluatedDate = "lastEvaluatedDate";
-constexpr std::string_view kUnlockedDecorations = "unlockedDecorations";
-
 constexpr double kMaxScore = 100;
 // A day far beyond its goal still counts as no more than this percentage.
 constexpr double kMaxAchievement = 130;
@@ -93,13 +85,52 @@ std::vector<SessionDay> readSessionLog(const json::Value& log) {
   return days;
 }
 
-// Once an operation has given a field a value of its own, the stored value
-// that stood in for it is no longer written.
-void dropKept(CareRecord& record, std::string_view name) { record.keptMembers.erase(name); }
+// Each kind of field reads its stored value, or says it cannot.
+bool readInto(CareField<double>& field, const json::Value& stored) {
+  const std::optional<double> number = readNumber(stored);
+  if (number) field = *number;
+  return number.has_value();
+}
 
-bool isFieldName(std::string_view name) {
-  return name == kDailyGoal || name == kSessionLog || name == kTreats || name == kHappiness ||
-         name == kHealth || name == kLastEvaluatedDate || name == kUnlockedDecorations;
+bool readInto(CareField<std::vector<SessionDay>>& field, const json::Value& stored) {
+  if (!stored.isObject()) return false;
+  field = readSessionLog(stored);
+  return true;
+}
+
+bool readInto(CareField<DateKey>& field, const json::Value& stored) {
+  if (stored.isString()) {
+    field = stored.asString();
+    return true;
+  }
+  // A date's default, today, would claim days as judged that never were.
+  field.clear();
+  return false;
+}
+
+bool readInto(CareField<std::vector<std::string>>& field, const json::Value& stored) {
+  std::optional<std::vector<std::string>> texts = readTexts(stored);
+  if (texts) field = std::move(*texts);
+  return texts.has_value();
+}
+
+// Each kind of field as stored.
+json::Value storedForm(double number) { return json::Value::number(number); }
+
+json::Value storedForm(const std::vector<SessionDay>& days) {
+  json::Value log = json::Value::object();
+  for (const SessionDay& entry : days) {
+    log.set(entry.day, entry.keptValue ? *entry.keptValue : json::Value::number(entry.count));
+  }
+  return log;
+}
+
+json::Value storedForm(const DateKey& day) { return json::Value::string(day); }
+
+json::Value storedForm(const std::vector<std::string>& texts) {
+  json::Value list = json::Value::array();
+  for (const std::string& text : texts) list.push(json::Value::string(text));
+  return list;
 }
 
 // Judges one day in place.
@@ -114,13 +145,6 @@ void applyDay(CareRecord& record, std::string_view day) {
   achievement = limit(achievement, 0, kMaxAchievement);
   record.happiness = limit(record.happiness * kHappinessKept + achievement * kAchievementWeight, 0, kMaxScore);
   record.health = limit(record.health * kHealthKept + record.happiness * kHappinessWeight, 0, kMaxScore);
-  dropKept(record, kHappiness);
-  dropKept(record, kHealth);
-}
-
-void setField(json::Value& out, const CareRecord& record, std::string_view name, json::Value value) {
-  const json::Value* kept = record.keptMembers.find(name);
-  out.set(std::string(name), kept ? *kept : std::move(value));
 }
 
 }  // namespace
@@ -155,59 +179,33 @@ CareRecord parseCareRecord(std::string_view text, const DateKey& today) {
   for (std::size_t i = 0; i < stored->size(); ++i) {
     const std::string& name = stored->keyAt(i);
     const json::Value& value = stored->at(i);
-    bool understood = false;
-    if (name == kDailyGoal || name == kTreats || name == kHappiness || name == kHealth) {
-      if (auto number = readNumber(value)) {
-        understood = true;
-        if (name == kDailyGoal) record.dailyGoal = *number;
-        if (name == kTreats) record.treats = *number;
-        if (name == kHappiness) record.happiness = *number;
-        if (name == kHealth) record.health = *number;
-      }
-    } else if (name == kSessionLog) {
-      if (value.isObject()) {
-        understood = true;
-        record.sessionLog = readSessionLog(value);
-      }
-    } else if (name == kLastEvaluatedDate) {
-      if (value.isString()) {
-        understood = true;
-        record.lastEvaluatedDate = value.asString();
-      } else {
-        record.lastEvaluatedDate.clear();
-      }
-    } else if (name == kUnlockedDecorations) {
-      if (auto texts = readTexts(value)) {
-        understood = true;
-        record.unlockedDecorations = std::move(*texts);
-      }
-    }
-    if (!understood) record.keptMembers.set(name, value);
+    bool isField = false;
+    forEachCareField(record, [&](auto& field) {
+      if (field.name() != name) return;
+      isField = true;
+      if (!readInto(field, value)) field.keep(value);
+    });
+    if (!isField) record.keptMembers.set(name, value);
   }
   return record;
 }
 
 std::string serializeCareRecord(const CareRecord& record) {
-  json::Value log = json::Value::object();
-  for (const SessionDay& entry : record.sessionLog) {
-    log.set(entry.day, entry.keptValue ? *entry.keptValue : json::Value::number(entry.count));
-  }
-  json::Value decorations = json::Value::array();
-  for (const std::string& id : record.unlockedDecorations) decorations.push(json::Value::string(id));
-
   json::Value out = json::Value::object();
-  setField(out, record, kDailyGoal, json::Value::number(record.dailyGoal));
-  setField(out, record, kSessionLog, std::move(log));
-  setField(out, record, kTreats, json::Value::number(record.treats));
-  setField(out, record, kHappiness, json::Value::number(record.happiness));
-  setField(out, record, kHealth, json::Value::number(record.health));
-  setField(out, record, kLastEvaluatedDate, json::Value::string(record.lastEvaluatedDate));
-  setField(out, record, kUnlockedDecorations, std::move(decorations));
-  // The fields' own names are set already, so this adds only the others.
+  forEachCareField(record, [&out](const auto& field) {
+    out.set(std::string(field.name()), field.kept() ? *field.kept() : storedForm(field));
+  });
   for (std::size_t i = 0; i < record.keptMembers.size(); ++i) {
-    if (!isFieldName(record.keptMembers.keyAt(i))) out.set(record.keptMembers.keyAt(i), record.keptMembers.at(i));
+    out.set(record.keptMembers.keyAt(i), record.keptMembers.at(i));
   }
   return json::stringify(out);
+}
+
+bool careRecordRead(const CareRecord& record) {
+  bool read = true;
+  forEachCareField(record, [&read](const auto& field) { read = read && field.read(); });
+  for (const SessionDay& day : record.sessionLog) read = read && !day.keptValue;
+  return read;
 }
 
 double sessionsOn(const std::vector<SessionDay>& log, std::string_view day) {
@@ -230,7 +228,6 @@ Evaluation evaluateMissedDays(const CareRecord& record, const DateKey& today) {
   if (!parseDateKey(record.lastEvaluatedDate) || !parseDateKey(today)) return result;
   if (record.lastEvaluatedDate > today) {
     result.record.lastEvaluatedDate = today;
-    dropKept(result.record, kLastEvaluatedDate);
     result.changed = true;
     return result;
   }
@@ -245,18 +242,15 @@ Evaluation evaluateMissedDays(const CareRecord& record, const DateKey& today) {
   }
   if (result.daysEvaluated > 0) {
     result.record.lastEvaluatedDate = lastDone;
-    dropKept(result.record, kLastEvaluatedDate);
     result.changed = true;
   }
   return result;
 }
 
-CareModel::CareModel(KeyValueStore& store, LocalCalendar& calendar) : m_store(store), m_calendar(calendar) {
+CareModel::CareModel(KeyValueStore& store, LocalCalendar& calendar) : m_entry(store, kCareKey), m_calendar(calendar) {
   const DateKey today = todayKey();
-  ItemRead read = m_store.getItem(kCareKey);
-  m_readFailed = read.failed;
-  const bool hasText = read.value && !read.value->empty();
-  const CareRecord loaded = hasText ? parseCareRecord(*read.value, today) : defaultCareRecord(today);
+  const std::optional<std::string> text = m_entry.read();
+  const CareRecord loaded = text ? parseCareRecord(*text, today) : defaultCareRecord(today);
   m_record = evaluateMissedDays(loaded, today).record;
   // Written even when nothing changed, so that the first start creates the
   // entry and text that is not JSON is replaced.
@@ -273,7 +267,7 @@ void CareModel::evaluateAgain() {
 }
 
 void CareModel::replaceRecord(CareRecord record) {
-  m_readFailed = false;
+  m_entry.takeOver();
   const DateKey today = todayKey();
   Evaluation first = evaluateMissedDays(record, today);
   Evaluation second = evaluateMissedDays(first.record, today);
@@ -287,20 +281,18 @@ void CareModel::recordSessionCompletion(double endedMsAgo) {
   // midnight counts for the new day, and one that ended before midnight but
   // was only noticed after it still counts for the old day.
   const DateKey today = toDateKey(m_calendar.dateMsAgo(std::max(0.0, endedMsAgo)));
-  CareRecord next = m_record;
-  auto entry = std::find_if(next.sessionLog.begin(), next.sessionLog.end(),
-                            [&today](const SessionDay& d) { return d.day == today; });
-  if (entry != next.sessionLog.end()) {
+  std::vector<SessionDay> log = m_record.sessionLog;
+  auto entry = std::find_if(log.begin(), log.end(), [&today](const SessionDay& d) { return d.day == today; });
+  if (entry != log.end()) {
     entry->count = entry->count + 1;
     entry->keptValue.reset();
   } else {
-    next.sessionLog.push_back({.day = today, .count = 1, .keptValue = std::nullopt});
+    log.push_back({.day = today, .count = 1, .keptValue = std::nullopt});
   }
+  CareRecord next = m_record;
+  next.sessionLog = std::move(log);
   next.treats = m_record.treats + 1;
   next.happiness = limit(m_record.happiness + kSessionHappiness, 0, kMaxScore);
-  dropKept(next, kSessionLog);
-  dropKept(next, kTreats);
-  dropKept(next, kHappiness);
   commit(std::move(next));
 }
 
@@ -310,9 +302,6 @@ void CareModel::feed() {
   next.treats = m_record.treats - 1;
   next.happiness = limit(m_record.happiness + kTreatHappiness, 0, kMaxScore);
   next.health = limit(m_record.health + kFeedHealth, 0, kMaxScore);
-  dropKept(next, kTreats);
-  dropKept(next, kHappiness);
-  dropKept(next, kHealth);
   commit(std::move(next));
 }
 
@@ -321,8 +310,6 @@ void CareModel::play() {
   CareRecord next = m_record;
   next.treats = m_record.treats - 1;
   next.happiness = limit(m_record.happiness + kTreatHappiness, 0, kMaxScore);
-  dropKept(next, kTreats);
-  dropKept(next, kHappiness);
   commit(std::move(next));
 }
 
@@ -330,7 +317,6 @@ void CareModel::setDailyGoal(double n) {
   if (std::isnan(n)) return;
   CareRecord next = m_record;
   next.dailyGoal = limit(n, kMinDailyGoal, kMaxDailyGoal);
-  dropKept(next, kDailyGoal);
   commit(std::move(next));
 }
 
@@ -341,12 +327,10 @@ void CareModel::commit(CareRecord next) {
 }
 
 void CareModel::write() {
-  // A record that could not be read is never replaced: what runs in memory
-  // started from the defaults and would overwrite the user's history.
-  if (m_readFailed) return;
-  // A refused write is ignored: the record in memory goes on, and the next
-  // change writes the whole of it again.
-  (void)m_store.setItem(kCareKey, serializeCareRecord(m_record));
+  // Neither failure matters here: a record that could not be read is held
+  // back by the entry, and after a refused write the record in memory goes
+  // on and the next change writes the whole of it again.
+  (void)m_entry.write(serializeCareRecord(m_record));
 }
 
 }  // namespace quillby

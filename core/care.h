@@ -7,10 +7,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/date_key.h"
 #include "core/json.h"
+#include "core/persistent_entry.h"
 #include "host/key_value_store.h"
 #include "host/timers.h"
 
@@ -38,26 +41,97 @@ struct SessionDay {
   std::optional<json::Value> keptValue;
 };
 
+// One field of the care record: its stored member's name, its value, and
+// the stored value it could not read, if any. Such a field computes with its
+// default meanwhile, and the stored value is written back in its place as it
+// was, until the field is given a value of its own: every assignment of a
+// value drops the kept one, so no operation can forget to.
+// What every field knows beside its value.
+class CareFieldState {
+ public:
+  std::string_view name() const { return m_name; }
+  // Whether the stored value was read, or is kept in the field's place.
+  bool read() const { return !m_kept; }
+  const std::optional<json::Value>& kept() const { return m_kept; }
+  void keep(json::Value stored) { m_kept = std::move(stored); }
+
+ protected:
+  explicit CareFieldState(std::string_view name) : m_name(name) {}
+  // The field has a value of its own now.
+  void owned() { m_kept.reset(); }
+
+ private:
+  std::string_view m_name;
+  std::optional<json::Value> m_kept;
+};
+
+template <typename T, bool = std::is_class_v<T>>
+class CareField;
+
+// A number: reads as the number itself.
+template <typename T>
+class CareField<T, false> : public CareFieldState {
+ public:
+  CareField(std::string_view name, T value) : CareFieldState(name), m_value(value) {}
+  CareField& operator=(T value) {
+    m_value = value;
+    owned();
+    return *this;
+  }
+  operator T() const { return m_value; }
+
+ private:
+  T m_value;
+};
+
+// A text or a list: the field is its value, so that it reads as one. A
+// change made in place through the value's own members keeps what was kept;
+// an operation gives the field a value of its own by assigning it whole.
+template <typename T>
+class CareField<T, true> : public T, public CareFieldState {
+ public:
+  explicit CareField(std::string_view name, T value = T()) : T(std::move(value)), CareFieldState(name) {}
+  CareField& operator=(T value) {
+    T::operator=(std::move(value));
+    owned();
+    return *this;
+  }
+};
+
 // Stored values are taken as stored, without range checks; only the values an
 // operation computes are limited to their ranges.
 struct CareRecord {
-  double dailyGoal = kDefaultDailyGoal;
+  CareField<double> dailyGoal{"dailyGoal", kDefaultDailyGoal};
   // In the order the days were first logged.
-  std::vector<SessionDay> sessionLog;
-  double treats = 0;
-  double happiness = kDefaultHappiness;
-  double health = kDefaultHealth;
+  CareField<std::vector<SessionDay>> sessionLog{"sessionLog"};
+  CareField<double> treats{"treats", 0};
+  CareField<double> happiness{"happiness", kDefaultHappiness};
+  CareField<double> health{"health", kDefaultHealth};
   // The latest day already judged. A stored value that is not a DateKey is
   // kept as stored (here when it was text, empty otherwise) and stops all
   // evaluation.
-  DateKey lastEvaluatedDate;
-  std::vector<std::string> unlockedDecorations;
-  // Stored members carried untouched, in stored order: members of other
-  // names, and members of the names above whose stored value the field cannot
-  // hold. The latter are written back in place of their field, which holds
-  // its default meanwhile, until an operation gives the field a new value.
+  CareField<DateKey> lastEvaluatedDate{"lastEvaluatedDate"};
+  CareField<std::vector<std::string>> unlockedDecorations{"unlockedDecorations"};
+  // Stored members of other names, carried untouched in stored order.
   json::Value keptMembers = json::Value::object();
 };
+
+// Calls `visit` with every field of the record, in the order they are
+// stored: the one list of the record's fields.
+template <typename Record, typename Visit>
+void forEachCareField(Record& record, Visit visit) {
+  visit(record.dailyGoal);
+  visit(record.sessionLog);
+  visit(record.treats);
+  visit(record.happiness);
+  visit(record.health);
+  visit(record.lastEvaluatedDate);
+  visit(record.unlockedDecorations);
+}
+
+// Whether every field read its stored value, and every day of the log its
+// count.
+bool careRecordRead(const CareRecord& record);
 
 enum class Mood { sick, sad, happy, neutral };
 
@@ -147,12 +221,13 @@ class CareModel {
   void commit(CareRecord next);
   void write();
 
-  KeyValueStore& m_store;
+  // A record that could not be read is never replaced: what runs in memory
+  // started from the defaults and would overwrite the user's history.
+  PersistentEntry m_entry;
   LocalCalendar& m_calendar;
   std::function<void()> m_onChange;
   CareRecord m_record;
   bool m_evaluatedAgain = false;
-  bool m_readFailed = false;
 };
 
 }  // namespace quillby

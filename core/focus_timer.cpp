@@ -68,11 +68,9 @@ std::string serializeTimerStats(const TimerStats& stats, const json::Value& othe
 }
 
 FocusTimer::FocusTimer(KeyValueStore& store, Timers& timers, MonotonicClock& clock)
-    : m_store(store), m_timers(timers), m_clock(clock) {
-  ItemRead read = m_store.getItem(kStatsKey);
-  m_readFailed = read.failed;
-  if (read.value && !read.value->empty()) {
-    StoredStats stored = readStoredStats(*read.value);
+    : m_entry(store, kStatsKey), m_timers(timers), m_clock(clock) {
+  if (const std::optional<std::string> text = m_entry.read()) {
+    StoredStats stored = readStoredStats(*text);
     m_stats = stored.stats;
     m_otherMembers = std::move(stored.others);
   }
@@ -84,7 +82,7 @@ FocusTimer::~FocusTimer() { m_timers.cancel(m_tick); }
 void FocusTimer::replaceStored(StoredStats stored) {
   m_stats = stored.stats;
   m_otherMembers = std::move(stored.others);
-  m_readFailed = false;
+  m_entry.takeOver();
   notifyChange();
 }
 
@@ -234,12 +232,11 @@ void FocusTimer::completeBreak() {
 }
 
 void FocusTimer::writeStats() {
-  // Counters that started from zero because the store could not be read
-  // would replace the real ones, so they are never written.
-  if (m_readFailed) return;
-  // A refused write is ignored: the counters in memory go on and the next
-  // change writes them all again.
-  (void)m_store.setItem(kStatsKey, serializeTimerStats(m_stats, m_otherMembers));
+  // Neither failure matters here. Counters that started from zero because
+  // the store could not be read would replace the real ones, so the entry
+  // holds them back; a refused write leaves the counters in memory going on,
+  // and the next change writes them all again.
+  (void)m_entry.write(serializeTimerStats(m_stats, m_otherMembers));
 }
 
 void FocusTimer::notifyChange() {

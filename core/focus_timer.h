@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/json.h"
+#include "core/persistent_entry.h"
 #include "core/timer_settings.h"
 #include "host/key_value_store.h"
 #include "host/timers.h"
@@ -18,7 +19,6 @@ namespace quillby {
 inline constexpr int kFocusSeconds = 1500;
 inline constexpr int kShortBreakSeconds = 300;
 inline constexpr int kLongBreakSeconds = 900;
-inline constexpr int kLongBreakInterval = 4;
 inline constexpr int kTickMs = 1000;
 inline constexpr std::string_view kStatsKey = "quillby-stats";
 
@@ -126,7 +126,7 @@ class FocusTimer {
   void writeStats();
   void notifyChange();
 
-  KeyValueStore& m_store;
+  PersistentEntry m_entry;
   Timers& m_timers;
   MonotonicClock& m_clock;
   FocusTimerCallbacks m_callbacks;
@@ -143,7 +143,6 @@ class FocusTimer {
   bool m_waitedWhileLocked = false;
   TimerStats m_stats;
   json::Value m_otherMembers = json::Value::object();
-  bool m_readFailed = false;
   double m_focusEndedAtMs = 0;
 
   TimerId m_tick = kNoTimer;

@@ -23,8 +23,6 @@ constexpr std::string_view kEntriesMember = "entries";
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 constexpr std::array<std::string_view, 3> kStatsMembers = {"streak", "best", "totalSessions"};
-constexpr std::array<std::string_view, 7> kCareFields = {
-    "dailyGoal", "sessionLog", "treats", "happiness", "health", "lastEvaluatedDate", "unlockedDecorations"};
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF. A
 // lone surrogate from the string escapes arrives in its three-byte form and
@@ -144,14 +142,7 @@ bool careEntryReadable(std::string_view text) {
   const auto value = json::parse(text);
   if (!value || !value->isObject()) return false;
   // The date only fills in a default, which the check below never looks at.
-  const CareRecord record = parseCareRecord(text, "2000-01-01");
-  for (std::string_view field : kCareFields) {
-    if (record.keptMembers.find(field)) return false;
-  }
-  for (const SessionDay& day : record.sessionLog) {
-    if (day.keptValue) return false;
-  }
-  return true;
+  return careRecordRead(parseCareRecord(text, "2000-01-01"));
 }
 
 RecordsCheck checkRecordsDocument(std::string_view bytes) {

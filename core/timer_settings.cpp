@@ -46,10 +46,8 @@ bool settingsEntryReadable(std::string_view text) {
   return true;
 }
 
-SettingsModel::SettingsModel(KeyValueStore& store) : m_store(store) {
-  const ItemRead read = m_store.getItem(kSettingsKey);
-  m_readFailed = read.failed;
-  if (read.value && !read.value->empty()) m_stored = readStoredSettings(*read.value);
+SettingsModel::SettingsModel(KeyValueStore& store) : m_entry(store, kSettingsKey) {
+  if (const std::optional<std::string> text = m_entry.read()) m_stored = readStoredSettings(*text);
 }
 
 void SettingsModel::change(TimerSettings next) { apply(next, false); }
@@ -58,7 +56,7 @@ void SettingsModel::resetToDefaults() { apply(TimerSettings{}, true); }
 
 void SettingsModel::replaceStored(std::string_view text) {
   m_stored = text.empty() ? StoredSettings{} : readStoredSettings(text);
-  m_readFailed = false;
+  m_entry.takeOver();
   if (m_onChange) m_onChange();
 }
 
@@ -66,11 +64,11 @@ void SettingsModel::apply(TimerSettings next, bool every) {
   for (const NumberSetting& s : kNumberSettings) next.*s.field = std::clamp(next.*s.field, s.least, s.most);
   const TimerSettings before = m_stored.settings;
   if (next == before && !every) return;
-  if (m_readFailed) {
+  if (m_entry.unread()) {
     // What the store holds could not be read, so there is nothing of it to
     // keep: the user's settings replace it whole.
     m_stored.object = json::Value::object();
-    m_readFailed = false;
+    m_entry.takeOver();
     every = true;
   }
   json::Value& object = m_stored.object;
@@ -89,7 +87,7 @@ void SettingsModel::apply(TimerSettings next, bool every) {
   m_stored.settings = next;
   // A refused write is ignored: the settings hold in memory and the next
   // change writes them again.
-  (void)m_store.setItem(kSettingsKey, json::stringify(object));
+  (void)m_entry.write(json::stringify(object));
   if (m_onChange) m_onChange();
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/json.h"
+#include "core/persistent_entry.h"
 #include "host/key_value_store.h"
 
 namespace quillby {
@@ -95,11 +96,10 @@ class SettingsModel {
  private:
   void apply(TimerSettings next, bool every);
 
-  KeyValueStore& m_store;
+  // Where the entry could not be read, its members are unknown, so nothing
+  // of it is written back until the user changes a setting.
+  PersistentEntry m_entry;
   StoredSettings m_stored;
-  // The entry could not be read: its members are unknown, so nothing of it
-  // is written back until the user changes a setting.
-  bool m_readFailed = false;
   std::function<void()> m_onChange;
 };
 

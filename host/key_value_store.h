@@ -26,6 +26,12 @@ class KeyValueStore {
   virtual bool setItem(std::string_view key, std::string_view value) = 0;
   // Why the latest refused write was refused.
   virtual StoreRefusal lastRefusal() const { return StoreRefusal::unknown; }
+  // A store that keeps refused writes to try them again forgets this one,
+  // where it still holds this text: it must not be written after all.
+  virtual void forgetUnstored(std::string_view key, std::string_view value) {
+    (void)key;
+    (void)value;
+  }
 };
 
 }  // namespace quillby

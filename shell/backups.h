@@ -8,12 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "core/page_messages.h"
+
 namespace quillby {
 
 inline constexpr int kBackupsKept = 14;
 inline constexpr const char* kBackupsFolderName = "backups";
 // The page's link message that carries the records document.
-inline constexpr const char* kBackupMessage = "records-backup";
+inline constexpr const char* kBackupMessage = page_messages::backup::kName;
 // Larger than any records file the page accepts back.
 inline constexpr std::size_t kMaxBackupBytes = 10 * 1024 * 1024;
 

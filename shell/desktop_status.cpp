@@ -4,20 +4,16 @@
 #include <cmath>
 #include <utility>
 
+#include "core/countdown.h"
+#include "core/page_messages.h"
+
 namespace quillby {
 
 namespace {
 
-constexpr int kMostSeconds = 24 * 60 * 60;
-// Without the page's word, any break longer than the usual short one is the
-// long break.
-constexpr int kShortBreakSeconds = 300;
-constexpr double kSecondMs = 1000;
+namespace fields = page_messages::status;
 
-std::string twoDigits(int v) {
-  const std::string s = std::to_string(std::max(v, 0));
-  return s.size() < 2 ? "0" + s : s;
-}
+constexpr double kSecondMs = 1000;
 
 std::optional<CountdownPhase> phaseFromWord(const std::string& word) {
   if (word == "ready") return CountdownPhase::ready;
@@ -27,7 +23,7 @@ std::optional<CountdownPhase> phaseFromWord(const std::string& word) {
 }
 
 std::optional<int> wholeSeconds(std::optional<double> v, int least) {
-  if (!v || !(*v >= least && *v <= kMostSeconds) || *v != static_cast<int>(*v)) return std::nullopt;
+  if (!v || !fields::secondsInRange(*v, least)) return std::nullopt;
   return static_cast<int>(*v);
 }
 
@@ -41,30 +37,29 @@ void changeIfNew(std::optional<T>& shown, T next, void (StatusSurface::*set)(con
 }  // namespace
 
 std::optional<CountdownStatus> readCountdownStatus(const PageMessage& message) {
-  const std::optional<std::string> word = message.string("phase");
+  const std::optional<std::string> word = message.string(fields::kPhase);
   const std::optional<CountdownPhase> phase = word ? phaseFromWord(*word) : std::nullopt;
-  const std::optional<int> left = wholeSeconds(message.number("secondsLeft"), 0);
-  const std::optional<int> length = wholeSeconds(message.number("phaseSeconds"), 1);
-  const std::optional<bool> running = message.boolean("running");
+  const std::optional<int> left = wholeSeconds(message.number(fields::kSecondsLeft), 0);
+  const std::optional<int> length = wholeSeconds(message.number(fields::kPhaseSeconds), 1);
+  const std::optional<bool> running = message.boolean(fields::kRunning);
   if (!phase || !left || !length || !running) return std::nullopt;
   return CountdownStatus{.phase = *phase,
                          .secondsLeft = *left,
                          .running = *running,
                          .phaseSeconds = *length,
-                         .longBreak = message.boolean("longBreak")};
+                         .longBreak = message.boolean(fields::kLongBreak)};
 }
 
 std::optional<CountdownReading> readCountdownReading(const PageMessage& message) {
   const std::optional<CountdownStatus> status = readCountdownStatus(message);
-  const std::optional<double> readingMs = message.number("readingMs");
+  const std::optional<double> readingMs = message.number(fields::kReadingMs);
   if (!status || !readingMs || !std::isfinite(*readingMs) || *readingMs < 0) return std::nullopt;
   return CountdownReading{.status = *status, .readingMs = *readingMs};
 }
 
 CountdownStatus countedStatus(const CountdownStatus& status, double elapsedMs) {
-  if (!status.running || status.secondsLeft <= 1 || elapsedMs < 0) return status;
   CountdownStatus counted = status;
-  counted.secondsLeft = static_cast<int>(std::max(1.0, status.secondsLeft - std::floor(elapsedMs / kSecondMs)));
+  counted.secondsLeft = countedSecondsLeft(status.secondsLeft, status.running, elapsedMs);
   return counted;
 }
 
@@ -73,9 +68,7 @@ IconFace iconFace(const CountdownStatus& status) {
   return {.cat = false, .phase = status.phase, .minutes = status.secondsLeft / 60};
 }
 
-std::string clockText(int secondsLeft) {
-  return twoDigits(secondsLeft / 60) + ":" + twoDigits(secondsLeft % 60);
-}
+std::string clockText(int secondsLeft) { return twoDigitClock(secondsLeft); }
 
 std::string tooltipText(const CountdownStatus& status) {
   const std::string time = clockText(status.secondsLeft);
@@ -84,7 +77,11 @@ std::string tooltipText(const CountdownStatus& status) {
     case CountdownPhase::ready: return "Ready · " + time;
     case CountdownPhase::focus: phase = "Focus"; break;
     case CountdownPhase::breakTime:
-      phase = status.longBreak.value_or(status.phaseSeconds > kShortBreakSeconds) ? "Long break" : "Break";
+      // Without the page's word, any break longer than the usual short one
+      // is the long break.
+      phase = status.longBreak.value_or(status.phaseSeconds > defaultPhaseSeconds(Phase::breakTime, false))
+                  ? "Long break"
+                  : "Break";
       break;
   }
   return phase + " · " + time + (status.running ? " left" : " left, paused");

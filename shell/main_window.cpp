@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <string_view>
 
+#include "core/page_messages.h"
 #include "shell/app_scheme.h"
 #include "shell/gpu_compositing.h"
 
@@ -14,9 +15,9 @@ namespace {
 constexpr const char* kHiddenPageThrottling = "HiddenPageDOMTimerThrottling";
 // The quit question on the link: the shell asks the page to show it, the
 // page says that it does, and says "quit" when the user chose to.
-constexpr const char* kQuitQuestionMessage = "confirm-quit";
-constexpr const char* kQuitQuestionShownMessage = "quit-question-shown";
-constexpr const char* kQuitMessage = "quit";
+constexpr const char* kQuitQuestionMessage = page_messages::quit_question::kName;
+constexpr const char* kQuitQuestionShownMessage = page_messages::quit_question_shown::kName;
+constexpr const char* kQuitMessage = page_messages::quit::kName;
 
 // A minimised window would otherwise run the page's one-second timer every
 // two seconds, and the countdown counts timer callbacks.
@@ -213,7 +214,7 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
   self->showCountdownOnDesktop(context.identity);
   // The page decides what a locked screen does to its countdown.
   self->m_screenLock = std::make_unique<ScreenLockWatcher>([link = self->m_link.get()](bool locked) {
-    link->send("screen-lock", locked ? R"({"locked":true})" : R"({"locked":false})");
+    link->send(page_messages::screen_lock::kName, page_messages::screen_lock::write(locked));
   });
   self->m_files = std::make_unique<PageFiles>(
       webContext, view, window, content.origin, fileOverrides(automation),
@@ -221,7 +222,7 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
   g_autofree char* backupsFolder = g_build_filename(dataFolder, kBackupsFolderName, nullptr);
   self->m_backups = std::make_unique<DailyBackups>(BackupFolder(backupsFolder));
   self->m_link->on(kBackupMessage, [backups = self->m_backups.get()](const PageMessage& message) {
-    if (const std::optional<std::string> document = message.string("document")) {
+    if (const std::optional<std::string> document = message.string(page_messages::backup::kDocument)) {
       backups->offer(localDateKey(), *document);
     }
   });
@@ -273,14 +274,14 @@ void MainWindow::showCountdownOnDesktop(const PackageIdentity& identity) {
   };
   m_statusNotifier = std::make_unique<StatusNotifier>(
       identity.applicationId, identity.productName,
-      StatusCommands{.start = command("start"),
-                     .pause = command("pause"),
-                     .reset = command("reset"),
+      StatusCommands{.start = command(page_messages::start::kName),
+                     .pause = command(page_messages::pause::kName),
+                     .reset = command(page_messages::reset::kName),
                      .show = [this] { present(); },
                      .quit = [this] { close(); }});
   m_desktopStatus = std::make_unique<DesktopStatus>(*m_statusNotifier);
   m_countdownCounter = std::make_unique<CountdownCounter>(*m_desktopStatus, m_secondTicker);
-  m_link->on("status", [this](const PageMessage& message) {
+  m_link->on(page_messages::status::kName, [this](const PageMessage& message) {
     if (const std::optional<CountdownReading> reading = readCountdownReading(message)) {
       m_countdownCounter->take(*reading);
       m_closeGuard.pageHeard();

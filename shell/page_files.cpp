@@ -80,12 +80,14 @@ std::string displayName(const std::string& path) {
 }  // namespace
 
 std::string saveOutcomeBody(const SaveOutcome& outcome) {
-  const char* kind = outcome.kind == SaveOutcome::Kind::saved    ? "saved"
-                     : outcome.kind == SaveOutcome::Kind::failed ? "failed"
-                                                                 : "cancelled";
+  namespace saved = page_messages::save_outcome;
+  const char* kind = outcome.kind == SaveOutcome::Kind::saved    ? saved::kSaved
+                     : outcome.kind == SaveOutcome::Kind::failed ? saved::kFailed
+                                                                 : saved::kCancelled;
   g_autofree char* folder = outcome.path.empty() ? nullptr : g_path_get_dirname(outcome.path.c_str());
-  return std::string("{\"outcome\":\"") + kind + "\",\"path\":" + jsonString(displayName(outcome.path)) +
-         ",\"folder\":" + jsonString(folder ? displayName(folder) : std::string()) + "}";
+  return std::string("{") + jsonString(saved::kOutcome) + ":" + jsonString(kind) + "," + jsonString(saved::kPath) +
+         ":" + jsonString(displayName(outcome.path)) + "," + jsonString(saved::kFolder) + ":" +
+         jsonString(folder ? displayName(folder) : std::string()) + "}";
 }
 
 bool isPageDownload(std::string_view uri, std::string_view origin) {

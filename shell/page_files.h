@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/page_messages.h"
 #include "shell/glib_ptr.h"
 
 namespace quillby {
@@ -45,7 +46,7 @@ struct SaveOutcome {
 
 // The link message that tells the page, and its JSON body:
 // {"outcome":"saved"|"failed"|"cancelled","path":"…","folder":"…"}.
-inline constexpr const char* kSaveOutcomeMessage = "records-saved";
+inline constexpr const char* kSaveOutcomeMessage = page_messages::save_outcome::kName;
 std::string saveOutcomeBody(const SaveOutcome& outcome);
 
 class PageFiles {

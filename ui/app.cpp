@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/json.h"
+#include "core/page_messages.h"
 #include "core/records_journal.h"
 #include "sprites/breeds.h"
 #include "ui/cat_picker.h"
@@ -21,16 +22,12 @@ namespace {
 constexpr int kAnnoyedMs = 2400;
 // How often refused writes are tried again while the store refuses them.
 constexpr int kStoreAgainMs = 5000;
-constexpr std::string_view kBreedKey = "quillby-breed";
-// The link message that hands the shell the day's backup of the records.
-constexpr std::string_view kBackupMessage = "records-backup";
 // The quit question: the shell asks, the page says it shows it, and says
 // "quit" when the window may close.
-constexpr const char* kQuitQuestionMessage = "confirm-quit";
-constexpr std::string_view kQuitQuestionShownMessage = "quit-question-shown";
-constexpr std::string_view kQuitMessage = "quit";
-// How a save ended: {"outcome":"saved"|"failed"|"cancelled","path","folder"}.
-constexpr const char* kSaveOutcomeMessage = "records-saved";
+constexpr const char* kQuitQuestionMessage = page_messages::quit_question::kName;
+constexpr const char* kQuitQuestionShownMessage = page_messages::quit_question_shown::kName;
+constexpr const char* kQuitMessage = page_messages::quit::kName;
+constexpr const char* kSaveOutcomeMessage = page_messages::save_outcome::kName;
 
 bool catalogBreed(std::string_view id) {
   for (const Breed& breed : breedCatalog()) {
@@ -51,17 +48,16 @@ App::App(Host& host, DomSink& dom)
       m_settings(m_watchedStore),
       m_timer(m_watchedStore, m_timers, host.clock),
       m_care(m_watchedStore, host.calendar),
+      m_breed(m_watchedStore),
+      m_records({.store = m_watchedStore,
+                 .files = host.files,
+                 .wallClock = host.wallClock,
+                 .calendar = host.calendar,
+                 .shell = host.shell,
+                 .knownBreed = &catalogBreed}),
       m_stageHost{m_timers, host.clock, host.random, host.motion},
       m_shell(host.shell),
-      m_status(host.shell, host.timers, host.clock),
-      m_store(m_watchedStore),
-      m_files(host.files),
-      m_wallClock(host.wallClock),
-      m_calendar(host.calendar) {
-  // The breed is stored as its bare id, not as JSON.
-  const ItemRead breed = m_store.getItem(kBreedKey);
-  m_breedUnread = breed.failed;
-  m_breedId = breed.value && !breed.value->empty() ? *breed.value : std::string(kDefaultBreedId);
+      m_status(host.shell, host.timers, host.clock) {
   m_timer.setCallbacks({
       .onFocusComplete = [this](int, bool isLongBreak) { onFocusComplete(isLongBreak); },
       .onBreakComplete = [this] { onBreakComplete(); },
@@ -74,19 +70,20 @@ App::App(Host& host, DomSink& dom)
     invalidate();
   });
   m_care.setOnChange([this] { invalidate(); });
+  m_breed.setOnChange([this] { invalidate(); });
+  m_records.setOnChange([this] { invalidate(); });
   m_renderer.setAfterEvent([this] { flush(); });
   listenToShell();
   flush();
-  writeBreed();
   // A start that judged missed days, or made the entries of a new profile,
   // has changed them already.
   // The backup waits for the end of the event, so that it holds all of the
   // event's changes: a completed focus writes the counters before the log.
-  m_watchedStore.setOnChange([this] { m_backupDue = true; });
+  m_watchedStore.setOnChange([this] { m_records.noteChange(); });
   m_watchedStore.setOnRefusal([this] { onStoreRefused(); });
   if (!m_watchedStore.allStored()) onStoreRefused();
-  m_backupDue = m_watchedStore.changes() > 0;
-  sendBackupIfDue();
+  if (m_watchedStore.changes() > 0) m_records.noteChange();
+  m_records.sendBackupIfDue();
   // The days left over after a long absence are judged once the screen is
   // up, so a slow first evaluation never holds back the first paint.
   m_secondEvaluation = m_timers.startOneShot(
@@ -98,7 +95,8 @@ App::App(Host& host, DomSink& dom)
 }
 
 App::~App() {
-  for (const char* type : {"start", "pause", "reset", "screen-lock", kQuitQuestionMessage, kSaveOutcomeMessage})
+  for (const char* type : {page_messages::start::kName, page_messages::pause::kName, page_messages::reset::kName,
+                           page_messages::screen_lock::kName, kQuitQuestionMessage, kSaveOutcomeMessage})
     m_shell.receive(type, {});
   m_timers.cancel(m_secondEvaluation);
   m_timers.cancel(m_annoyedClear);
@@ -119,7 +117,7 @@ void App::onStoreRefused() {
 }
 
 void App::flush() {
-  sendBackupIfDue();
+  m_records.sendBackupIfDue();
   if (m_dirty) {
     m_dirty = false;
     syncStages();
@@ -140,64 +138,45 @@ TimerStatus App::timerStatus() const {
 }
 
 void App::listenToShell() {
-  m_shell.receive("start", [this](std::string_view) { onShellCommand(&App::startFromShell); });
-  m_shell.receive("pause", [this](std::string_view) { onShellCommand(&App::pauseFromShell); });
-  m_shell.receive("reset", [this](std::string_view) { onShellCommand(&App::resetFromShell); });
-  m_shell.receive("screen-lock", [this](std::string_view body) {
+  m_shell.receive(page_messages::start::kName, [this](std::string_view) { onShellCommand(&App::startFromShell); });
+  m_shell.receive(page_messages::pause::kName, [this](std::string_view) { onShellCommand(&App::pauseFromShell); });
+  m_shell.receive(page_messages::reset::kName, [this](std::string_view) { onShellCommand(&App::resetFromShell); });
+  m_shell.receive(page_messages::screen_lock::kName, [this](std::string_view body) {
     onScreenLock(body);
     flush();
   });
   m_shell.receive(kQuitQuestionMessage, [this](std::string_view) { onShellCommand(&App::askToQuit); });
   m_shell.receive(kSaveOutcomeMessage, [this](std::string_view body) {
-    onSaveOutcome(body);
+    m_records.takeSaveOutcome(body);
     flush();
   });
 }
 
 void App::onScreenLock(std::string_view body) {
   const auto message = json::parse(body);
-  const json::Value* locked = message && message->isObject() ? message->find("locked") : nullptr;
+  const json::Value* locked = message && message->isObject() ? message->find(page_messages::screen_lock::kLocked) : nullptr;
   if (!locked || !locked->isBoolean()) return;
   m_timer.setScreenLocked(locked->asBoolean());
-}
-
-void App::onSaveOutcome(std::string_view body) {
-  const std::optional<json::Value> message = json::parse(body);
-  if (!message || !message->isObject()) return;
-  auto text = [&message](std::string_view name) {
-    const json::Value* field = message->find(name);
-    return field && field->isString() ? field->asString() : std::string();
-  };
-  const std::string outcome = text("outcome");
-  if (outcome == "saved") {
-    m_recordsLine = "Exported to " + text("path") + ".";
-  } else if (outcome == "failed") {
-    const std::string folder = text("folder");
-    m_recordsLine = folder.empty() ? "Not exported: the file could not be written."
-                                   : "Not exported: the file could not be written in " + folder + ".";
-  } else if (outcome == "cancelled") {
-    m_recordsLine.clear();
-  } else {
-    return;
-  }
-  invalidate();
 }
 
 void App::askToQuit() {
   // A break or a ready timer has nothing to lose.
   if (m_timer.phase() != Phase::focus) {
     m_quitAsked = false;
+    // Where no shell listens, no window waits for the answer.
     (void)m_shell.send(kQuitMessage, "{}");
     return;
   }
   m_quitAsked = true;
   invalidate();
+  // Where no shell listens, nothing waits to hear it; the question shows.
   (void)m_shell.send(kQuitQuestionShownMessage, "{}");
 }
 
 void App::answerQuit(bool quit) {
   m_quitAsked = false;
   invalidate();
+  // Where no shell listens, no window waits for the answer.
   if (quit) (void)m_shell.send(kQuitMessage, "{}");
 }
 
@@ -247,22 +226,6 @@ void App::onAbandon() {
   invalidate();
 }
 
-void App::writeBreed() {
-  // A stored breed that could not be read is never overwritten with the
-  // default; a refused write is ignored and the choice holds in memory.
-  if (m_breedUnread) return;
-  (void)m_store.setItem(kBreedKey, m_breedId);
-}
-
-void App::chooseBreed(std::string_view id) {
-  m_pickerOpen = false;
-  invalidate();
-  if (id == m_breedId) return;
-  m_breedId = std::string(id);
-  m_breedUnread = false;
-  writeBreed();
-}
-
 std::string App::catState() const {
   if (m_annoyed) return "annoyed";
   if (m_timer.phase() == Phase::focus && m_timer.isRunning()) return "hunt";
@@ -276,7 +239,7 @@ void App::syncStages() {
     else if (stage) stage->update(std::move(props));
     else stage = std::make_unique<CatStage>(m_stageHost, std::move(props));
   };
-  const std::string& breedId = m_breedId;
+  const std::string& breedId = m_breed.id();
   const std::string mood(moodWord(m_care.mood()));
   const int clock = m_timer.secondsLeft();
   sync(m_timerStage, m_tab == Tab::timer,
@@ -342,10 +305,7 @@ void App::onKey(std::string_view key) {
   } else if (key == "p" && m_tab == Tab::room) {
     careAction(&CareModel::play);
   } else if (key == "escape") {
-    if (m_pickerOpen) {
-      m_pickerOpen = false;
-      invalidate();
-    }
+    if (m_breed.pickerOpen()) m_breed.closePicker();
   }
   flush();
 }
@@ -367,10 +327,7 @@ std::vector<Element> App::timerTab() {
                       .text(std::string(phaseLabel(phase, m_longBreak))));
   if (m_timerStage) items.push_back(m_timerStage->mount().withKey("cat-stage"));
   items.push_back(
-      Element("button").withKey("change-cat").cls("change-cat-btn").text(changeCatLabel(m_breedId)).onClick([this] {
-        m_pickerOpen = true;
-        invalidate();
-      }));
+      Element("button").withKey("change-cat").cls("change-cat-btn").text(changeCatLabel(m_breed.id())).onClick([this] { m_breed.openPicker(); }));
   items.push_back(
       Element("div").withKey("timer-display").cls("timer-display").text(formatClock(m_timer.secondsLeft())));
   if (m_timer.waitedWhileLocked()) {
@@ -441,141 +398,38 @@ Element App::historyTab() {
                       .today = m_care.todayKey()});
   std::optional<RecordsSummary> current;
   std::optional<RecordsSummary> incoming;
-  if (m_importing) {
-    current = summarizeRecords(m_timer.stats(), care, m_breedId, m_settings.settings());
-    incoming = summarizeEntries(*m_importing, m_care.todayKey());
+  if (m_records.importing()) {
+    current = summarizeRecords(m_timer.stats(), care, m_breed.id(), m_settings.settings());
+    incoming = m_records.incomingSummary();
   }
   view.children.push_back(recordsPanel({.importAllowed = importAllowed(),
                                         .current = std::move(current),
                                         .incoming = std::move(incoming),
-                                        .line = m_recordsLine,
-                                        .onExport = [this] { exportRecords(); },
+                                        .line = m_records.line(),
+                                        .onExport = [this] { m_records.exportRecords(); },
                                         .onImport = [this] { importRecords(); },
                                         .onReplace = [this] { replaceRecords(); },
-                                        .onCancel = [this] { cancelImport(); }}));
+                                        .onCancel = [this] { m_records.cancel(); }}));
   return view;
 }
 
 bool App::importAllowed() const { return m_timer.phase() == Phase::ready; }
 
-std::optional<StoredEntries> App::readEntries() {
-  StoredEntries entries;
-  for (auto [key, text] : {std::pair{kStatsKey, &entries.stats}, std::pair{kCareKey, &entries.care},
-                           std::pair{kBreedKey, &entries.breed}}) {
-    ItemRead read = m_store.getItem(key);
-    if (read.failed) return std::nullopt;
-    // No entry is written as the empty text, which reads the same.
-    *text = read.value.value_or(std::string());
-  }
-  // The settings go with the records only once the user has set them.
-  const ItemRead settings = m_store.getItem(kSettingsKey);
-  if (settings.failed) return std::nullopt;
-  if (settings.value && !settings.value->empty()) entries.settings = settings.value;
-  return entries;
-}
-
-void App::exportRecords() {
-  const std::optional<StoredEntries> entries = readEntries();
-  if (!entries) {
-    m_recordsLine = "Not exported: the stored records could not be read.";
-  } else if (!m_files.save(recordsFileName(m_care.todayKey()),
-                           writeRecordsDocument(*entries, m_wallClock.unixMs()))) {
-    m_recordsLine = "Not exported: the file could not be saved.";
-  } else {
-    m_recordsLine.clear();
-  }
-  invalidate();
-}
-
 void App::importRecords() {
   if (!importAllowed()) return;
-  m_files.choose(kMaxRecordsBytes, [this](ChosenFile file) {
-    onFileChosen(std::move(file));
-    flush();
-  });
-}
-
-void App::onFileChosen(ChosenFile file) {
-  m_importing.reset();
-  invalidate();
-  if (file.status == ChosenFile::Status::tooLarge) {
-    m_recordsLine = recordsProblemMessage(RecordsProblem::tooLarge, {});
-    return;
-  }
-  if (file.status == ChosenFile::Status::unreadable) {
-    m_recordsLine = recordsProblemMessage(RecordsProblem::unreadableFile, {});
-    return;
-  }
-  RecordsCheck check = checkRecordsDocument(file.bytes);
-  if (check.entries) check = checkEntryValues(std::move(*check.entries), m_care.todayKey(), &catalogBreed);
-  if (!check.entries) {
-    m_recordsLine = recordsProblemMessage(check.problem, check.detail);
-    return;
-  }
-  const std::optional<StoredEntries> before = readEntries();
-  if (!replaceFits(entryList(*check.entries), before ? entryList(*before) : std::vector<StoredEntry>{})) {
-    m_recordsLine = "Not imported: the file's records would fill the space Quillby may store in.";
-    return;
-  }
-  m_importing = std::move(check.entries);
-  m_recordsLine.clear();
-}
-
-void App::cancelImport() {
-  m_importing.reset();
-  m_recordsLine.clear();
-  invalidate();
+  m_records.chooseFile([this] { flush(); });
 }
 
 void App::replaceRecords() {
-  if (!m_importing || !importAllowed()) return;
-  invalidate();
-  const StoredEntries incoming = *m_importing;
-  std::vector<StoredEntry> entries = entryList(incoming);
-  // A file without settings stands for the defaults, so a settings entry of
-  // the user's own gives way to none.
-  if (!incoming.settings) {
-    const ItemRead stored = m_store.getItem(kSettingsKey);
-    if (stored.failed || (stored.value && !stored.value->empty())) entries.push_back({std::string(kSettingsKey), ""});
-  }
-  const ReplaceOutcome outcome = replaceEntries(m_store, entries);
-  if (outcome == ReplaceOutcome::notStored) {
-    // A refused import is not written later: only what it put back is.
-    m_watchedStore.forgetUnstored(kReplacingKey, replaceJournalText(entries));
-    for (const StoredEntry& e : entries) m_watchedStore.forgetUnstored(e.key, e.text);
-  }
-  if (outcome == ReplaceOutcome::unreadable) {
-    m_recordsLine = "Not imported: the stored records could not be read; nothing was changed.";
-    return;
-  }
-  m_importing.reset();
-  switch (outcome) {
-    case ReplaceOutcome::replaced:
-    case ReplaceOutcome::unreadable: break;
-    case ReplaceOutcome::notStored:
-      m_recordsLine = "Not imported: the records could not be stored; nothing was changed.";
-      return;
-  }
+  if (!importAllowed()) return;
+  const Result<StoredEntries, ReplaceProblem> stored = m_records.replace();
+  // A refusal is on the records row already; the owners keep what they hold.
+  if (!stored) return;
   const DateKey today = m_care.todayKey();
-  m_timer.replaceStored(readStoredStats(incoming.stats));
-  m_care.replaceRecord(incoming.care.empty() ? defaultCareRecord(today) : parseCareRecord(incoming.care, today));
-  m_breedId = incoming.breed.empty() ? std::string(kDefaultBreedId) : incoming.breed;
-  m_breedUnread = false;
-  m_settings.replaceStored(incoming.settings.value_or(std::string()));
-  m_recordsLine = "Records imported.";
-}
-
-void App::sendBackupIfDue() {
-  if (!m_backupDue) return;
-  m_backupDue = false;
-  const DateKey today = toDateKey(m_calendar.today());
-  if (today == m_backedUpOn) return;
-  const std::optional<StoredEntries> entries = readEntries();
-  if (!entries) return;
-  json::Value body = json::Value::object();
-  body.set("document", json::Value::string(writeRecordsDocument(*entries, m_wallClock.unixMs())));
-  // Where no shell listens, the next change tries again.
-  if (m_shell.send(kBackupMessage, json::stringify(body))) m_backedUpOn = today;
+  m_timer.replaceStored(readStoredStats(stored->stats));
+  m_care.replaceRecord(stored->care.empty() ? defaultCareRecord(today) : parseCareRecord(stored->care, today));
+  m_breed.replaceStored(stored->breed);
+  m_settings.replaceStored(stored->settings.value_or(std::string()));
 }
 
 Element App::render() {
@@ -659,14 +513,10 @@ Element App::render() {
                                  .child(Element("div").cls("light-left"))
                                  .child(Element("div").cls("light-right")))
                       .child(std::move(screen));
-  if (m_pickerOpen) {
-    bezel.children.push_back(catPicker({.selectedId = m_breedId,
-                                        .onSelect = [this](std::string_view id) { chooseBreed(id); },
-                                        .onClose =
-                                            [this] {
-                                              m_pickerOpen = false;
-                                              invalidate();
-                                            }})
+  if (m_breed.pickerOpen()) {
+    bezel.children.push_back(catPicker({.selectedId = m_breed.id(),
+                                        .onSelect = [this](std::string_view id) { m_breed.choose(id); },
+                                        .onClose = [this] { m_breed.closePicker(); }})
                                  .withKey("picker"));
   }
   if (m_settingsOpen) {

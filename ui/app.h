@@ -1,5 +1,7 @@
-// The top-level screen controller: owns the countdown, the care record and
-// the screen state, draws the whole screen and handles clicks and keys.
+// The top-level screen controller: wires the owners of the records (the
+// countdown, the care record, the settings, the breed, the records' export
+// and import) to the screen, keeps the screen's own state, draws the whole
+// screen and handles clicks and keys.
 #pragma once
 
 #include <memory>
@@ -12,9 +14,11 @@
 #include "core/focus_timer.h"
 #include "core/records.h"
 #include "core/records_journal.h"
+#include "core/records_transfer.h"
 #include "core/timer_settings.h"
 #include "host/host.h"
 #include "sound/sound_cues.h"
+#include "ui/breed_choice.h"
 #include "ui/cat_stage.h"
 #include "ui/dom_sink.h"
 #include "ui/element.h"
@@ -60,10 +64,6 @@ class App {
   // Creates, updates or drops the timer tab's and the room's cat stages for
   // the tab shown.
   void syncStages();
-  // The picker's choice: a new breed is kept and stored; the same one only
-  // closes the dialog.
-  void chooseBreed(std::string_view id);
-  void writeBreed();
   // The SETTINGS dialog: opened by the header's gear; the keys that step the
   // focused number setting while it is open.
   void closeSettings();
@@ -88,23 +88,14 @@ class App {
   // The shell asks before a close: during a focus the page shows the
   // question and says so; otherwise it answers "quit" at once.
   void askToQuit();
-  // The shell's word on how EXPORT's save ended.
-  void onSaveOutcome(std::string_view body);
   void answerQuit(bool quit);
 
-  // EXPORT, IMPORT and the import's REPLACE and CANCEL on the HISTORY tab.
-  // An import waits while the countdown is on, so that the records under a
-  // focus or break are never swapped for others.
+  // IMPORT and the import's REPLACE on the HISTORY tab. An import waits
+  // while the countdown is on, so that the records under a focus or break
+  // are never swapped for others.
   bool importAllowed() const;
-  std::optional<StoredEntries> readEntries();
-  void exportRecords();
   void importRecords();
-  void onFileChosen(ChosenFile file);
   void replaceRecords();
-  void cancelImport();
-  // The first change of a stored entry each day hands the shell a backup of
-  // the records, once the event that changed them has been handled.
-  void sendBackupIfDue();
   // A refused write is shown on screen and tried again until it is stored.
   void onStoreRefused();
 
@@ -113,13 +104,19 @@ class App {
   Notifier& m_notifier;
   EventTimers m_timers;
   // A REPLACE cut short by a kill is finished before any owner reads its
-  // entry.
+  // entry. Nothing on screen depends on the outcome: a journal kept is tried
+  // again at the next start.
   JournalOutcome m_journal;
   // Declared before the owners that write through it.
   WatchedStore m_watchedStore;
   SettingsModel m_settings;
   FocusTimer m_timer;
   CareModel m_care;
+  BreedChoice m_breed;
+  // EXPORT, IMPORT and the daily backup. The first change of a stored entry
+  // each day hands the shell a backup of the records, once the event that
+  // changed them has been handled.
+  RecordsTransfer m_records;
   TimerId m_secondEvaluation = kNoTimer;
   bool m_dirty = true;
   bool m_muted = false;
@@ -136,12 +133,6 @@ class App {
   std::unique_ptr<CatStage> m_roomStage;
   ShellLink& m_shell;
   StatusReporter m_status;
-  KeyValueStore& m_store;
-  std::string m_breedId;
-  // Set when the stored breed could not be read: the stored text is then
-  // left alone until the user chooses a breed.
-  bool m_breedUnread = false;
-  bool m_pickerOpen = false;
   bool m_settingsOpen = false;
   // The number setting that has keyboard focus in the dialog, or -1.
   int m_settingsField = -1;
@@ -149,15 +140,7 @@ class App {
   // the gear.
   int m_settingsCloses = 0;
   bool m_quitAsked = false;
-  FileExchange& m_files;
-  WallClock& m_wallClock;
-  LocalCalendar& m_calendar;
-  // The entries of a checked file, waiting for REPLACE or CANCEL.
-  std::optional<StoredEntries> m_importing;
-  std::string m_recordsLine;
-  bool m_backupDue = false;
   TimerId m_storeAgain = kNoTimer;
-  DateKey m_backedUpOn;
 };
 
 }  // namespace quillby::ui

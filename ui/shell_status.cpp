@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/json.h"
+#include "core/countdown.h"
 
 namespace quillby::ui {
 
@@ -21,20 +21,16 @@ constexpr double kDriftMs = 200;
 }  // namespace
 
 std::string statusBody(const TimerStatus& status, double readingMs) {
-  json::Value body = json::Value::object();
-  body.set("phase", json::Value::string(std::string(phaseWord(status.phase))));
-  body.set("secondsLeft", json::Value::number(status.secondsLeft));
-  body.set("running", json::Value::boolean(status.running));
-  body.set("phaseSeconds", json::Value::number(status.phaseSeconds));
-  if (status.longBreak) body.set("longBreak", json::Value::boolean(true));
-  body.set("readingMs", json::Value::number(readingMs));
-  return json::stringify(body);
+  return page_messages::status::write({.phase = std::string(phaseWord(status.phase)),
+                                       .secondsLeft = status.secondsLeft,
+                                       .running = status.running,
+                                       .phaseSeconds = status.phaseSeconds,
+                                       .longBreak = status.longBreak,
+                                       .readingMs = readingMs});
 }
 
 int countedSecondsLeft(const TimerStatus& status, double elapsedMs) {
-  if (!status.running || status.secondsLeft <= 1 || elapsedMs < 0) return status.secondsLeft;
-  const double seconds = std::floor(elapsedMs / kSecondMs);
-  return static_cast<int>(std::max(1.0, status.secondsLeft - seconds));
+  return quillby::countedSecondsLeft(status.secondsLeft, status.running, elapsedMs);
 }
 
 bool StatusReporter::shellCounts(const TimerStatus& status, double nowMs) const {

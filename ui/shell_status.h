@@ -9,12 +9,13 @@
 #include <string>
 
 #include "core/focus_timer.h"
+#include "core/page_messages.h"
 #include "host/shell_link.h"
 #include "host/timers.h"
 
 namespace quillby::ui {
 
-inline constexpr std::string_view kStatusMessage = "status";
+inline constexpr std::string_view kStatusMessage = page_messages::status::kName;
 
 struct TimerStatus {
   Phase phase = Phase::ready;

@@ -3,26 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/countdown.h"
 #include "core/number_text.h"
 
 namespace quillby::ui {
 
-namespace {
-
-std::string twoDigits(int v) {
-  if (v < 0) v = 0;
-  std::string s = std::to_string(v);
-  return s.size() < 2 ? "0" + s : s;
-}
-
-}  // namespace
-
-std::string formatClock(int secondsLeft) {
-  // Floor division, so that a negative count cannot show "-1:59".
-  const int minutes = secondsLeft >= 0 ? secondsLeft / 60 : -1;
-  const int seconds = secondsLeft >= 0 ? secondsLeft % 60 : -1;
-  return twoDigits(minutes) + ":" + twoDigits(seconds);
-}
+std::string formatClock(int secondsLeft) { return twoDigitClock(secondsLeft); }
 
 std::string_view phaseLabel(Phase phase, bool longBreak) {
   switch (phase) {
@@ -34,9 +20,7 @@ std::string_view phaseLabel(Phase phase, bool longBreak) {
 }
 
 double progressPercent(Phase phase, int secondsLeft, bool longBreak) {
-  int total = kFocusSeconds;
-  if (phase == Phase::breakTime) total = longBreak ? kLongBreakSeconds : kShortBreakSeconds;
-  return progressPercent(secondsLeft, total);
+  return progressPercent(secondsLeft, defaultPhaseSeconds(phase, longBreak));
 }
 
 double progressPercent(int secondsLeft, int phaseSeconds) {

@@ -27,11 +27,12 @@ class WatchedStore final : public KeyValueStore {
   // Writes every refused entry again; true once all are stored.
   bool storeAgain() {
     const auto unstored = m_unstored;
+    // Each refusal stays in m_unstored, so the answer below counts them.
     for (const auto& [key, value] : unstored) (void)setItem(key, value);
     return allStored();
   }
   // Forgets a refused text that must not be written after all.
-  void forgetUnstored(std::string_view key, std::string_view value) {
+  void forgetUnstored(std::string_view key, std::string_view value) override {
     auto it = m_unstored.find(std::string(key));
     if (it != m_unstored.end() && it->second == value) m_unstored.erase(it);
   }

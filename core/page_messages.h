@@ -1,0 +1,105 @@
+// The messages between the page and the native program that shows it: each
+// one's name, its body's fields and their ranges, defined once here for both
+// sides. A body is always the JSON text of an object; "{}" where a message
+// has no fields.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace quillby::page_messages {
+
+// Page to shell.
+
+// The countdown, read at a moment of the page's monotonic clock:
+// {"phase":"focus","secondsLeft":1453,"running":true,"phaseSeconds":1500,
+// "readingMs":81234.5}, and "longBreak":true during a long break.
+namespace status {
+inline constexpr const char* kName = "status";
+// "ready", "focus" or "break", as phaseWord writes them.
+inline constexpr const char* kPhase = "phase";
+// A whole number of seconds, 0 to kMostSeconds.
+inline constexpr const char* kSecondsLeft = "secondsLeft";
+inline constexpr const char* kRunning = "running";
+// A whole number of seconds, 1 to kMostSeconds.
+inline constexpr const char* kPhaseSeconds = "phaseSeconds";
+// Present, and true, only during a long break.
+inline constexpr const char* kLongBreak = "longBreak";
+// Milliseconds, finite and 0 or more.
+inline constexpr const char* kReadingMs = "readingMs";
+inline constexpr int kMostSeconds = 24 * 60 * 60;
+
+// Whether a number is a whole count of seconds from `least` to kMostSeconds.
+bool secondsInRange(double seconds, int least);
+
+struct Body {
+  std::string phase;
+  int secondsLeft = 0;
+  bool running = false;
+  int phaseSeconds = 1;
+  bool longBreak = false;
+  double readingMs = 0;
+};
+std::string write(const Body& body);
+}  // namespace status
+
+// The day's backup of the records: {"document":"…the records document…"}.
+namespace backup {
+inline constexpr const char* kName = "records-backup";
+inline constexpr const char* kDocument = "document";
+std::string write(const std::string& document);
+}  // namespace backup
+
+// The page shows the quit question, and the page says the window may close.
+namespace quit_question_shown {
+inline constexpr const char* kName = "quit-question-shown";
+}
+namespace quit {
+inline constexpr const char* kName = "quit";
+}
+
+// Shell to page.
+
+// The status icon's menu commands, which act as the keys do.
+namespace start {
+inline constexpr const char* kName = "start";
+}
+namespace pause {
+inline constexpr const char* kName = "pause";
+}
+namespace reset {
+inline constexpr const char* kName = "reset";
+}
+
+// The screen locked or unlocked: {"locked":true}.
+namespace screen_lock {
+inline constexpr const char* kName = "screen-lock";
+inline constexpr const char* kLocked = "locked";
+std::string write(bool locked);
+}  // namespace screen_lock
+
+// The shell asks before a close.
+namespace quit_question {
+inline constexpr const char* kName = "confirm-quit";
+}
+
+// How EXPORT's save ended:
+// {"outcome":"saved"|"failed"|"cancelled","path":"…","folder":"…"}, the path
+// and folder as the user knows them, empty where there is none.
+namespace save_outcome {
+inline constexpr const char* kName = "records-saved";
+inline constexpr const char* kOutcome = "outcome";
+inline constexpr const char* kPath = "path";
+inline constexpr const char* kFolder = "folder";
+inline constexpr const char* kSaved = "saved";
+inline constexpr const char* kFailed = "failed";
+inline constexpr const char* kCancelled = "cancelled";
+}  // namespace save_outcome
+
+// Every message's name, for tests that both sides know the same ones.
+inline constexpr const char* kAllNames[] = {
+    status::kName, backup::kName,       quit_question_shown::kName, quit::kName,          start::kName,
+    pause::kName,  reset::kName,        screen_lock::kName,         quit_question::kName, save_outcome::kName,
+};
+
+}  // namespace quillby::page_messages
