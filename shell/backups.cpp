@@ -13,6 +13,8 @@
 
 #include "core/date_key.h"
 #include "core/records.h"
+#include "shell/shell_log.h"
+#include "shell/unique_fd.h"
 
 namespace quillby {
 
@@ -23,26 +25,6 @@ constexpr std::string_view kSuffix = ".json";
 constexpr std::string_view kTempPrefix = ".records-";
 constexpr std::string_view kTempSuffix = ".tmp";
 constexpr std::size_t kChunkBytes = 64 * 1024;
-
-// Owns one file descriptor.
-class Fd {
- public:
-  explicit Fd(int fd) : m_fd(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { close(); }
-  int get() const { return m_fd; }
-  bool ok() const { return m_fd >= 0; }
-  int close() {
-    if (m_fd < 0) return 0;
-    const int result = ::close(m_fd);
-    m_fd = -1;
-    return result;
-  }
-
- private:
-  int m_fd = -1;
-};
 
 bool endsWith(std::string_view s, std::string_view end) {
   return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
@@ -115,7 +97,7 @@ BackupOutcome BackupFolder::writeOnce(std::string_view dateKey, std::string_view
   // Every step works inside the folder opened here, so that nothing swapped
   // in along its path later can send a write or a removal elsewhere; a link
   // in the folder's own place is refused.
-  Fd folder(::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  UniqueFd folder(::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!folder.ok()) return {Kind::failed, failure("unable to open the folder (a link is refused)", m_path)};
   struct stat there {};
   if (::fstatat(folder.get(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) return {Kind::alreadyThere, {}};
@@ -125,7 +107,7 @@ BackupOutcome BackupFolder::writeOnce(std::string_view dateKey, std::string_view
   const std::string temp = std::string(kTempPrefix) + std::string(dateKey) + std::string(kTempSuffix);
   if (isPlainFile(folder.get(), temp)) ::unlinkat(folder.get(), temp.c_str(), 0);
   {
-    Fd file(::openat(folder.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    UniqueFd file(::openat(folder.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!file.ok()) return {Kind::failed, failure("unable to create", m_path + "/" + temp)};
     if (step) step(BackupStep::tempOpened);
     if (!writeAll(file.get(), document, step) || ::fsync(file.get()) != 0 || file.close() != 0) {
@@ -173,20 +155,60 @@ BackupOutcome BackupFolder::writeOnce(std::string_view dateKey, std::string_view
   return {Kind::written, {}};
 }
 
+std::function<void(BackupStep)> holdAtPipe(std::string path) {
+  return [path = std::move(path)](BackupStep step) {
+    if (step != BackupStep::tempOpened) return;
+    // Opening a pipe for reading waits for a writer; its end is the release.
+    UniqueFd gate(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    char byte = 0;
+    while (gate.ok() && ::read(gate.get(), &byte, 1) > 0) {
+    }
+  };
+}
+
+DailyBackups::DailyBackups(BackupFolder folder, Step step) : m_folder(std::move(folder)), m_step(std::move(step)) {}
+
+DailyBackups::~DailyBackups() = default;
+
 void DailyBackups::offer(std::string_view dateKey, std::string_view document) {
   if (dateKey == m_triedOn) return;
-  // Only a records document this program can read back takes the day's
-  // slot; anything else is logged, and the day's backup still waits.
-  const RecordsCheck check = checkRecordsDocument(document);
-  if (check.problem != RecordsProblem::none) {
-    std::fprintf(stderr, "quillby: a backup of the records was refused: %s\n",
-                 recordsProblemMessage(check.problem, check.detail).c_str());
+  if (m_job) {
+    m_waiting.emplace(std::string(dateKey), std::string(document));
     return;
   }
-  m_triedOn = std::string(dateKey);
-  const BackupOutcome outcome = m_folder.writeOnce(dateKey, document);
-  if (outcome.kind == BackupOutcome::Kind::failed) {
-    std::fprintf(stderr, "quillby: no backup of the records today: %s\n", outcome.error.c_str());
+  start(std::string(dateKey), std::string(document));
+}
+
+void DailyBackups::start(std::string dateKey, std::string document) {
+  // The work gets copies of all it needs: it shares nothing with the main
+  // loop while it runs.
+  auto work = [folder = m_folder, step = m_step, dateKey, document = std::move(document)]() mutable {
+    // Only a records document this program can read back takes the day's
+    // slot; anything else is logged, and the day's backup still waits.
+    const RecordsCheck check = checkRecordsDocument(document);
+    if (check.problem != RecordsProblem::none) {
+      return Attempt{recordsProblemMessage(check.problem, check.detail), {}};
+    }
+    return Attempt{std::nullopt, folder.writeOnce(dateKey, document, step)};
+  };
+  m_job = std::make_unique<WorkerJob<Attempt>>(
+      std::move(work), [this, dateKey](Attempt attempt) { finished(dateKey, attempt); });
+}
+
+void DailyBackups::finished(const std::string& dateKey, const Attempt& attempt) {
+  m_job.reset();
+  if (attempt.refusal) {
+    logLine("quillby: a backup of the records was refused: %s", attempt.refusal->c_str());
+  } else {
+    m_triedOn = dateKey;
+    if (attempt.outcome.kind == BackupOutcome::Kind::failed) {
+      logLine("quillby: no backup of the records today: %s", attempt.outcome.error.c_str());
+    }
+  }
+  if (m_waiting) {
+    auto [waitingDate, waitingDocument] = std::move(*m_waiting);
+    m_waiting.reset();
+    offer(waitingDate, waitingDocument);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "shell/app_scheme.h"
 #include "shell/gpu_compositing.h"
+#include "shell/shell_log.h"
 
 namespace quillby {
 
@@ -75,6 +76,14 @@ FileOverrides fileOverrides(bool automation) {
   if (!automation) return overrides;
   if (const char* path = g_getenv(kSaveAsVariable)) overrides.saveAs = path;
   return overrides;
+}
+
+// Test builds may hold each backup half-way, for a test that watches the
+// window while a backup is under way; the shipped program never waits.
+DailyBackups::Step backupHold(bool automation) {
+  const char* gate = automation ? g_getenv(kBackupGateVariable) : nullptr;
+  if (!gate) return {};
+  return holdAtPipe(gate);
 }
 
 MainWindowResult folderFailure(const char* folder) {
@@ -219,7 +228,7 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
       webContext, view, window, content.origin, fileOverrides(automation),
       [link = self->m_link.get()](const SaveOutcome& outcome) { link->send(kSaveOutcomeMessage, saveOutcomeBody(outcome)); });
   g_autofree char* backupsFolder = g_build_filename(dataFolder, kBackupsFolderName, nullptr);
-  self->m_backups = std::make_unique<DailyBackups>(BackupFolder(backupsFolder));
+  self->m_backups = std::make_unique<DailyBackups>(BackupFolder(backupsFolder), backupHold(automation));
   self->m_link->on(kBackupMessage, [backups = self->m_backups.get()](const PageMessage& message) {
     if (const std::optional<std::string> document = message.string("document")) {
       backups->offer(localDateKey(), *document);
@@ -229,8 +238,9 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
   self->m_webProcessTerminated = SignalConnection(view, "web-process-terminated",
                                                   G_CALLBACK(&MainWindow::onWebProcessTerminated), self.get());
 
+  // The page is loaded by openPage, once the stored records are known to
+  // open: the window need not wait for that.
   self->m_startUri = startUrl(content, settings);
-  webkit_web_view_load_uri(view, self->m_startUri.c_str());
   if (settings.visible) {
     gtk_widget_show_all(self->m_window.get());
     gtk_widget_grab_focus(self->m_view.get());
@@ -262,6 +272,10 @@ MainWindow::~MainWindow() {
   }
 }
 
+void MainWindow::openPage() {
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(m_view.get()), m_startUri.c_str());
+}
+
 void MainWindow::present() {
   gtk_window_present(GTK_WINDOW(m_window.get()));
 }
@@ -285,7 +299,7 @@ void MainWindow::showCountdownOnDesktop(const PackageIdentity& identity) {
       m_countdownCounter->take(*reading);
       m_closeGuard.pageHeard();
     } else {
-      g_message("ignored a status from the page: %s", message.jsonExcerpt().c_str());
+      logLine("quillby: ignored a status from the page: %s", message.jsonExcerpt().c_str());
     }
   });
 }

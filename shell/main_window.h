@@ -33,8 +33,8 @@ struct MainWindowResult {
 
 class MainWindow {
  public:
-  // Builds the window, its web data folders and its web view, shows the
-  // window and starts loading its content.
+  // Builds the window, its web data folders and its web view and shows the
+  // window; its content waits for openPage.
   static MainWindowResult create(GtkApplication* application, const ApplicationContext& context,
                                  const WindowSettings& settings);
 
@@ -42,6 +42,8 @@ class MainWindow {
   MainWindow& operator=(const MainWindow&) = delete;
   ~MainWindow();
 
+  // Loads the page, which opens the stored records.
+  void openPage();
   void present();
   // Closes the window the way its close button does: during a focus the
   // page asks first.

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "shell/shell_log.h"
+
 namespace quillby {
 
 namespace {
@@ -20,36 +22,6 @@ void addJsonFilter(GtkFileChooser* chooser) {
   gtk_file_filter_add_pattern(all, "*");
   gtk_file_chooser_add_filter(chooser, all);
 }
-
-// The dialog lives until the user answers it; the answer goes to `done`,
-// with the chosen path or none.
-template <typename Done>
-void askForFile(GtkWindow* parent, GtkFileChooserAction action, const char* title, const char* accept,
-                const std::string& proposedName, Done done) {
-  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(title, parent, action, accept, "_Cancel");
-  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-  addJsonFilter(chooser);
-  if (action == GTK_FILE_CHOOSER_ACTION_SAVE) {
-    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-    gtk_file_chooser_set_current_name(chooser, proposedName.c_str());
-  }
-  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
-  auto* pending = new Done(std::move(done));
-  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkNativeDialog* native, gint response, gpointer data) {
-                     std::unique_ptr<Done> answer(static_cast<Done*>(data));
-                     g_autofree char* path =
-                         response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(native))
-                                                         : nullptr;
-                     (*answer)(path ? std::optional<std::string>(path) : std::nullopt);
-                     g_object_unref(native);
-                   }),
-                   pending);
-  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
-}
-
-}  // namespace
-
-namespace {
 
 // Text as a JSON string. Paths are shown as the desktop shows them, so they
 // are valid UTF-8 whatever bytes they hold.
@@ -100,6 +72,14 @@ std::string proposedSaveName(std::string_view suggested) {
   return std::string(suggested);
 }
 
+// A file dialog from the moment it opens until the user answers it or this
+// goes away; the answer goes to `done`, with the chosen path or none.
+struct PageFiles::Dialog {
+  GObjectPtr<GtkFileChooserNative> native;
+  std::function<void(std::optional<std::string>)> done;
+  SignalConnection response;
+};
+
 struct PageFiles::Download {
   GObjectPtr<WebKitDownload> download;
   // Set by the failed signal, which comes before finished.
@@ -124,6 +104,14 @@ PageFiles::PageFiles(WebKitWebContext* context, WebKitWebView* view, GtkWindow* 
 PageFiles::~PageFiles() {
   m_runFileChooser.disconnect();
   m_downloadStarted.disconnect();
+  // A dialog still open when the program quits goes with it, unanswered: the
+  // download and the page's file request it was for end below or with the
+  // page, and drop their own references.
+  for (auto& dialog : m_dialogs) {
+    dialog->response.disconnect();
+    gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(dialog->native.get()));
+  }
+  m_dialogs.clear();
   // Downloads cut short by the window closing are nobody's news.
   m_saveEnded = nullptr;
   for (auto& entry : m_downloads) webkit_download_cancel(entry->download.get());
@@ -136,7 +124,7 @@ void PageFiles::onDownloadStarted(WebKitWebContext*, WebKitDownload* download, g
   // Anything else would write to the user's disk on someone else's behalf:
   // a download that no page of ours made, or one from another view.
   if (webkit_download_get_web_view(download) != self->m_view || !uri || !isPageDownload(uri, self->m_origin)) {
-    std::fprintf(stderr, "quillby: refused a download the page did not make: %.200s\n", uri ? uri : "(none)");
+    logLine("quillby: refused a download the page did not make: %.200s", uri ? uri : "(none)");
     webkit_download_cancel(download);
     return;
   }
@@ -160,7 +148,7 @@ gboolean PageFiles::onDecideDestination(WebKitDownload* download, gchar* suggest
   }
   // The download waits for the answer; it holds its own reference meanwhile.
   auto held = std::make_shared<GObjectPtr<WebKitDownload>>(GObjectPtr<WebKitDownload>::retain(download));
-  askForFile(self->m_window, GTK_FILE_CHOOSER_ACTION_SAVE, "Export records", "_Save",
+  self->askForFile(GTK_FILE_CHOOSER_ACTION_SAVE, "Export records", "_Save",
              proposedSaveName(suggested ? suggested : ""), [held](std::optional<std::string> path) {
                WebKitDownload* d = held->get();
                if (!path) {
@@ -180,7 +168,7 @@ void PageFiles::noteFailure(WebKitDownload* download, GError* error) {
     const bool cancelled = g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER);
     entry->failure = cancelled ? SaveOutcome::Kind::cancelled : SaveOutcome::Kind::failed;
     if (!cancelled) {
-      std::fprintf(stderr, "quillby: the records were not saved: %s\n", error ? error->message : "no reason given");
+      logLine("quillby: the records were not saved: %s", error ? error->message : "no reason given");
     }
   }
 }
@@ -213,11 +201,46 @@ void PageFiles::forget(WebKitDownload* download) {
   g_idle_add_once([](gpointer entry) { delete static_cast<Download*>(entry); }, finished);
 }
 
+void PageFiles::askForFile(GtkFileChooserAction action, const char* title, const char* accept,
+                           const std::string& proposedName, std::function<void(std::optional<std::string>)> done) {
+  auto dialog = std::make_unique<Dialog>();
+  dialog->native = GObjectPtr<GtkFileChooserNative>::adopt(
+      gtk_file_chooser_native_new(title, m_window, action, accept, "_Cancel"));
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog->native.get());
+  addJsonFilter(chooser);
+  if (action == GTK_FILE_CHOOSER_ACTION_SAVE) {
+    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    gtk_file_chooser_set_current_name(chooser, proposedName.c_str());
+  }
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog->native.get()), TRUE);
+  dialog->done = std::move(done);
+  dialog->response =
+      SignalConnection(dialog->native.get(), "response", G_CALLBACK(&PageFiles::onDialogResponse), this);
+  GtkNativeDialog* shown = GTK_NATIVE_DIALOG(dialog->native.get());
+  m_dialogs.push_back(std::move(dialog));
+  gtk_native_dialog_show(shown);
+}
+
+void PageFiles::onDialogResponse(GtkNativeDialog* native, gint response, gpointer data) {
+  auto* self = static_cast<PageFiles*>(data);
+  auto it = std::find_if(self->m_dialogs.begin(), self->m_dialogs.end(),
+                         [native](const auto& dialog) { return GTK_NATIVE_DIALOG(dialog->native.get()) == native; });
+  if (it == self->m_dialogs.end()) return;
+  // The dialog is dropped before the answer is given; the signal that got
+  // here holds its own reference meanwhile.
+  std::unique_ptr<Dialog> answered = std::move(*it);
+  self->m_dialogs.erase(it);
+  answered->response.disconnect();
+  g_autofree char* path =
+      response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(native)) : nullptr;
+  answered->done(path ? std::optional<std::string>(path) : std::nullopt);
+}
+
 gboolean PageFiles::onRunFileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer data) {
   auto* self = static_cast<PageFiles*>(data);
   auto held = std::make_shared<GObjectPtr<WebKitFileChooserRequest>>(
       GObjectPtr<WebKitFileChooserRequest>::retain(request));
-  askForFile(self->m_window, GTK_FILE_CHOOSER_ACTION_OPEN, "Import records", "_Open", {},
+  self->askForFile(GTK_FILE_CHOOSER_ACTION_OPEN, "Import records", "_Open", {},
              [held](std::optional<std::string> path) {
                if (!path) {
                  webkit_file_chooser_request_cancel(held->get());

@@ -59,12 +59,20 @@ class PageFiles {
   ~PageFiles();
 
  private:
+  struct Dialog;
   struct Download;
 
   static void onDownloadStarted(WebKitWebContext* context, WebKitDownload* download, gpointer self);
   static gboolean onDecideDestination(WebKitDownload* download, gchar* suggested, gpointer self);
   static void onDownloadEnded(WebKitDownload* download, gpointer self);
   static gboolean onRunFileChooser(WebKitWebView* view, WebKitFileChooserRequest* request, gpointer self);
+  static void onDialogResponse(GtkNativeDialog* dialog, gint response, gpointer self);
+
+  // Opens the desktop's file dialog; `done` gets the chosen path, or none
+  // when the user cancels. A dialog still open when this goes away closes
+  // and never answers.
+  void askForFile(GtkFileChooserAction action, const char* title, const char* accept,
+                  const std::string& proposedName, std::function<void(std::optional<std::string>)> done);
 
   void forget(WebKitDownload* download);
   void noteFailure(WebKitDownload* download, GError* error);
@@ -74,6 +82,7 @@ class PageFiles {
   std::string m_origin;
   FileOverrides m_overrides;
   SaveEnded m_saveEnded;
+  std::vector<std::unique_ptr<Dialog>> m_dialogs;
   std::vector<std::unique_ptr<Download>> m_downloads;
   SignalConnection m_downloadStarted;
   SignalConnection m_runFileChooser;

@@ -4,13 +4,15 @@
 
 #include <memory>
 
+#include "shell/shell_log.h"
+
 namespace quillby {
 
 namespace {
 
-// The log domain's one line for a message that was dropped; the page is our
+// The log's one line for a message that was dropped; the page is our
 // own, so such a line means a fault worth finding.
-void ignoreMessage(const char* why) { g_message("ignored a message from the page: %s", why); }
+void ignoreMessage(const char* why) { logLine("quillby: ignored a message from the page: %s", why); }
 
 }  // namespace
 

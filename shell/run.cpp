@@ -4,13 +4,13 @@
 // program says whether automation is allowed.
 #include "shell/run.h"
 
-#include <cstdio>
 #include <memory>
 #include <optional>
 
 #include "shell/application_context.h"
 #include "shell/context_thread.h"
 #include "shell/shell_application.h"
+#include "shell/shell_log.h"
 #include "shell/ui-bundle/answer_request.h"
 #include "shell/ui-bundle/ui_bundle.h"
 
@@ -51,11 +51,11 @@ int run() {
       runOnThread(kContextThreadName, kContextThreadStackBytes,
                   [&context, bundle] { context = buildApplicationContext(buildSettings(bundle)); });
   if (threadError) {
-    std::fprintf(stderr, "unable to create thread with 8MiB stack: %s\n", threadError->c_str());
+    logLine("unable to create thread with 8MiB stack: %s", threadError->c_str());
     return kExitStartFailure;
   }
   if (!context) {
-    std::fprintf(stderr, "the generated application context failed during its creation\n");
+    logLine("the generated application context failed during its creation");
     return kExitStartFailure;
   }
   ShellApplication application(std::move(*context));

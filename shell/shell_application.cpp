@@ -10,11 +10,11 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "shell/icon_pixbuf.h"
+#include "shell/shell_log.h"
 #include "shell/start_problem.h"
 #include "shell/stop_signals.h"
 #include "shell/store_check.h"
@@ -55,70 +55,88 @@ ShellApplication::~ShellApplication() {
   m_sigterm.remove();
   m_activate.disconnect();
   m_lockChanged.disconnect();
+  m_storePreparing.reset();
   m_window.reset();
-  if (m_lockFd >= 0) {
-    close(m_lockFd);
-  }
 }
 
 ShellApplication::InstanceLock ShellApplication::becomeTheOnlyInstance() {
   const std::string folder = dataFolderOf(m_context.identity);
   if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) {
     const int error = errno;
-    std::fprintf(stderr, "Failed to setup app: unable to create the folder %s: %s\n", folder.c_str(),
-                 g_strerror(error));
+    logLine("Failed to setup app: unable to create the folder %s: %s", folder.c_str(), g_strerror(error));
     m_startProblem = folderProblem(error, "Quillby's folder", folder);
     return InstanceLock::failed;
   }
   g_autofree char* path = g_build_filename(folder.c_str(), kLockFileName, nullptr);
-  const int fd = g_open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) {
+  UniqueFd lock(g_open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  if (!lock.ok()) {
     const int error = errno;
-    std::fprintf(stderr, "Failed to setup app: unable to open the lock file %s, which keeps a second Quillby "
-                 "off the same records: %s\n", path, g_strerror(error));
+    logLine("Failed to setup app: unable to open the lock file %s, which keeps a second Quillby off the same "
+            "records: %s", path, g_strerror(error));
     m_startProblem = folderProblem(error, "Quillby's folder", folder);
     return InstanceLock::failed;
   }
   // The kernel drops the lock with the process, however it ends.
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
-    close(fd);
     if (error != EWOULDBLOCK) {
-      std::fprintf(stderr, "Failed to setup app: unable to lock %s: %s\n", path, g_strerror(error));
+      logLine("Failed to setup app: unable to lock %s: %s", path, g_strerror(error));
       m_startProblem = folderProblem(error, "Quillby's folder", folder);
       return InstanceLock::failed;
     }
-    // The holder watches the file: touching it asks for its window.
-    utimes(path, nullptr);
+    // The holder watches the file: touching it asks for its window. One
+    // that cannot be touched leaves that window where it is, and this start
+    // still ends, as the other one holds the records.
+    if (utimes(path, nullptr) != 0) {
+      logLine("quillby: Quillby is already running, and could not be asked for its window: %s",
+              g_strerror(errno));
+    }
     return InstanceLock::heldByAnother;
   }
-  m_lockFd = fd;
+  m_lockFile = std::move(lock);
   g_autoptr(GFile) file = g_file_new_for_path(path);
-  m_lockMonitor = GObjectPtr<GFileMonitor>::adopt(g_file_monitor_file(file, G_FILE_MONITOR_NONE, nullptr, nullptr));
-  if (m_lockMonitor) {
-    m_lockChanged = SignalConnection(m_lockMonitor.get(), "changed",
-                                     G_CALLBACK(&ShellApplication::onLockFileChanged), this);
+  g_autoptr(GError) error = nullptr;
+  m_lockMonitor = GObjectPtr<GFileMonitor>::adopt(g_file_monitor_file(file, G_FILE_MONITOR_NONE, nullptr, &error));
+  if (!m_lockMonitor) {
+    // The lock still keeps a second instance off the records; only its
+    // request for this window goes unheard.
+    logLine("quillby: a second start will not bring this window forward: %s", error->message);
+    return InstanceLock::taken;
   }
+  m_lockChanged =
+      SignalConnection(m_lockMonitor.get(), "changed", G_CALLBACK(&ShellApplication::onLockFileChanged), this);
   return InstanceLock::taken;
 }
 
-bool ShellApplication::storedRecordsCanBeOpened(GtkApplication* application) {
-  const std::string dataFolder = dataFolderOf(m_context.identity);
-  FileSystemSpace space;
-  const StoreCheck check = checkStore(dataFolder, space);
+void ShellApplication::prepareRecordsThenOpenPage(GtkApplication* application) {
+  std::string dataFolder = dataFolderOf(m_context.identity);
+  auto prepare = [dataFolder] {
+    FileSystemSpace space;
+    return prepareStore(dataFolder, space);
+  };
+  m_storePreparing = std::make_unique<WorkerJob<StorePrepared>>(
+      std::move(prepare), [this, application, dataFolder](StorePrepared prepared) {
+        recordsPrepared(application, dataFolder, prepared);
+      });
+}
+
+void ShellApplication::recordsPrepared(GtkApplication* application, const std::string& dataFolder,
+                                       const StorePrepared& prepared) {
+  m_storePreparing.reset();
+  const StoreCheck& check = prepared.check;
   if (check.problem != StoreProblem::none) {
-    std::fprintf(stderr, "Failed to setup app: Quillby cannot open its records in %s: %s (%s)\n",
-                 dataFolder.c_str(), describeStoreProblem(check.problem).c_str(), check.detail.c_str());
+    logLine("Failed to setup app: Quillby cannot open its records in %s: %s (%s)", dataFolder.c_str(),
+            describeStoreProblem(check.problem).c_str(), check.detail.c_str());
+    m_failureStatus = kExitStartFailure;
+    // The dialog comes first, so that the application always has a window
+    // and its loop goes on until the dialog is closed.
     showStartProblem(application, {"Quillby cannot open its records: " + describeStoreProblem(check.problem) + ".",
                                    storeProblemAdvice(check.problem, dataFolder)});
-    return false;
+    m_window.reset();
+    return;
   }
-  // Taken before WebKit opens the store, so that it holds what the last run
-  // left whatever this run does.
-  if (const auto error = copyStore(dataFolder)) {
-    std::fprintf(stderr, "Quillby could not copy its records: %s\n", error->c_str());
-  }
-  return true;
+  if (prepared.copyFailure) logLine("Quillby could not copy its records: %s", prepared.copyFailure->c_str());
+  if (m_window) m_window->openPage();
 }
 
 void ShellApplication::onLockFileChanged(GFileMonitor*, GFile*, GFile*, GFileMonitorEvent event, gpointer data) {
@@ -152,8 +170,7 @@ int ShellApplication::run() {
   g_set_prgname(identity.packageName.c_str());
   g_set_application_name(identity.productName.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {
-    std::fprintf(stderr, "error while running the %s application: cannot open the display\n",
-                 identity.productName.c_str());
+    logLine("error while running the %s application: cannot open the display", identity.productName.c_str());
     return kExitStartFailure;
   }
   installDefaultIcon();
@@ -174,8 +191,7 @@ int ShellApplication::run() {
 
   g_autoptr(GError) error = nullptr;
   if (!g_application_register(G_APPLICATION(m_application.get()), nullptr, &error)) {
-    std::fprintf(stderr, "error while running the %s application: %s\n", identity.productName.c_str(),
-                 error->message);
+    logLine("error while running the %s application: %s", identity.productName.c_str(), error->message);
     return kExitStartFailure;
   }
   // A start that reached the running instance over the session bus hands
@@ -192,6 +208,9 @@ int ShellApplication::run() {
 
   // The program reads no arguments of its own.
   const int status = g_application_run(G_APPLICATION(m_application.get()), 0, nullptr);
+  // A check still running when the loop ended is waited for: it never
+  // leaves the records half-copied, and its answer no longer matters.
+  m_storePreparing.reset();
   m_window.reset();
   return m_failureStatus != 0 ? m_failureStatus : status;
 }
@@ -209,23 +228,20 @@ void ShellApplication::onActivate(GtkApplication* application, gpointer data) {
   }
   // A start already refused (its dialog may be up) opens nothing more.
   if (self->m_failureStatus != 0) return;
-  if (!self->storedRecordsCanBeOpened(application)) {
-    self->m_failureStatus = kExitStartFailure;
-    return;
-  }
   for (const WindowSettings& settings : self->m_context.windows) {
     if (!settings.createdAtStart) {
       continue;
     }
     MainWindowResult result = MainWindow::create(application, self->m_context, settings);
     if (!result.window) {
-      std::fprintf(stderr, "Failed to setup app: %s\n", result.error.c_str());
+      logLine("Failed to setup app: %s", result.error.c_str());
       self->m_failureStatus = kExitStartFailure;
       showStartProblem(application, result.problem);
       return;
     }
     self->m_window = std::move(result.window);
   }
+  if (self->m_window) self->prepareRecordsThenOpenPage(application);
 }
 
 gboolean ShellApplication::onStopSignal(gpointer data) {

@@ -11,6 +11,9 @@
 #include "shell/glib_ptr.h"
 #include "shell/main_window.h"
 #include "shell/start_problem.h"
+#include "shell/store_check.h"
+#include "shell/unique_fd.h"
+#include "shell/worker_job.h"
 
 namespace quillby {
 
@@ -43,10 +46,13 @@ class ShellApplication {
   // fails the start; the reason is on standard error and, once the loop
   // runs, in a dialog.
   InstanceLock becomeTheOnlyInstance();
-  // False when WebKit could not open the stored records: the user has been
-  // shown why, and the page must not load, since WebKit would take the
-  // records for none and delete them when the page closes.
-  bool storedRecordsCanBeOpened(GtkApplication* application);
+  // Checks and copies the stored records off the main loop while the window
+  // shows; the page loads once they are known to open. Where WebKit could
+  // not open them, the page must never load, since WebKit would take the
+  // records for none and delete them when the page closes: the window goes,
+  // and the user is shown why.
+  void prepareRecordsThenOpenPage(GtkApplication* application);
+  void recordsPrepared(GtkApplication* application, const std::string& dataFolder, const StorePrepared& prepared);
 
   ApplicationContext m_context;
   GObjectPtr<GtkApplication> m_application;
@@ -55,8 +61,10 @@ class ShellApplication {
   // Why the start was refused before the loop ran, for the dialog that the
   // first activation shows.
   std::optional<StartProblem> m_startProblem;
-  // The open lock file, held for the life of the process; -1 when none.
-  int m_lockFd = -1;
+  // The open lock file, held for the life of the process.
+  UniqueFd m_lockFile;
+  // The store's check and copy while they run.
+  std::unique_ptr<WorkerJob<StorePrepared>> m_storePreparing;
   GObjectPtr<GFileMonitor> m_lockMonitor;
   SignalConnection m_lockChanged;
   SignalConnection m_activate;

@@ -6,6 +6,8 @@
 
 #include <array>
 
+#include "shell/shell_log.h"
+
 namespace quillby {
 
 namespace {
@@ -66,18 +68,45 @@ GVariant* pixmap(int size, const std::vector<std::uint8_t>& argb) {
 }  // namespace
 
 StatusNotifier::StatusNotifier(std::string appId, std::string title, StatusCommands commands)
-    : m_appId(std::move(appId)), m_title(std::move(title)), m_commands(std::move(commands)) {
-  // No bus, no item: nothing is shown and nothing is said.
-  m_bus = GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
-  if (!m_bus || g_dbus_connection_is_closed(m_bus.get())) {
-    m_bus.reset();
+    : m_appId(std::move(appId)),
+      m_title(std::move(title)),
+      m_commands(std::move(commands)),
+      m_cancellable(GObjectPtr<GCancellable>::adopt(g_cancellable_new())) {
+  g_bus_get(G_BUS_TYPE_SESSION, m_cancellable.get(), &StatusNotifier::onBus, this);
+}
+
+void StatusNotifier::onBus(GObject*, GAsyncResult* result, gpointer data) {
+  g_autoptr(GError) error = nullptr;
+  auto bus = GObjectPtr<GDBusConnection>::adopt(g_bus_get_finish(result, &error));
+  // Cancelled: this is gone, and `data` with it.
+  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+  if (!bus || g_dbus_connection_is_closed(bus.get())) {
+    // No bus, no item: a desktop without one shows no status icon, which is
+    // no failure, so nothing is said unless GLib's debug messages are on.
+    g_debug("no status icon without a session bus: %s", error ? error->message : "the bus is closed");
     return;
   }
-  g_autoptr(GDBusNodeInfo) node = g_dbus_node_info_new_for_xml(kItemXml, nullptr);
+  auto* self = static_cast<StatusNotifier*>(data);
+  self->m_bus = std::move(bus);
+  self->publish();
+}
+
+void StatusNotifier::publish() {
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GDBusNodeInfo) node = g_dbus_node_info_new_for_xml(kItemXml, &error);
+  if (!node) {
+    logLine("quillby: no status icon, its interface does not parse: %s", error->message);
+    return;
+  }
   static const GDBusInterfaceVTable vtable{&StatusNotifier::onMethodCall, &StatusNotifier::onGetProperty, nullptr, {}};
   m_objectId = g_dbus_connection_register_object(m_bus.get(), kItemPath, node->interfaces[0], &vtable, this,
-                                                 nullptr, nullptr);
-  if (m_objectId == 0) return;
+                                                 nullptr, &error);
+  if (m_objectId == 0) {
+    // Another object at the item's path of this connection: the desktop
+    // could not tell the two apart, so this one stays off.
+    logLine("quillby: no status icon: %s", error->message);
+    return;
+  }
   buildMenu();
   m_busName = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1";
   m_nameId = g_bus_own_name_on_connection(m_bus.get(), m_busName.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE,
@@ -85,9 +114,12 @@ StatusNotifier::StatusNotifier(std::string appId, std::string title, StatusComma
   m_watchId = g_bus_watch_name_on_connection(m_bus.get(), kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
                                              &StatusNotifier::onWatcherAppeared, &StatusNotifier::onWatcherVanished,
                                              this, nullptr);
+  // A dock's progress the page gave before the bus came is shown now.
+  if (m_progress.visible) setProgress(m_progress);
 }
 
 StatusNotifier::~StatusNotifier() {
+  g_cancellable_cancel(m_cancellable.get());
   if (m_watchId != 0) g_bus_unwatch_name(m_watchId);
   if (m_nameId != 0) g_bus_unown_name(m_nameId);
   m_menu.clear();
@@ -119,7 +151,7 @@ void StatusNotifier::buildMenu() {
                                G_CALLBACK(&StatusNotifier::onMenuActivated), this);
     m_menu.push_back({std::move(item), std::move(activated)});
   }
-  setMenu({});
+  setMenu(m_menuState);
   dbusmenu_server_set_root(m_menuServer.get(), m_menuRoot.get());
 }
 
@@ -200,6 +232,7 @@ void StatusNotifier::setTooltip(const std::string& tooltip) {
 }
 
 void StatusNotifier::setMenu(const MenuState& menu) {
+  m_menuState = menu;
   if (m_menu.size() != 6) return;
   auto show = [this](MenuIndex i, bool visible) {
     dbusmenu_menuitem_property_set_bool(m_menu[i].item.get(), DBUSMENU_MENUITEM_PROP_VISIBLE, visible);
@@ -210,6 +243,7 @@ void StatusNotifier::setMenu(const MenuState& menu) {
 }
 
 void StatusNotifier::setProgress(const DockProgress& progress) {
+  m_progress = progress;
   if (!m_bus) return;
   GVariantBuilder properties;
   g_variant_builder_init(&properties, G_VARIANT_TYPE_VARDICT);

@@ -1,6 +1,7 @@
 // The countdown on the desktop's session bus: a StatusNotifierItem with its
 // pixel icon, label, tooltip and menu, and the dock's progress through the
-// launcher entry signal. Without a bus it does nothing; without a
+// launcher entry signal. The bus is asked for without waiting, and the item
+// registers when it comes. Without a bus it does nothing; without a
 // StatusNotifierWatcher the item waits, unseen, for one to appear.
 #pragma once
 
@@ -49,11 +50,14 @@ class StatusNotifier final : public StatusSurface {
                            gpointer self);
   static GVariant* onGetProperty(GDBusConnection* bus, const char* sender, const char* path,
                                  const char* interface, const char* property, GError** error, gpointer self);
+  static void onBus(GObject* source, GAsyncResult* result, gpointer self);
   static void onNameAcquired(GDBusConnection* bus, const char* name, gpointer self);
   static void onWatcherAppeared(GDBusConnection* bus, const char* name, const char* owner, gpointer self);
   static void onWatcherVanished(GDBusConnection* bus, const char* name, gpointer self);
   static void onMenuActivated(DbusmenuMenuitem* item, guint timestamp, gpointer self);
 
+  // Puts the item on the bus that has just come.
+  void publish();
   void buildMenu();
   void registerWithWatcher();
   void emit(const char* signal, GVariant* parameters);
@@ -66,6 +70,12 @@ class StatusNotifier final : public StatusSurface {
   IconFace m_face;
   std::string m_label;
   std::string m_tooltip;
+  // The newest menu and progress, kept for the bus that has yet to come.
+  MenuState m_menuState;
+  DockProgress m_progress;
+  // Cancelled when this goes away, so that a bus that comes late finds
+  // nobody.
+  GObjectPtr<GCancellable> m_cancellable;
   GObjectPtr<GDBusConnection> m_bus;
   GObjectPtr<DbusmenuServer> m_menuServer;
   GObjectPtr<DbusmenuMenuitem> m_menuRoot;

@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "shell/unique_fd.h"
+
 namespace quillby {
 
 namespace {
@@ -127,12 +129,21 @@ std::optional<StoreCheck> probeStore(const std::string& path) {
   return std::nullopt;
 }
 
+// False with errno set when the file or folder could not be put on disk.
 bool syncPath(const std::string& path, int flags) {
-  const int fd = open(path.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool synced = fsync(fd) == 0;
-  close(fd);
-  return synced;
+  UniqueFd fd(open(path.c_str(), flags | O_CLOEXEC));
+  if (!fd.ok()) return false;
+  if (fsync(fd.get()) != 0) return false;
+  return fd.close() == 0;
+}
+
+// Gives up a temporary copy: the reason is read before the removal, which
+// may set errno of its own.
+std::string dropTemp(const std::string& temp, const std::string& what) {
+  const int error = errno;
+  // A temporary file that stays is removed by the next start.
+  (void)unlink(temp.c_str());
+  return what + ": " + std::strerror(error);
 }
 
 }  // namespace
@@ -218,6 +229,14 @@ StoreCheck checkStore(const std::string& dataFolder, DiskSpace& space) {
   return *failure;
 }
 
+StorePrepared prepareStore(const std::string& dataFolder, DiskSpace& space) {
+  StorePrepared prepared{checkStore(dataFolder, space), std::nullopt};
+  // Taken before WebKit opens the store, so that it holds what the last run
+  // left whatever this run does.
+  if (prepared.check.problem == StoreProblem::none) prepared.copyFailure = copyStore(dataFolder);
+  return prepared;
+}
+
 std::string describeStoreProblem(StoreProblem problem) {
   switch (problem) {
     case StoreProblem::none: return "nothing is wrong";
@@ -293,24 +312,16 @@ std::optional<std::string> copyStore(const std::string& dataFolder) {
     unlink(temp.c_str());
     return "unable to copy " + path + ": " + error;
   }
-  if (!syncPath(temp, O_RDONLY)) {
-    unlink(temp.c_str());
-    return "unable to write " + temp + ": " + std::strerror(errno);
-  }
+  if (!syncPath(temp, O_RDONLY)) return dropTemp(temp, "unable to write " + temp);
   const std::string previous = copy + kPreviousCopySuffix;
   if (exists(previous) && rename(previous.c_str(), (copy + kEarlierCopySuffix).c_str()) != 0) {
-    unlink(temp.c_str());
-    return "unable to keep " + previous + ": " + std::strerror(errno);
+    return dropTemp(temp, "unable to keep " + previous);
   }
-  if (exists(copy) && rename(copy.c_str(), previous.c_str()) != 0) {
-    unlink(temp.c_str());
-    return "unable to keep " + copy + ": " + std::strerror(errno);
+  if (exists(copy) && rename(copy.c_str(), previous.c_str()) != 0) return dropTemp(temp, "unable to keep " + copy);
+  if (rename(temp.c_str(), copy.c_str()) != 0) return dropTemp(temp, "unable to write " + copy);
+  if (!syncPath(copyFolder, O_RDONLY | O_DIRECTORY)) {
+    return "copied, but " + copyFolder + " was not synced, so a power cut may lose the copy: " + std::strerror(errno);
   }
-  if (rename(temp.c_str(), copy.c_str()) != 0) {
-    unlink(temp.c_str());
-    return "unable to write " + copy + ": " + std::strerror(errno);
-  }
-  syncPath(copyFolder, O_RDONLY | O_DIRECTORY);
   return std::nullopt;
 }
 

@@ -65,4 +65,17 @@ std::string storeProblemAdvice(StoreProblem problem, const std::string& dataFold
 // to do without a store. Gives the failure, if any.
 std::optional<std::string> copyStore(const std::string& dataFolder);
 
+// What a start learns of the stored records before the page may open them:
+// the check, and where the records will open, how their copy went.
+struct StorePrepared {
+  StoreCheck check;
+  // The copy's failure, if any; it does not keep the page from opening.
+  std::optional<std::string> copyFailure;
+};
+
+// The check, then the copy where the check found nothing wrong. It waits on
+// the disk and on another program's lock for up to seconds: the shell runs
+// it off the main loop.
+StorePrepared prepareStore(const std::string& dataFolder, DiskSpace& space);
+
 }  // namespace quillby
