@@ -2,7 +2,7 @@
 // backup is held half-way on its thread and the notification server has not
 // answered a Notify, the window goes on drawing and a key press shows its
 // effect on the page's next frame. Both are then let go and finish.
-import { after, before, describe, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { constants, existsSync, readFileSync, readdirSync } from 'node:fs';
@@ -78,23 +78,17 @@ const watchFramesAndSpace = `
     });
   }, true);`;
 
-describe('a main loop that never waits', { skip: skip ?? false, timeout: 240000 }, () => {
-  let display;
-  let home;
-  const cleanups = [];
-
-  before(async () => {
-    display = await h.startDisplay();
-  });
-
-  after(async () => {
-    for (const cleanup of cleanups.reverse()) await cleanup();
-    await display?.stop();
-    home?.remove();
-  });
-
-  test('a key press is answered on the next frame while a backup and a notification are under way', async () => {
-    home = h.makeHome();
+test('a key press is answered on the next frame while a backup and a notification are under way',
+  { skip: skip ?? false, timeout: 240000 }, async (t) => {
+    // Each step undoes itself in reverse order, the gates first.
+    const cleanups = [];
+    t.after(async () => {
+      for (const cleanup of cleanups.reverse()) await cleanup();
+    });
+    const display = await h.startDisplay();
+    cleanups.push(() => display.stop());
+    const home = h.makeHome();
+    cleanups.push(() => home.remove());
     const backupGate = join(home.root, 'backup-gate');
     const notifyGate = join(home.root, 'notify-gate');
     const notifyEntered = join(home.root, 'notify-entered');
@@ -156,4 +150,3 @@ describe('a main loop that never waits', { skip: skip ?? false, timeout: 240000 
     }), ['Focus complete']);
     assert.equal(await session.script("return [...document.querySelectorAll('button')].some((b) => b.textContent.trim() === 'PAUSE');"), true);
   });
-});
