@@ -103,16 +103,17 @@ BackupOutcome BackupFolder::writeOnce(std::string_view dateKey, std::string_view
   if (::fstatat(folder.get(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) return {Kind::alreadyThere, {}};
 
   // A write cut short by a crash leaves only a temporary file, which never
-  // counts as a backup and is removed by the next write.
+  // counts as a backup and is removed by the next write; so is one that a
+  // failed removal below leaves.
   const std::string temp = std::string(kTempPrefix) + std::string(dateKey) + std::string(kTempSuffix);
-  if (isPlainFile(folder.get(), temp)) ::unlinkat(folder.get(), temp.c_str(), 0);
+  if (isPlainFile(folder.get(), temp)) (void)::unlinkat(folder.get(), temp.c_str(), 0);
   {
     UniqueFd file(::openat(folder.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!file.ok()) return {Kind::failed, failure("unable to create", m_path + "/" + temp)};
     if (step) step(BackupStep::tempOpened);
     if (!writeAll(file.get(), document, step) || ::fsync(file.get()) != 0 || file.close() != 0) {
       const std::string error = failure("unable to write", m_path + "/" + temp);
-      ::unlinkat(folder.get(), temp.c_str(), 0);
+      (void)::unlinkat(folder.get(), temp.c_str(), 0);
       return {Kind::failed, error};
     }
     if (step) step(BackupStep::tempSynced);
@@ -120,7 +121,7 @@ BackupOutcome BackupFolder::writeOnce(std::string_view dateKey, std::string_view
   if (::renameat2(folder.get(), temp.c_str(), folder.get(), name.c_str(), RENAME_NOREPLACE) != 0) {
     const bool already = errno == EEXIST;
     const std::string error = failure("unable to rename to", m_path + "/" + name);
-    ::unlinkat(folder.get(), temp.c_str(), 0);
+    (void)::unlinkat(folder.get(), temp.c_str(), 0);
     if (already) return {Kind::alreadyThere, {}};
     return {Kind::failed, error};
   }
@@ -132,14 +133,18 @@ BackupOutcome BackupFolder::writeOnce(std::string_view dateKey, std::string_view
   // the names this program writes count; the day's own backup always stays,
   // and the others are kept newest first by their dates.
   std::vector<std::string> older;
-  if (DIR* dir = ::fdopendir(::dup(folder.get()))) {
+  // The listing gets a descriptor of its own, which closedir closes.
+  UniqueFd listing(::dup(folder.get()));
+  DIR* dir = listing.ok() ? ::fdopendir(listing.get()) : nullptr;
+  if (dir) {
+    listing.release();
     while (const dirent* entry = ::readdir(dir)) {
       const std::string entryName = entry->d_name;
       if (entryName == name || !isPlainFile(folder.get(), entryName)) continue;
       if (isBackupName(entryName)) {
         older.push_back(entryName);
       } else if (isTempName(entryName)) {
-        ::unlinkat(folder.get(), entryName.c_str(), 0);
+        (void)::unlinkat(folder.get(), entryName.c_str(), 0);
       }
     }
     ::closedir(dir);
@@ -148,9 +153,11 @@ BackupOutcome BackupFolder::writeOnce(std::string_view dateKey, std::string_view
   std::sort(older.begin(), older.end());
   const std::size_t othersKept = static_cast<std::size_t>(std::max(m_kept, 1) - 1);
   for (std::size_t i = 0; i + othersKept < older.size(); ++i) {
-    ::unlinkat(folder.get(), older[i].c_str(), 0);
+    (void)::unlinkat(folder.get(), older[i].c_str(), 0);
     if (step) step(BackupStep::oldRemoved);
   }
+  // An old file whose removal did not reach the disk, or failed, is removed
+  // again by the next day's write: neither is a failure of today's backup.
   (void)::fsync(folder.get());
   return {Kind::written, {}};
 }

@@ -31,6 +31,9 @@ class UniqueFd {
   int get() const { return m_fd; }
   bool ok() const { return m_fd >= 0; }
 
+  // Hands the descriptor to a new owner (fdopendir, say) and holds nothing.
+  int release() { return std::exchange(m_fd, -1); }
+
   // Closes now and gives close's result: 0, or -1 with errno set.
   int close() {
     if (m_fd < 0) return 0;
