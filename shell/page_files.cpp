@@ -116,6 +116,8 @@ PageFiles::~PageFiles() {
   m_saveEnded = nullptr;
   for (auto& entry : m_downloads) webkit_download_cancel(entry->download.get());
   m_downloads.clear();
+  m_dropFinished.remove();
+  m_finished.clear();
 }
 
 void PageFiles::onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer data) {
@@ -196,9 +198,17 @@ void PageFiles::forget(WebKitDownload* download) {
   auto it = std::find_if(m_downloads.begin(), m_downloads.end(),
                          [download](const auto& entry) { return entry->download.get() == download; });
   if (it == m_downloads.end()) return;
-  Download* finished = it->release();
+  const bool first = m_finished.empty();
+  m_finished.push_back(std::move(*it));
   m_downloads.erase(it);
-  g_idle_add_once([](gpointer entry) { delete static_cast<Download*>(entry); }, finished);
+  if (first) m_dropFinished = SourceHandle(g_idle_add(&PageFiles::onDropFinished, this));
+}
+
+gboolean PageFiles::onDropFinished(gpointer data) {
+  auto* self = static_cast<PageFiles*>(data);
+  self->m_dropFinished.remove();
+  self->m_finished.clear();
+  return G_SOURCE_REMOVE;
 }
 
 void PageFiles::askForFile(GtkFileChooserAction action, const char* title, const char* accept,

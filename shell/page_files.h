@@ -66,6 +66,7 @@ class PageFiles {
   static gboolean onDecideDestination(WebKitDownload* download, gchar* suggested, gpointer self);
   static void onDownloadEnded(WebKitDownload* download, gpointer self);
   static gboolean onRunFileChooser(WebKitWebView* view, WebKitFileChooserRequest* request, gpointer self);
+  static gboolean onDropFinished(gpointer self);
   static void onDialogResponse(GtkNativeDialog* dialog, gint response, gpointer self);
 
   // Opens the desktop's file dialog; `done` gets the chosen path, or none
@@ -84,6 +85,9 @@ class PageFiles {
   SaveEnded m_saveEnded;
   std::vector<std::unique_ptr<Dialog>> m_dialogs;
   std::vector<std::unique_ptr<Download>> m_downloads;
+  // Downloads that have ended, until the loop's next turn drops them.
+  std::vector<std::unique_ptr<Download>> m_finished;
+  SourceHandle m_dropFinished;
   SignalConnection m_downloadStarted;
   SignalConnection m_runFileChooser;
 };
