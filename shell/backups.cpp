@@ -14,6 +14,7 @@
 #include "core/date_key.h"
 #include "core/records.h"
 #include "shell/shell_log.h"
+#include "shell/test_gate.h"
 #include "shell/unique_fd.h"
 
 namespace quillby {
@@ -164,12 +165,7 @@ BackupOutcome BackupFolder::writeOnce(std::string_view dateKey, std::string_view
 
 std::function<void(BackupStep)> holdAtPipe(std::string path) {
   return [path = std::move(path)](BackupStep step) {
-    if (step != BackupStep::tempOpened) return;
-    // Opening a pipe for reading waits for a writer; its end is the release.
-    UniqueFd gate(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    char byte = 0;
-    while (gate.ok() && ::read(gate.get(), &byte, 1) > 0) {
-    }
+    if (step == BackupStep::tempOpened) waitAtGate(path);
   };
 }
 

@@ -15,6 +15,7 @@
 
 #include "shell/icon_pixbuf.h"
 #include "shell/shell_log.h"
+#include "shell/test_gate.h"
 #include "shell/start_problem.h"
 #include "shell/stop_signals.h"
 #include "shell/store_check.h"
@@ -110,7 +111,10 @@ ShellApplication::InstanceLock ShellApplication::becomeTheOnlyInstance() {
 
 void ShellApplication::prepareRecordsThenOpenPage(GtkApplication* application) {
   std::string dataFolder = dataFolderOf(m_context.identity);
-  auto prepare = [dataFolder] {
+  const char* gate =
+      m_context.build.automation == Automation::allowed ? g_getenv(kStoreCheckGateVariable) : nullptr;
+  auto prepare = [dataFolder, gate = std::string(gate ? gate : "")] {
+    if (!gate.empty()) waitAtGate(gate);
     FileSystemSpace space;
     return prepareStore(dataFolder, space);
   };

@@ -18,6 +18,10 @@
 namespace quillby {
 
 inline constexpr int kExitStartFailure = 101;
+// Read only by the automation build: a named pipe at which the check of the
+// stored records waits before it starts, until something opens the pipe for
+// writing and closes it again (see shell/test_gate.h).
+inline constexpr const char* kStoreCheckGateVariable = "QUILLBY_TEST_STORE_CHECK_GATE";
 
 class ShellApplication {
  public:

@@ -150,3 +150,34 @@ test('a key press is answered on the next frame while a backup and a notificatio
     }), ['Focus complete']);
     assert.equal(await session.script("return [...document.querySelectorAll('button')].some((b) => b.textContent.trim() === 'PAUSE');"), true);
   });
+
+test('the window shows while the stored records are checked, and the page waits for the check',
+  { skip: skip ?? false, timeout: 240000 }, async (t) => {
+    const cleanups = [];
+    t.after(async () => {
+      for (const cleanup of cleanups.reverse()) await cleanup();
+    });
+    const display = await h.startDisplay();
+    cleanups.push(() => display.stop());
+    const home = h.makeHome();
+    cleanups.push(() => home.remove());
+    const checkGate = join(home.root, 'check-gate');
+    assert.equal((await h.run('mkfifo', [checkGate])).code, 0);
+    cleanups.push(() => releaseIfWaiting(checkGate));
+
+    const env = { ...h.appEnv(display, home), QUILLBY_TEST_STORE_CHECK_GATE: checkGate };
+    const driver = await h.Driver.start(env);
+    cleanups.push(() => driver.stop());
+    const session = await driver.newSession(h.automationBinary);
+    cleanups.push(() => session.delete().catch(() => {}));
+
+    // The check is held before it starts: the window is there, the page is
+    // not, and nothing has opened the records.
+    await h.windowNamed(env, 'Quillby', { pid: driver.browserPids()[0] });
+    assert.notEqual(await session.script('return location.protocol;'), 'quillby:');
+    assert.equal(existsSync(join(home.env.XDG_DATA_HOME, 'quillby', 'localstorage')), false);
+
+    await release(checkGate);
+    await session.waitForUi();
+    assert.equal(await session.script('return location.protocol;'), 'quillby:');
+  });
