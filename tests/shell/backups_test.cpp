@@ -1,4 +1,4 @@
-#include "shell/backups.h"
+#include "shell/records/backups.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>

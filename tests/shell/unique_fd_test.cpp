@@ -1,4 +1,4 @@
-#include "shell/unique_fd.h"
+#include "shell/base/unique_fd.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "shell/worker_job.h"
+#include "shell/base/worker_job.h"
 
 #include <gtest/gtest.h>
 
