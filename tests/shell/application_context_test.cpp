@@ -1,9 +1,9 @@
-#include "shell/application_context.h"
+#include "shell/context/application_context.h"
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
-#include "shell/window_icon.h"
+#include "shell/icon/window_icon.h"
 #include "tests/shell/memory_source.h"
 
 namespace quillby {

@@ -1,5 +1,6 @@
-#include "shell/backups.h"
+#include "shell/records/backups.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <sstream>
 #include <string>
@@ -149,6 +151,11 @@ std::string recordsFor(int day) {
                               0);
 }
 
+// Runs the main loop until the backups have taken every outcome.
+void settle(DailyBackups& backups) {
+  while (backups.busy()) g_main_context_iteration(nullptr, TRUE);
+}
+
 TEST(Backups, AnUnwritableFolderLogsOneLineAndGoesOn) {
   TempFolder temp;
   // A file where the folder should be: no write can succeed, even as root.
@@ -156,7 +163,9 @@ TEST(Backups, AnUnwritableFolderLogsOneLineAndGoesOn) {
   DailyBackups backups(BackupFolder((temp.root / "data" / "backups").string()));
   testing::internal::CaptureStderr();
   backups.offer("2026-03-07", recordsFor(7));
+  settle(backups);
   backups.offer("2026-03-07", recordsFor(7));
+  settle(backups);
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
   EXPECT_NE(log.find("backup"), std::string::npos) << log;
@@ -169,10 +178,52 @@ TEST(Backups, DailyBackupsWriteTheFirstOfferOfEachDay) {
   backups.offer("2026-03-07", recordsFor(1));
   backups.offer("2026-03-07", recordsFor(2));
   backups.offer("2026-03-08", recordsFor(3));
+  settle(backups);
   const auto files = contents(path);
   EXPECT_EQ(files.size(), 2u);
   EXPECT_EQ(files.at("records-2026-03-07.json"), recordsFor(1));
   EXPECT_EQ(files.at("records-2026-03-08.json"), recordsFor(3));
+}
+
+// The caller's loop goes on while the file is written: the write is held
+// half-way until the test lets it go, and offers made meanwhile wait for it.
+TEST(Backups, TheWriteRunsOffTheCallersThreadAndItsOutcomeComesBackOnItsLoop) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> offersWhileHeld;
+    std::map<std::string, std::string> written;
+  } cases[] = {
+      {"a later offer the same day is ignored",
+       {{"2026-03-07", recordsFor(2)}},
+       {{"records-2026-03-07.json", recordsFor(1)}}},
+      {"the next day's offer is written after it",
+       {{"2026-03-07", recordsFor(2)}, {"2026-03-08", recordsFor(3)}},
+       {{"records-2026-03-07.json", recordsFor(1)}, {"records-2026-03-08.json", recordsFor(3)}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder temp;
+    const fs::path path = temp.root / "backups";
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<std::thread::id> writer;
+    bool held = false;
+    DailyBackups backups{BackupFolder(path.string()), [&, released](BackupStep step) {
+                           if (step != BackupStep::tempOpened || held) return;
+                           held = true;
+                           writer.set_value(std::this_thread::get_id());
+                           released.wait();
+                         }};
+    backups.offer("2026-03-07", recordsFor(1));
+    const std::thread::id writerThread = writer.get_future().get();
+    EXPECT_NE(writerThread, std::this_thread::get_id());
+    EXPECT_TRUE(backups.busy());
+    for (const auto& [date, document] : c.offersWhileHeld) backups.offer(date, document);
+    EXPECT_FALSE(fs::exists(path / "records-2026-03-07.json"));
+    release.set_value();
+    settle(backups);
+    EXPECT_EQ(contents(path), c.written);
+  }
 }
 
 TEST(Backups, OnlyARecordsDocumentTakesTheDaysSlot) {
@@ -193,10 +244,12 @@ TEST(Backups, OnlyARecordsDocumentTakesTheDaysSlot) {
     DailyBackups backups{BackupFolder(path.string())};
     testing::internal::CaptureStderr();
     backups.offer("2026-03-07", c.document);
+    settle(backups);
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     EXPECT_FALSE(fs::exists(path / "records-2026-03-07.json"));
     backups.offer("2026-03-07", recordsFor(7));
+    settle(backups);
     EXPECT_EQ(contents(path).at("records-2026-03-07.json"), recordsFor(7));
   }
 }

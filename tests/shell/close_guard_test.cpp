@@ -1,4 +1,4 @@
-#include "shell/close_guard.h"
+#include "shell/window/close_guard.h"
 
 #include <gtest/gtest.h>
 

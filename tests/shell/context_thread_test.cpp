@@ -1,4 +1,4 @@
-#include "shell/context_thread.h"
+#include "shell/start/context_thread.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>

@@ -1,4 +1,4 @@
-#include "shell/crash_reloads.h"
+#include "shell/window/crash_reloads.h"
 
 #include <gtest/gtest.h>
 

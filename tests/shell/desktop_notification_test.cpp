@@ -1,4 +1,4 @@
-#include "shell/desktop_notification.h"
+#include "shell/desktop/desktop_notification.h"
 
 #include <gtest/gtest.h>
 

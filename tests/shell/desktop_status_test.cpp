@@ -1,4 +1,4 @@
-#include "shell/desktop_status.h"
+#include "shell/desktop/desktop_status.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/gpu_compositing.h"
+#include "shell/window/gpu_compositing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/page_files.h"
+#include "shell/records/page_files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "shell/page_link.h"
+#include "shell/page/page_link.h"
 
 #include <gtest/gtest.h>
 #include <jsc/jsc.h>
 
 #include <string>
 
-#include "shell/glib_ptr.h"
+#include "shell/base/glib_ptr.h"
 
 namespace quillby {
 namespace {

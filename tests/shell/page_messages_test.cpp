@@ -15,10 +15,10 @@
 #include "host/fake/manual_clock.h"
 #include "host/fake/memory_store.h"
 #include "host/fake/recording_shell_link.h"
-#include "shell/backups.h"
-#include "shell/desktop_status.h"
-#include "shell/page_files.h"
-#include "shell/page_message.h"
+#include "shell/records/backups.h"
+#include "shell/desktop/desktop_status.h"
+#include "shell/records/page_files.h"
+#include "shell/page/page_message.h"
 
 namespace quillby {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/start_problem.h"
+#include "shell/context/start_problem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/status_picture.h"
+#include "shell/desktop/status_picture.h"
 
 #include <gtest/gtest.h>
 

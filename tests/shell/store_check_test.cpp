@@ -1,4 +1,4 @@
-#include "shell/store_check.h"
+#include "shell/records/store_check.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

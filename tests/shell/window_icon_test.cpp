@@ -1,4 +1,4 @@
-#include "shell/window_icon.h"
+#include "shell/icon/window_icon.h"
 
 #include <gtest/gtest.h>
 

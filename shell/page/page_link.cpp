@@ -1,0 +1,87 @@
+// Messages between the page and the shell over a script message handler and
+// calls into the page.
+#include "shell/page/page_link.h"
+
+#include <memory>
+
+#include "shell/base/shell_log.h"
+
+namespace quillby {
+
+namespace {
+
+// The log's one line for a message that was dropped; the page is our
+// own, so such a line means a fault worth finding.
+void ignoreMessage(const char* why) { logLine("quillby: ignored a message from the page: %s", why); }
+
+}  // namespace
+
+PageLink::PageLink(WebKitWebView* view, std::string origin)
+    : m_view(view),
+      m_manager(GObjectPtr<WebKitUserContentManager>::retain(webkit_web_view_get_user_content_manager(view))),
+      m_origin(std::move(origin)) {
+  // Connected before the handler exists, so that no message comes unheard.
+  const std::string signal = std::string("script-message-received::") + kPageLinkHandler;
+  m_received = SignalConnection(m_manager.get(), signal.c_str(), G_CALLBACK(&PageLink::onScriptMessage), this);
+  webkit_user_content_manager_register_script_message_handler(m_manager.get(), kPageLinkHandler);
+}
+
+PageLink::~PageLink() {
+  m_received.disconnect();
+  webkit_user_content_manager_unregister_script_message_handler(m_manager.get(), kPageLinkHandler);
+}
+
+void PageLink::on(std::string type, Handler handler) {
+  if (handler) {
+    m_handlers[std::move(type)] = std::move(handler);
+  } else {
+    m_handlers.erase(type);
+  }
+}
+
+bool PageLink::viewIsOwnOrigin() const {
+  const char* uri = webkit_web_view_get_uri(m_view);
+  if (!uri) return false;
+  using OriginPtr = std::unique_ptr<WebKitSecurityOrigin, decltype(&webkit_security_origin_unref)>;
+  OriginPtr origin(webkit_security_origin_new_for_uri(uri), &webkit_security_origin_unref);
+  if (!origin) return false;
+  g_autofree char* text = webkit_security_origin_to_string(origin.get());
+  return text && m_origin == text;
+}
+
+void PageLink::onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
+  static_cast<PageLink*>(self)->dispatch(webkit_javascript_result_get_js_value(result));
+}
+
+void PageLink::dispatch(JSCValue* message) {
+  // The handler is reachable from whatever the view shows; the page stays
+  // on its own origin, but a message is still checked against where the
+  // view is now.
+  if (!viewIsOwnOrigin()) return ignoreMessage("not from the application's origin");
+  const std::optional<std::string> type = PageMessage(message).string("type");
+  if (!type) return ignoreMessage("no type");
+  GObjectPtr<JSCValue> body = PageMessage(message).value("body");
+  if (!body || !jsc_value_is_object(body.get()) || jsc_value_is_array(body.get())) {
+    return ignoreMessage("no body object");
+  }
+  // A well-formed message that no feature of this shell handles is dropped
+  // without a word: the page may be newer than the shell.
+  auto it = m_handlers.find(*type);
+  if (it == m_handlers.end()) return;
+  // The handler may replace itself, so it runs from a copy.
+  Handler handler = it->second;
+  handler(PageMessage(body.get()));
+}
+
+void PageLink::send(std::string_view type, std::string_view body) {
+  if (!viewIsOwnOrigin()) return;
+  GVariantBuilder arguments;
+  g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&arguments, "{sv}", "type", g_variant_new_take_string(g_strndup(type.data(), type.size())));
+  g_variant_builder_add(&arguments, "{sv}", "body", g_variant_new_take_string(g_strndup(body.data(), body.size())));
+  webkit_web_view_call_async_javascript_function(
+      m_view, "if (typeof window.quillbyShell === 'function') window.quillbyShell(type, body);", -1,
+      g_variant_builder_end(&arguments), nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+}  // namespace quillby

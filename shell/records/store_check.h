@@ -1,0 +1,81 @@
+// Checks, before the page loads, that WebKit will be able to open the page's
+// stored records, and keeps a copy of them from each start.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace quillby {
+
+// WebKit keeps the page's local storage in one SQLite file under its base
+// data folder. A store it cannot open reaches the page as a store without
+// entries, and when the page closes WebKit deletes the file as empty.
+inline constexpr const char* kStoreFolderName = "localstorage";
+inline constexpr const char* kStoreFileName = "quillby_app_0.localstorage";
+inline constexpr const char* kStoreCopyFolderName = "store-copies";
+inline constexpr const char* kPreviousCopySuffix = ".previous";
+inline constexpr const char* kEarlierCopySuffix = ".earlier";
+
+enum class StoreProblem { none, diskFull, inUse, notWritable, damaged, unreadable };
+
+struct StoreCheck {
+  StoreProblem problem = StoreProblem::none;
+  // What the system or SQLite said, for the report on standard error.
+  std::string detail;
+};
+
+// The free space of the file system that holds a folder.
+class DiskSpace {
+ public:
+  virtual ~DiskSpace() = default;
+  // Bytes an unprivileged user may still write; nothing when unknown.
+  virtual std::optional<std::uint64_t> freeBytes(const std::string& folder) = 0;
+};
+
+class FileSystemSpace final : public DiskSpace {
+ public:
+  std::optional<std::uint64_t> freeBytes(const std::string& folder) override;
+};
+
+// The room a start needs beyond the store itself: one copy of the store, a
+// write journal that may hold every page of it, and the journal's index.
+std::uint64_t bytesNeededFor(std::uint64_t storeBytes);
+
+// What an SQLite failure means for the user, from its extended result code
+// and the system's errno.
+StoreProblem problemFromSqlite(int extendedCode, int systemErrno);
+
+// Opens the store as WebKit does (read and write, in WAL mode), reads every
+// entry, runs SQLite's integrity check, takes the write lock for a moment and
+// checks the free space. A link in the store's place is refused. A missing
+// store is fine where its folder can be written. A failed check
+// leaves every file as it was.
+StoreCheck checkStore(const std::string& dataFolder, DiskSpace& space);
+
+// The user's words for a problem: "the disk is full".
+std::string describeStoreProblem(StoreProblem problem);
+// What the user can do about it, naming the folder of the records.
+std::string storeProblemAdvice(StoreProblem problem, const std::string& dataFolder);
+
+// Copies the store into the copy folder as one consistent snapshot, written
+// to a temporary file, checked, synced and renamed into place; the copies of
+// the two starts before are kept beside it with kPreviousCopySuffix and
+// kEarlierCopySuffix. A copy that fails the check replaces nothing. Nothing
+// to do without a store. Gives the failure, if any.
+std::optional<std::string> copyStore(const std::string& dataFolder);
+
+// What a start learns of the stored records before the page may open them:
+// the check, and where the records will open, how their copy went.
+struct StorePrepared {
+  StoreCheck check;
+  // The copy's failure, if any; it does not keep the page from opening.
+  std::optional<std::string> copyFailure;
+};
+
+// The check, then the copy where the check found nothing wrong. It waits on
+// the disk and on another program's lock for up to seconds: the shell runs
+// it off the main loop.
+StorePrepared prepareStore(const std::string& dataFolder, DiskSpace& space);
+
+}  // namespace quillby

@@ -1,0 +1,274 @@
+// The application's life on the main thread.
+#include "shell/start/shell_application.h"
+
+#include <fcntl.h>
+#include <glib-unix.h>
+#include <glib/gstdio.h>
+#include <sys/file.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "shell/icon/icon_pixbuf.h"
+#include "shell/base/shell_log.h"
+#include "shell/base/test_gate.h"
+#include "shell/context/start_problem.h"
+#include "shell/start/stop_signals.h"
+#include "shell/records/store_check.h"
+#include "shell/icon/window_icon.h"
+
+namespace quillby {
+
+ShellApplication::ShellApplication(ApplicationContext context) : m_context(std::move(context)) {}
+
+namespace {
+
+constexpr const char* kLockFileName = "instance.lock";
+constexpr const char* kStartProblemTitle = "Quillby cannot start";
+
+std::string dataFolderOf(const PackageIdentity& identity) {
+  g_autofree char* folder = g_build_filename(g_get_user_data_dir(), identity.packageName.c_str(), nullptr);
+  return folder;
+}
+
+// The dialog belongs to the application, so the loop ends when it closes,
+// and a request to stop closes it like any window.
+void showStartProblem(GtkApplication* application, const StartProblem& problem) {
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, "%s",
+                                             problem.headline.c_str());
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", problem.advice.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), kStartProblemTitle);
+  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+  gtk_window_set_application(GTK_WINDOW(dialog), application);
+  g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+  gtk_widget_show_all(dialog);
+}
+
+}  // namespace
+
+ShellApplication::~ShellApplication() {
+  m_sighup.remove();
+  m_sigint.remove();
+  m_sigterm.remove();
+  m_activate.disconnect();
+  m_lockChanged.disconnect();
+  m_storePreparing.reset();
+  m_window.reset();
+}
+
+ShellApplication::InstanceLock ShellApplication::becomeTheOnlyInstance() {
+  const std::string folder = dataFolderOf(m_context.identity);
+  if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) {
+    const int error = errno;
+    logLine("Failed to setup app: unable to create the folder %s: %s", folder.c_str(), g_strerror(error));
+    m_startProblem = folderProblem(error, "Quillby's folder", folder);
+    return InstanceLock::failed;
+  }
+  g_autofree char* path = g_build_filename(folder.c_str(), kLockFileName, nullptr);
+  UniqueFd lock(g_open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  if (!lock.ok()) {
+    const int error = errno;
+    logLine("Failed to setup app: unable to open the lock file %s, which keeps a second Quillby off the same "
+            "records: %s", path, g_strerror(error));
+    m_startProblem = folderProblem(error, "Quillby's folder", folder);
+    return InstanceLock::failed;
+  }
+  // The kernel drops the lock with the process, however it ends.
+  if (flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    if (error != EWOULDBLOCK) {
+      logLine("Failed to setup app: unable to lock %s: %s", path, g_strerror(error));
+      m_startProblem = folderProblem(error, "Quillby's folder", folder);
+      return InstanceLock::failed;
+    }
+    // The holder watches the file: touching it asks for its window. One
+    // that cannot be touched leaves that window where it is, and this start
+    // still ends, as the other one holds the records.
+    if (utimes(path, nullptr) != 0) {
+      logLine("quillby: Quillby is already running, and could not be asked for its window: %s",
+              g_strerror(errno));
+    }
+    return InstanceLock::heldByAnother;
+  }
+  m_lockFile = std::move(lock);
+  g_autoptr(GFile) file = g_file_new_for_path(path);
+  g_autoptr(GError) error = nullptr;
+  m_lockMonitor = GObjectPtr<GFileMonitor>::adopt(g_file_monitor_file(file, G_FILE_MONITOR_NONE, nullptr, &error));
+  if (!m_lockMonitor) {
+    // The lock still keeps a second instance off the records; only its
+    // request for this window goes unheard.
+    logLine("quillby: a second start will not bring this window forward: %s", error->message);
+    return InstanceLock::taken;
+  }
+  m_lockChanged =
+      SignalConnection(m_lockMonitor.get(), "changed", G_CALLBACK(&ShellApplication::onLockFileChanged), this);
+  return InstanceLock::taken;
+}
+
+void ShellApplication::prepareRecordsThenOpenPage(GtkApplication* application) {
+  std::string dataFolder = dataFolderOf(m_context.identity);
+  const char* gate =
+      m_context.build.automation == Automation::allowed ? g_getenv(kStoreCheckGateVariable) : nullptr;
+  auto prepare = [dataFolder, gate = std::string(gate ? gate : "")] {
+    if (!gate.empty()) waitAtGate(gate);
+    FileSystemSpace space;
+    return prepareStore(dataFolder, space);
+  };
+  m_storePreparing = std::make_unique<WorkerJob<StorePrepared>>(
+      std::move(prepare), [this, application, dataFolder](StorePrepared prepared) {
+        recordsPrepared(application, dataFolder, prepared);
+      });
+}
+
+void ShellApplication::recordsPrepared(GtkApplication* application, const std::string& dataFolder,
+                                       const StorePrepared& prepared) {
+  m_storePreparing.reset();
+  const StoreCheck& check = prepared.check;
+  if (check.problem != StoreProblem::none) {
+    logLine("Failed to setup app: Quillby cannot open its records in %s: %s (%s)", dataFolder.c_str(),
+            describeStoreProblem(check.problem).c_str(), check.detail.c_str());
+    m_failureStatus = kExitStartFailure;
+    // The dialog comes first, so that the application always has a window
+    // and its loop goes on until the dialog is closed.
+    showStartProblem(application, {"Quillby cannot open its records: " + describeStoreProblem(check.problem) + ".",
+                                   storeProblemAdvice(check.problem, dataFolder)});
+    m_window.reset();
+    return;
+  }
+  if (prepared.copyFailure) logLine("Quillby could not copy its records: %s", prepared.copyFailure->c_str());
+  if (m_window) m_window->openPage();
+}
+
+void ShellApplication::onLockFileChanged(GFileMonitor*, GFile*, GFile*, GFileMonitorEvent event, gpointer data) {
+  auto* self = static_cast<ShellApplication*>(data);
+  if (event == G_FILE_MONITOR_EVENT_ATTRIBUTE_CHANGED && self->m_window) {
+    self->m_window->present();
+  }
+}
+
+void ShellApplication::installDefaultIcon() const {
+  // The desktop picks the size it draws: a title bar, a task switcher, a
+  // dock each want their own, and a scaled-up 32-pixel cat looks blurred.
+  const auto& pixels = m_context.defaultWindowIcon;
+  g_autoptr(GBytes) bytes = g_bytes_new(pixels.data(), pixels.size());
+  std::vector<GObjectPtr<GdkPixbuf>> icons;
+  icons.push_back(GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_bytes(
+      bytes, GDK_COLORSPACE_RGB, TRUE, 8, kWindowIconSize, kWindowIconSize, kWindowIconSize * 4)));
+  for (const int size : kWindowIconSizes) {
+    if (size != kWindowIconSize) icons.push_back(catIconPixbuf(size));
+  }
+  GList* list = nullptr;
+  for (const auto& icon : icons) {
+    if (icon) list = g_list_append(list, icon.get());
+  }
+  gtk_window_set_default_icon_list(list);
+  g_list_free(list);
+}
+
+int ShellApplication::run() {
+  const PackageIdentity& identity = m_context.identity;
+  g_set_prgname(identity.packageName.c_str());
+  g_set_application_name(identity.productName.c_str());
+  if (!gtk_init_check(nullptr, nullptr)) {
+    logLine("error while running the %s application: cannot open the display", identity.productName.c_str());
+    return kExitStartFailure;
+  }
+  installDefaultIcon();
+
+  // A second start of the shipped program brings the open window forward;
+  // automation runs stand alone so that they never reach a user's instance.
+  const GApplicationFlags flags = m_context.build.automation == Automation::allowed
+                                      ? G_APPLICATION_NON_UNIQUE
+                                      : G_APPLICATION_DEFAULT_FLAGS;
+  m_application = GObjectPtr<GtkApplication>::adopt(
+      gtk_application_new(identity.applicationId.c_str(), flags));
+  m_activate = SignalConnection(m_application.get(), "activate",
+                                G_CALLBACK(&ShellApplication::onActivate), this);
+  m_sigterm = SourceHandle(g_unix_signal_add(SIGTERM, &ShellApplication::onStopSignal, this));
+  m_sigint = SourceHandle(g_unix_signal_add(SIGINT, &ShellApplication::onStopSignal, this));
+  m_sighup = SourceHandle(g_unix_signal_add(SIGHUP, &ShellApplication::onStopSignal, this));
+  takeStopSignals();
+
+  g_autoptr(GError) error = nullptr;
+  if (!g_application_register(G_APPLICATION(m_application.get()), nullptr, &error)) {
+    logLine("error while running the %s application: %s", identity.productName.c_str(), error->message);
+    return kExitStartFailure;
+  }
+  // A start that reached the running instance over the session bus hands
+  // it the activation and ends; one that reached no bus checks the lock.
+  const bool remote = g_application_get_is_remote(G_APPLICATION(m_application.get()));
+  if (!remote && m_context.build.automation != Automation::allowed) {
+    switch (becomeTheOnlyInstance()) {
+      case InstanceLock::taken: break;
+      case InstanceLock::heldByAnother: return 0;
+      // The loop runs only to show why: the dialog ends it when it closes.
+      case InstanceLock::failed: m_failureStatus = kExitStartFailure; break;
+    }
+  }
+
+  // The program reads no arguments of its own.
+  const int status = g_application_run(G_APPLICATION(m_application.get()), 0, nullptr);
+  // A check still running when the loop ended is waited for: it never
+  // leaves the records half-copied, and its answer no longer matters.
+  m_storePreparing.reset();
+  m_window.reset();
+  return m_failureStatus != 0 ? m_failureStatus : status;
+}
+
+void ShellApplication::onActivate(GtkApplication* application, gpointer data) {
+  auto* self = static_cast<ShellApplication*>(data);
+  if (self->m_window) {
+    self->m_window->present();
+    return;
+  }
+  if (self->m_startProblem) {
+    showStartProblem(application, *self->m_startProblem);
+    self->m_startProblem.reset();
+    return;
+  }
+  // A start already refused (its dialog may be up) opens nothing more.
+  if (self->m_failureStatus != 0) return;
+  for (const WindowSettings& settings : self->m_context.windows) {
+    if (!settings.createdAtStart) {
+      continue;
+    }
+    MainWindowResult result = MainWindow::create(application, self->m_context, settings);
+    if (!result.window) {
+      logLine("Failed to setup app: %s", result.error.c_str());
+      self->m_failureStatus = kExitStartFailure;
+      showStartProblem(application, result.problem);
+      return;
+    }
+    self->m_window = std::move(result.window);
+  }
+  if (self->m_window) self->prepareRecordsThenOpenPage(application);
+}
+
+gboolean ShellApplication::onStopSignal(gpointer data) {
+  // Asked to stop, the program closes its windows as their close buttons
+  // do, so the page goes the usual way; a window not yet on screen cannot
+  // be closed like that, and then the loop simply ends.
+  auto* self = static_cast<ShellApplication*>(data);
+  // Nobody is there to answer a question about the focus under way.
+  if (self->m_window) self->m_window->stopAsking();
+  std::vector<GtkWindow*> windows;
+  bool realized = true;
+  for (GList* l = gtk_application_get_windows(self->m_application.get()); l; l = l->next) {
+    windows.push_back(GTK_WINDOW(l->data));
+    realized = realized && gtk_widget_get_realized(GTK_WIDGET(l->data));
+  }
+  if (windows.empty() || !realized) {
+    g_application_quit(G_APPLICATION(self->m_application.get()));
+    return G_SOURCE_CONTINUE;
+  }
+  for (GtkWindow* window : windows) {
+    gtk_window_close(window);
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+}  // namespace quillby

@@ -1,0 +1,80 @@
+// The GTK application: its event loop on the main thread, the default window
+// icon, the main window and the way the process ends.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <optional>
+
+#include "shell/context/application_context.h"
+#include "shell/base/glib_ptr.h"
+#include "shell/window/main_window.h"
+#include "shell/context/start_problem.h"
+#include "shell/records/store_check.h"
+#include "shell/base/unique_fd.h"
+#include "shell/base/worker_job.h"
+
+namespace quillby {
+
+inline constexpr int kExitStartFailure = 101;
+// Read only by the automation build: a named pipe at which the check of the
+// stored records waits before it starts, until something opens the pipe for
+// writing and closes it again (see shell/base/test_gate.h).
+inline constexpr const char* kStoreCheckGateVariable = "QUILLBY_TEST_STORE_CHECK_GATE";
+
+class ShellApplication {
+ public:
+  explicit ShellApplication(ApplicationContext context);
+  ShellApplication(const ShellApplication&) = delete;
+  ShellApplication& operator=(const ShellApplication&) = delete;
+  ~ShellApplication();
+
+  // Runs the event loop until the window is closed or the process is asked
+  // to stop; gives the exit status.
+  int run();
+
+ private:
+  static void onActivate(GtkApplication* application, gpointer self);
+  static gboolean onStopSignal(gpointer self);
+  static void onLockFileChanged(GFileMonitor* monitor, GFile* file, GFile* other, GFileMonitorEvent event,
+                                gpointer self);
+
+  enum class InstanceLock { taken, heldByAnother, failed };
+
+  void installDefaultIcon() const;
+  // Where no session bus can be reached, GApplication cannot tell a second
+  // start from the first; a lock file in the data folder does. When another
+  // instance holds it, that one has been asked to come forward. A lock that
+  // cannot be made could let two instances run on the same records, so it
+  // fails the start; the reason is on standard error and, once the loop
+  // runs, in a dialog.
+  InstanceLock becomeTheOnlyInstance();
+  // Checks and copies the stored records off the main loop while the window
+  // shows; the page loads once they are known to open. Where WebKit could
+  // not open them, the page must never load, since WebKit would take the
+  // records for none and delete them when the page closes: the window goes,
+  // and the user is shown why.
+  void prepareRecordsThenOpenPage(GtkApplication* application);
+  void recordsPrepared(GtkApplication* application, const std::string& dataFolder, const StorePrepared& prepared);
+
+  ApplicationContext m_context;
+  GObjectPtr<GtkApplication> m_application;
+  std::unique_ptr<MainWindow> m_window;
+  int m_failureStatus = 0;
+  // Why the start was refused before the loop ran, for the dialog that the
+  // first activation shows.
+  std::optional<StartProblem> m_startProblem;
+  // The open lock file, held for the life of the process.
+  UniqueFd m_lockFile;
+  // The store's check and copy while they run.
+  std::unique_ptr<WorkerJob<StorePrepared>> m_storePreparing;
+  GObjectPtr<GFileMonitor> m_lockMonitor;
+  SignalConnection m_lockChanged;
+  SignalConnection m_activate;
+  SourceHandle m_sigterm;
+  SourceHandle m_sigint;
+  SourceHandle m_sighup;
+};
+
+}  // namespace quillby
