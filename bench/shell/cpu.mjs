@@ -22,6 +22,9 @@ import { oneGlidePage, replicaPage, textOnlyPage } from './yardsticks.mjs';
 const spanMs = Number(process.env.QUILLBY_BENCH_SECONDS ?? 30) * 1000;
 const rounds = Math.max(1, Number(process.env.QUILLBY_BENCH_ROUNDS ?? 1));
 const settleMs = 3000;
+// How long the minimised focus runs before the status icon's rows: see
+// measureApp. QUILLBY_BENCH_WARMUP_SECONDS changes it.
+const statusWarmUpMs = Number(process.env.QUILLBY_BENCH_WARMUP_SECONDS ?? 60) * 1000;
 const viewer = join(h.binDir, 'bench', 'shell', 'quillby-bare-window');
 const ticksPerSecond = 100; // USER_HZ on Linux
 
@@ -181,6 +184,11 @@ async function measureApp(display, { reducedMotion = false, statusIcon = false }
       const appWindow = await h.windowNamed(env, 'Quillby', { pid });
       await xdotool(env, 'windowminimize', '--sync', appWindow);
       await h.waitFor('the page to be hidden', async () => (await session.script('return document.visibilityState;')) === 'hidden');
+      // A page just started spends its first minute or so of a focus tiering
+      // its hot WebAssembly up (B3 on JavaScriptCore's "Wasm Worklist Helper
+      // Thread"), several times what the shell's status costs. A focus runs
+      // for 25 minutes, so these rows measure it once that is done.
+      await delay(statusWarmUpMs);
       report('focus, minimised, status icon', await measure(pid, session));
       const listener = await statusHost.listen(pid);
       const heardBefore = listener.heard;
