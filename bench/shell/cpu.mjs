@@ -22,9 +22,9 @@ import { oneGlidePage, replicaPage, textOnlyPage } from './yardsticks.mjs';
 const spanMs = Number(process.env.QUILLBY_BENCH_SECONDS ?? 30) * 1000;
 const rounds = Math.max(1, Number(process.env.QUILLBY_BENCH_ROUNDS ?? 1));
 const settleMs = 3000;
-// How long the minimised focus runs before the status icon's rows: see
+// How long a page runs, and then a focus, before either is measured: see
 // measureApp. QUILLBY_BENCH_WARMUP_SECONDS changes it.
-const statusWarmUpMs = Number(process.env.QUILLBY_BENCH_WARMUP_SECONDS ?? 60) * 1000;
+const warmUpMs = Number(process.env.QUILLBY_BENCH_WARMUP_SECONDS ?? 60) * 1000;
 const viewer = join(h.binDir, 'bench', 'shell', 'quillby-bare-window');
 const ticksPerSecond = 100; // USER_HZ on Linux
 
@@ -173,9 +173,18 @@ async function measureApp(display, { reducedMotion = false, statusIcon = false }
       process.stderr.write(`  ${name}: ${cpu.toFixed(2)} %, ${perSecond.toFixed(1)} redraws/s (${split})\n`);
     };
 
-    if (!reducedMotion && !statusIcon) report('ready', await measure(pid, session));
+    // A page just started spends its first minute or so in a state tiering
+    // its hot WebAssembly up (B3 on JavaScriptCore's "Wasm Worklist Helper
+    // Thread"), several times what a redraw costs. The window stays open for
+    // hours and a focus runs for 25 minutes, so each is measured once that
+    // is done.
+    if (!reducedMotion && !statusIcon) {
+      await delay(warmUpMs);
+      report('ready', await measure(pid, session));
+    }
     await click('.controls .btn');
     await h.waitFor('a focus', async () => (await phase()) === 'focus');
+    await delay(warmUpMs);
     if (reducedMotion) {
       report('focus, timer tab, reduced motion', await measure(pid, session));
       return { figures, redraws, processes };
@@ -184,11 +193,6 @@ async function measureApp(display, { reducedMotion = false, statusIcon = false }
       const appWindow = await h.windowNamed(env, 'Quillby', { pid });
       await xdotool(env, 'windowminimize', '--sync', appWindow);
       await h.waitFor('the page to be hidden', async () => (await session.script('return document.visibilityState;')) === 'hidden');
-      // A page just started spends its first minute or so of a focus tiering
-      // its hot WebAssembly up (B3 on JavaScriptCore's "Wasm Worklist Helper
-      // Thread"), several times what the shell's status costs. A focus runs
-      // for 25 minutes, so these rows measure it once that is done.
-      await delay(statusWarmUpMs);
       report('focus, minimised, status icon', await measure(pid, session));
       const listener = await statusHost.listen(pid);
       const heardBefore = listener.heard;
