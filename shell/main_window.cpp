@@ -6,6 +6,8 @@
 
 #include "shell/app_scheme.h"
 #include "shell/gpu_compositing.h"
+#include "shell/store_check.h"
+#include "shell/store_watch.h"
 
 namespace quillby {
 
@@ -17,6 +19,12 @@ constexpr const char* kHiddenPageThrottling = "HiddenPageDOMTimerThrottling";
 constexpr const char* kQuitQuestionMessage = "confirm-quit";
 constexpr const char* kQuitQuestionShownMessage = "quit-question-shown";
 constexpr const char* kQuitMessage = "quit";
+// The page names the mark it wrote after a change: {"mark"}; the shell says
+// when the writes stop reaching the disk and when the cause is gone:
+// {"failing", "cause": "disk-full"|"locked"|"unknown"}.
+constexpr const char* kRecordsWrittenMessage = "records-written";
+constexpr const char* kWriteFailureMessage = "records-write-failure";
+constexpr std::size_t kLongestMark = 64;
 
 // A minimised window would otherwise run the page's one-second timer every
 // two seconds, and the countdown counts timer callbacks.
@@ -226,6 +234,15 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
     }
   });
 
+  g_autofree char* storePath = g_build_filename(dataFolder, kStoreFolderName, kStoreFileName, nullptr);
+  self->m_storeWatch = std::make_unique<StoreWriteWatcher>(
+      std::make_unique<SqliteStoreProbe>(storePath),
+      [link = self->m_link.get()](const std::string& body) { link->send(kWriteFailureMessage, body); });
+  self->m_link->on(kRecordsWrittenMessage, [watch = self->m_storeWatch.get()](const PageMessage& message) {
+    const std::optional<std::string> mark = message.string("mark");
+    if (mark && !mark->empty() && mark->size() <= kLongestMark) watch->written(*mark);
+  });
+
   self->m_webProcessTerminated = SignalConnection(view, "web-process-terminated",
                                                   G_CALLBACK(&MainWindow::onWebProcessTerminated), self.get());
 
@@ -243,6 +260,7 @@ MainWindow::~MainWindow() {
   m_desktopStatus.reset();
   m_statusNotifier.reset();
   m_files.reset();
+  m_storeWatch.reset();
   m_link.reset();
   m_backups.reset();
   m_reload.remove();

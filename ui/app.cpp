@@ -31,6 +31,13 @@ constexpr std::string_view kQuitQuestionShownMessage = "quit-question-shown";
 constexpr std::string_view kQuitMessage = "quit";
 // How a save ended: {"outcome":"saved"|"failed"|"cancelled","path","folder"}.
 constexpr const char* kSaveOutcomeMessage = "records-saved";
+// The shell sees whether the writes reach the disk: the page writes a mark
+// after each change and names it in {"mark"}; the shell says when the
+// writes stop reaching the disk, and when the cause is gone:
+// {"failing", "cause": "disk-full"|"locked"|"unknown"}.
+constexpr std::string_view kWriteMarkKey = "quillby-write-mark";
+constexpr std::string_view kRecordsWrittenMessage = "records-written";
+constexpr const char* kWriteFailureMessage = "records-write-failure";
 
 bool catalogBreed(std::string_view id) {
   for (const Breed& breed : breedCatalog()) {
@@ -45,7 +52,10 @@ App::App(Host& host, DomSink& dom)
     : m_renderer(dom),
       m_cues(host.audio),
       m_notifier(host.notifier),
-      m_timers(host.timers, [this] { flush(); }),
+      // A timer's event, such as a completed focus, may change several
+      // entries: they are written together when it ends.
+      m_timers(
+          host.timers, [this] { flush(); }, [this] { m_watchedStore.hold(); }),
       m_journal(finishInterruptedReplace(host.store)),
       m_watchedStore(host.store),
       m_settings(m_watchedStore),
@@ -57,7 +67,9 @@ App::App(Host& host, DomSink& dom)
       m_store(m_watchedStore),
       m_files(host.files),
       m_wallClock(host.wallClock),
-      m_calendar(host.calendar) {
+      m_calendar(host.calendar),
+      m_markStore(host.store),
+      m_writeMark(static_cast<long long>(host.wallClock.unixMs())) {
   // The breed is stored as its bare id, not as JSON.
   const ItemRead breed = m_store.getItem(kBreedKey);
   m_breedUnread = breed.failed;
@@ -98,7 +110,8 @@ App::App(Host& host, DomSink& dom)
 }
 
 App::~App() {
-  for (const char* type : {"start", "pause", "reset", "screen-lock", kQuitQuestionMessage, kSaveOutcomeMessage})
+  for (const char* type :
+       {"start", "pause", "reset", "screen-lock", kQuitQuestionMessage, kSaveOutcomeMessage, kWriteFailureMessage})
     m_shell.receive(type, {});
   m_timers.cancel(m_secondEvaluation);
   m_timers.cancel(m_annoyedClear);
@@ -119,7 +132,9 @@ void App::onStoreRefused() {
 }
 
 void App::flush() {
+  m_watchedStore.release();
   sendBackupIfDue();
+  markWrites();
   if (m_dirty) {
     m_dirty = false;
     syncStages();
@@ -139,6 +154,37 @@ TimerStatus App::timerStatus() const {
           .longBreak = phase == Phase::breakTime && m_longBreak};
 }
 
+void App::markWrites() {
+  if (m_watchedStore.changes() == m_markedChanges && !m_markDue) return;
+  m_markDue = false;
+  m_markedChanges = m_watchedStore.changes();
+  const std::string mark = std::to_string(++m_writeMark);
+  json::Value body = json::Value::object();
+  body.set("mark", json::Value::string(mark));
+  // Without a shell to look for it, the mark is not written.
+  if (m_shell.send(kRecordsWrittenMessage, json::stringify(body))) (void)m_markStore.setItem(kWriteMarkKey, mark);
+}
+
+void App::onWriteFailure(std::string_view body) {
+  const auto message = json::parse(body);
+  const json::Value* failing = message && message->isObject() ? message->find("failing") : nullptr;
+  if (!failing || !failing->isBoolean()) return;
+  invalidate();
+  if (failing->asBoolean()) {
+    const json::Value* cause = message->find("cause");
+    m_writeFailure = cause && cause->isString() ? cause->asString() : std::string();
+    if (m_writeFailure.empty()) m_writeFailure = "unknown";
+    return;
+  }
+  // The storage process dropped the writes it failed, and may hold their
+  // texts in memory: every entry is written again.
+  m_writeFailure.clear();
+  (void)m_watchedStore.writeAllAgain();
+  // Texts written again change nothing the page holds, but the shell needs
+  // a new mark to look for.
+  m_markDue = true;
+}
+
 void App::listenToShell() {
   m_shell.receive("start", [this](std::string_view) { onShellCommand(&App::startFromShell); });
   m_shell.receive("pause", [this](std::string_view) { onShellCommand(&App::pauseFromShell); });
@@ -150,6 +196,10 @@ void App::listenToShell() {
   m_shell.receive(kQuitQuestionMessage, [this](std::string_view) { onShellCommand(&App::askToQuit); });
   m_shell.receive(kSaveOutcomeMessage, [this](std::string_view body) {
     onSaveOutcome(body);
+    flush();
+  });
+  m_shell.receive(kWriteFailureMessage, [this](std::string_view body) {
+    onWriteFailure(body);
     flush();
   });
 }
@@ -578,6 +628,19 @@ void App::sendBackupIfDue() {
   if (m_shell.send(kBackupMessage, json::stringify(body))) m_backedUpOn = today;
 }
 
+std::string App::saveWarning() const {
+  if (!m_watchedStore.allStored() && m_watchedStore.refusal() == StoreRefusal::full) {
+    return "Changes are not being saved: the space for Quillby's records is full.";
+  }
+  if (m_watchedStore.allStored() && m_writeFailure == "disk-full") {
+    return "Changes are not being saved: the disk is full.";
+  }
+  if (m_watchedStore.allStored() && m_writeFailure == "locked") {
+    return "Changes are not being saved: another program is using Quillby's records.";
+  }
+  return "Changes are not being saved: the records could not be stored.";
+}
+
 Element App::render() {
   auto tabButton = [this](Tab tab, const char* label) {
     return Element("button")
@@ -618,16 +681,11 @@ Element App::render() {
                      .child(tabButton(Tab::timer, "TIMER"))
                      .child(tabButton(Tab::room, "ROOM"))
                      .child(tabButton(Tab::history, "HISTORY")));
-  if (!m_watchedStore.allStored()) {
+  if (!m_watchedStore.allStored() || !m_writeFailure.empty()) {
     // Before the tabs, with a key of its own, so that it comes and goes
     // without the tabs' elements being patched into each other.
-    screen.children.push_back(Element("div")
-                                  .withKey("save-warning")
-                                  .cls("save-warning")
-                                  .attr("role", "alert")
-                                  .text(m_watchedStore.refusal() == StoreRefusal::full
-                                            ? "Changes are not being saved: the space for Quillby's records is full."
-                                            : "Changes are not being saved: the records could not be stored."));
+    screen.children.push_back(
+        Element("div").withKey("save-warning").cls("save-warning").attr("role", "alert").text(saveWarning()));
   }
   switch (m_tab) {
     case Tab::timer:
