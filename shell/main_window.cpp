@@ -25,6 +25,10 @@ constexpr const char* kQuitMessage = "quit";
 constexpr const char* kRecordsWrittenMessage = "records-written";
 constexpr const char* kWriteFailureMessage = "records-write-failure";
 constexpr std::size_t kLongestMark = 64;
+// How long the end of the program waits for the latest writes to be
+// committed: WebKit commits half a second after a write, later on a loaded
+// machine.
+constexpr int kStoreSettleMs = 5000;
 
 // A minimised window would otherwise run the page's one-second timer every
 // two seconds, and the countdown counts timer callbacks.
@@ -256,6 +260,10 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
 }
 
 MainWindow::~MainWindow() {
+  // WebKit's storage process ends with this program, and may end before it
+  // has committed the page's latest writes: a change made just before a
+  // close was lost so on a loaded machine.
+  if (m_storeWatch) m_storeWatch->settle(kStoreSettleMs);
   m_screenLock.reset();
   m_desktopStatus.reset();
   m_statusNotifier.reset();

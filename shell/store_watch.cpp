@@ -96,12 +96,14 @@ MarkState SqliteStoreProbe::readMark(const std::string& mark) {
   return value == utf16le(mark) || value == mark ? MarkState::stored : MarkState::missing;
 }
 
-bool SqliteStoreProbe::lockedElsewhere() {
-  // F_GETLK only asks: it takes no lock. A store in exclusive locking mode
-  // uses no index, and is seen instead by a read that finds it busy.
-  const std::string index = m_storePath + "-shm";
+namespace {
+
+// The process that holds a WAL store's write lock, if any. F_GETLK only
+// asks: it takes no lock.
+std::optional<pid_t> writeLockHolder(const std::string& storePath) {
+  const std::string index = storePath + "-shm";
   const int fd = open(index.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return false;
+  if (fd < 0) return std::nullopt;
   struct flock lock {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
@@ -109,7 +111,22 @@ bool SqliteStoreProbe::lockedElsewhere() {
   lock.l_len = 1;
   const bool asked = fcntl(fd, F_GETLK, &lock) == 0;
   close(fd);
-  return asked && lock.l_type != F_UNLCK && lock.l_pid > 0 && !isOurs(lock.l_pid);
+  if (!asked || lock.l_type == F_UNLCK || lock.l_pid <= 0) return std::nullopt;
+  return lock.l_pid;
+}
+
+}  // namespace
+
+// A store in exclusive locking mode uses no index, and is seen instead by a
+// read that finds it busy.
+bool SqliteStoreProbe::lockedElsewhere() {
+  const std::optional<pid_t> holder = writeLockHolder(m_storePath);
+  return holder && !isOurs(*holder);
+}
+
+bool SqliteStoreProbe::writingHere() {
+  const std::optional<pid_t> holder = writeLockHolder(m_storePath);
+  return holder && isOurs(*holder);
 }
 
 std::optional<std::uint64_t> SqliteStoreProbe::freeBytes() {
@@ -142,6 +159,7 @@ std::string failingBody(WriteFailure failure) {
 
 int WriteWatch::written(std::string mark) {
   m_mark = std::move(mark);
+  m_markStored = false;
   m_misses = 0;
   m_suspected = WriteFailure::none;
   return m_failure == WriteFailure::none ? kFirstLookMs : kFailingLookMs;
@@ -160,6 +178,7 @@ WriteWatch::Step WriteWatch::look(StoreProbe& probe) {
     // cause is gone, the page writes every entry again and names a new mark.
     const MarkState state = probe.readMark(m_mark);
     if (state == MarkState::stored) {
+      m_markStored = true;
       m_failure = WriteFailure::none;
       return {failingBody(m_failure), std::nullopt};
     }
@@ -176,6 +195,7 @@ WriteWatch::Step WriteWatch::look(StoreProbe& probe) {
   }
   const MarkState state = probe.readMark(m_mark);
   if (state == MarkState::stored) {
+    m_markStored = true;
     m_suspected = WriteFailure::none;
     return {std::nullopt, std::nullopt};
   }
@@ -194,6 +214,18 @@ WriteWatch::Step WriteWatch::look(StoreProbe& probe) {
   m_failure = cause;
   m_suspected = WriteFailure::none;
   return {failingBody(m_failure), kFailingLookMs};
+}
+
+bool WriteWatch::settled(StoreProbe& probe) {
+  if (m_failure != WriteFailure::none) return true;
+  if (!m_markStored && probe.readMark(m_mark) == MarkState::stored) m_markStored = true;
+  return m_markStored && !probe.writingHere();
+}
+
+void StoreWriteWatcher::settle(int maxMs) {
+  constexpr gint64 kPollUs = 50 * 1000;
+  const gint64 deadline = g_get_monotonic_time() + gint64{maxMs} * 1000;
+  while (!m_watch.settled(*m_probe) && g_get_monotonic_time() < deadline) g_usleep(kPollUs);
 }
 
 void StoreWriteWatcher::written(std::string mark) {

@@ -41,6 +41,9 @@ class StoreProbe {
   // Whether a process that is not this program nor one of its helpers
   // holds the store's write lock.
   virtual bool lockedElsewhere() = 0;
+  // Whether one of this program's helpers holds the write lock: WebKit's
+  // transaction is open, its writes not yet committed.
+  virtual bool writingHere() = 0;
   // Bytes that may still be written where the store lives; none when
   // unknown.
   virtual std::optional<std::uint64_t> freeBytes() = 0;
@@ -53,6 +56,7 @@ class SqliteStoreProbe final : public StoreProbe {
   explicit SqliteStoreProbe(std::string storePath) : m_storePath(std::move(storePath)) {}
   MarkState readMark(const std::string& mark) override;
   bool lockedElsewhere() override;
+  bool writingHere() override;
   std::optional<std::uint64_t> freeBytes() override;
 
  private:
@@ -79,11 +83,15 @@ class WriteWatch {
   int written(std::string mark);
   Step look(StoreProbe& probe);
   WriteFailure failure() const { return m_failure; }
+  // Whether every write the page named is on disk, or cannot get there
+  // while the failure lasts, and no transaction of WebKit's is open.
+  bool settled(StoreProbe& probe);
 
  private:
   WriteFailure causeSeen(StoreProbe& probe, MarkState state);
 
   std::string m_mark;
+  bool m_markStored = true;
   WriteFailure m_failure = WriteFailure::none;
   // Looks since the latest mark that found it missing without a cause.
   int m_misses = 0;
@@ -98,6 +106,10 @@ class StoreWriteWatcher {
   StoreWriteWatcher(std::unique_ptr<StoreProbe> probe, std::function<void(const std::string& body)> tell)
       : m_probe(std::move(probe)), m_tell(std::move(tell)) {}
   void written(std::string mark);
+  // At the end of the program: waits, at most maxMs, for the page's latest
+  // writes to be committed. WebKit's storage process ends with the program,
+  // and may end before it has committed them.
+  void settle(int maxMs);
 
  private:
   static gboolean onLook(gpointer data);

@@ -165,6 +165,14 @@ void App::markWrites() {
   if (m_shell.send(kRecordsWrittenMessage, json::stringify(body))) (void)m_markStore.setItem(kWriteMarkKey, mark);
 }
 
+void App::markBeforeQuit() {
+  // The shell waits for this mark before it ends: every write so far comes
+  // before it.
+  m_watchedStore.release();
+  m_markDue = true;
+  markWrites();
+}
+
 void App::onWriteFailure(std::string_view body) {
   const auto message = json::parse(body);
   const json::Value* failing = message && message->isObject() ? message->find("failing") : nullptr;
@@ -237,6 +245,7 @@ void App::askToQuit() {
   // A break or a ready timer has nothing to lose.
   if (m_timer.phase() != Phase::focus) {
     m_quitAsked = false;
+    markBeforeQuit();
     (void)m_shell.send(kQuitMessage, "{}");
     return;
   }
@@ -248,7 +257,10 @@ void App::askToQuit() {
 void App::answerQuit(bool quit) {
   m_quitAsked = false;
   invalidate();
-  if (quit) (void)m_shell.send(kQuitMessage, "{}");
+  if (quit) {
+    markBeforeQuit();
+    (void)m_shell.send(kQuitMessage, "{}");
+  }
 }
 
 void App::onShellCommand(void (App::*command)()) {

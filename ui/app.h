@@ -110,6 +110,8 @@ class App {
   // After an event that changed entries, writes a new mark and names it to
   // the shell, which looks for it on the disk.
   void markWrites();
+  // A new mark with the answer to quit, whether or not anything changed.
+  void markBeforeQuit();
   // The shell's word that writes stopped reaching the disk, or that the
   // cause is gone.
   void onWriteFailure(std::string_view body);

@@ -18,10 +18,12 @@ class FakeProbe final : public StoreProbe {
     return state;
   }
   bool lockedElsewhere() override { return locked; }
+  bool writingHere() override { return writing; }
   std::optional<std::uint64_t> freeBytes() override { return free; }
 
   MarkState state = MarkState::stored;
   bool locked = false;
+  bool writing = false;
   std::optional<std::uint64_t> free = std::uint64_t{1} << 30;
   std::string lastMark;
 };
@@ -116,6 +118,27 @@ TEST(WriteWatch, AMarkWrittenWhileFailingIsTheOneLookedFor) {
   EXPECT_EQ(watch.look(probe).tell, kCleared);
   EXPECT_EQ(probe.lastMark, "2");
   EXPECT_EQ(watch.failure(), WriteFailure::none);
+}
+
+TEST(WriteWatch, SettlesOnceTheLatestMarkIsOnDiskAndNoTransactionIsOpen) {
+  FakeProbe probe;
+  WriteWatch watch;
+  EXPECT_TRUE(watch.settled(probe)) << "nothing written";
+  (void)watch.written("1");
+  probe.state = MarkState::missing;
+  EXPECT_FALSE(watch.settled(probe));
+  probe.state = MarkState::stored;
+  probe.writing = true;
+  EXPECT_FALSE(watch.settled(probe)) << "a transaction still open";
+  probe.writing = false;
+  EXPECT_TRUE(watch.settled(probe));
+  // While writes fail, waiting would not bring them to the disk.
+  (void)watch.written("2");
+  probe.state = MarkState::busy;
+  (void)watch.look(probe);
+  (void)watch.look(probe);
+  ASSERT_EQ(watch.failure(), WriteFailure::locked);
+  EXPECT_TRUE(watch.settled(probe));
 }
 
 // A store laid out as WebKit lays it out, in a fresh folder.
