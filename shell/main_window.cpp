@@ -28,7 +28,7 @@ constexpr std::size_t kLongestMark = 64;
 // How long the end of the program waits for the latest writes to be
 // committed: WebKit commits half a second after a write, later on a loaded
 // machine.
-constexpr int kStoreSettleMs = 5000;
+constexpr int kStoreSettleMs = 3000;
 
 // A minimised window would otherwise run the page's one-second timer every
 // two seconds, and the countdown counts timer callbacks.
