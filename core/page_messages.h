@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <cstddef>
 #include <string>
 
 namespace quillby::page_messages {
@@ -50,6 +51,14 @@ inline constexpr const char* kDocument = "document";
 std::string write(const std::string& document);
 }  // namespace backup
 
+// The page names the mark it wrote after a change: {"mark":"…"}, at most
+// 64 characters; the shell looks for it on disk.
+namespace records_written {
+inline constexpr const char* kName = "records-written";
+inline constexpr const char* kMark = "mark";
+inline constexpr std::size_t kLongestMark = 64;
+}  // namespace records_written
+
 // The page shows the quit question, and the page says the window may close.
 namespace quit_question_shown {
 inline constexpr const char* kName = "quit-question-shown";
@@ -78,6 +87,17 @@ inline constexpr const char* kLocked = "locked";
 std::string write(bool locked);
 }  // namespace screen_lock
 
+// Writes stop reaching the disk, or start again:
+// {"failing":true,"cause":"disk-full"|"locked"|"unknown"}, {"failing":false}.
+namespace write_failure {
+inline constexpr const char* kName = "records-write-failure";
+inline constexpr const char* kFailing = "failing";
+inline constexpr const char* kCause = "cause";
+inline constexpr const char* kDiskFull = "disk-full";
+inline constexpr const char* kLocked = "locked";
+inline constexpr const char* kUnknown = "unknown";
+}  // namespace write_failure
+
 // The shell asks before a close.
 namespace quit_question {
 inline constexpr const char* kName = "confirm-quit";
@@ -100,6 +120,7 @@ inline constexpr const char* kCancelled = "cancelled";
 inline constexpr const char* kAllNames[] = {
     status::kName, backup::kName,       quit_question_shown::kName, quit::kName,          start::kName,
     pause::kName,  reset::kName,        screen_lock::kName,         quit_question::kName, save_outcome::kName,
+    records_written::kName, write_failure::kName,
 };
 
 }  // namespace quillby::page_messages

@@ -103,6 +103,15 @@ ReplaceOutcome replaceEntries(KeyValueStore& store, const std::vector<StoredEntr
   return ReplaceOutcome::replaced;
 }
 
+bool rewriteEntries(KeyValueStore& store, const std::vector<StoredEntry>& entries) {
+  if (entries.empty()) return true;
+  if (!store.setItem(kReplacingKey, journalText(entries))) return false;
+  for (const StoredEntry& e : entries) {
+    if (!store.setItem(e.key, "") || !store.setItem(e.key, e.text)) return false;
+  }
+  return store.setItem(kReplacingKey, "");
+}
+
 JournalOutcome finishInterruptedReplace(KeyValueStore& store) {
   const ItemRead read = store.getItem(kReplacingKey);
   if (read.failed) return JournalOutcome::kept;

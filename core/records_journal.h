@@ -60,6 +60,14 @@ enum class ReplaceOutcome {
 
 ReplaceOutcome replaceEntries(KeyValueStore& store, const std::vector<StoredEntry>& incoming);
 
+// Writes entries that may already hold their texts again, all or nothing,
+// so that each reaches the disk: a store that skips a write of the text an
+// entry holds (WebKit's, whose copy in memory may hold texts its disk never
+// got) still writes an entry blanked first. The journal holds every text
+// from before the first blank until the last is back. False when the store
+// refused a write; a journal left standing is finished at the next start.
+bool rewriteEntries(KeyValueStore& store, const std::vector<StoredEntry>& entries);
+
 enum class JournalOutcome {
   // No journal, or an empty one.
   none,

@@ -28,6 +28,12 @@ constexpr const char* kQuitQuestionMessage = page_messages::quit_question::kName
 constexpr const char* kQuitQuestionShownMessage = page_messages::quit_question_shown::kName;
 constexpr const char* kQuitMessage = page_messages::quit::kName;
 constexpr const char* kSaveOutcomeMessage = page_messages::save_outcome::kName;
+// The shell sees whether the writes reach the disk: the page writes a mark
+// after each change and names it; the shell says when the writes stop
+// reaching the disk, and when the cause is gone.
+constexpr std::string_view kWriteMarkKey = "quillby-write-mark";
+constexpr const char* kRecordsWrittenMessage = page_messages::records_written::kName;
+constexpr const char* kWriteFailureMessage = page_messages::write_failure::kName;
 
 bool catalogBreed(std::string_view id) {
   for (const Breed& breed : breedCatalog()) {
@@ -42,7 +48,10 @@ App::App(Host& host, DomSink& dom)
     : m_renderer(dom),
       m_cues(host.audio),
       m_notifier(host.notifier),
-      m_timers(host.timers, [this] { flush(); }),
+      // A timer's event, such as a completed focus, may change several
+      // entries: they are written together when it ends.
+      m_timers(
+          host.timers, [this] { flush(); }, [this] { m_watchedStore.hold(); }),
       m_journal(finishInterruptedReplace(host.store)),
       m_watchedStore(host.store),
       m_settings(m_watchedStore),
@@ -57,7 +66,9 @@ App::App(Host& host, DomSink& dom)
                  .knownBreed = &catalogBreed}),
       m_stageHost{m_timers, host.clock, host.random, host.motion},
       m_shell(host.shell),
-      m_status(host.shell, host.timers, host.clock) {
+      m_status(host.shell, host.timers, host.clock),
+      m_markStore(host.store),
+      m_writeMark(static_cast<long long>(host.wallClock.unixMs())) {
   m_timer.setCallbacks({
       .onFocusComplete = [this](int, bool isLongBreak) { onFocusComplete(isLongBreak); },
       .onBreakComplete = [this] { onBreakComplete(); },
@@ -96,7 +107,8 @@ App::App(Host& host, DomSink& dom)
 
 App::~App() {
   for (const char* type : {page_messages::start::kName, page_messages::pause::kName, page_messages::reset::kName,
-                           page_messages::screen_lock::kName, kQuitQuestionMessage, kSaveOutcomeMessage})
+                           page_messages::screen_lock::kName, kQuitQuestionMessage, kSaveOutcomeMessage,
+                           kWriteFailureMessage})
     m_shell.receive(type, {});
   m_timers.cancel(m_secondEvaluation);
   m_timers.cancel(m_annoyedClear);
@@ -117,7 +129,9 @@ void App::onStoreRefused() {
 }
 
 void App::flush() {
+  m_watchedStore.release();
   m_records.sendBackupIfDue();
+  markWrites();
   if (m_dirty) {
     m_dirty = false;
     syncStages();
@@ -137,6 +151,45 @@ TimerStatus App::timerStatus() const {
           .longBreak = phase == Phase::breakTime && m_longBreak};
 }
 
+void App::markWrites() {
+  if (m_watchedStore.changes() == m_markedChanges && !m_markDue) return;
+  m_markDue = false;
+  m_markedChanges = m_watchedStore.changes();
+  const std::string mark = std::to_string(++m_writeMark);
+  json::Value body = json::Value::object();
+  body.set(page_messages::records_written::kMark, json::Value::string(mark));
+  // Without a shell to look for it, the mark is not written.
+  if (m_shell.send(kRecordsWrittenMessage, json::stringify(body))) (void)m_markStore.setItem(kWriteMarkKey, mark);
+}
+
+void App::markBeforeQuit() {
+  // The shell waits for this mark before it ends: every write so far comes
+  // before it.
+  m_watchedStore.release();
+  m_markDue = true;
+  markWrites();
+}
+
+void App::onWriteFailure(std::string_view body) {
+  const auto message = json::parse(body);
+  const json::Value* failing = message && message->isObject() ? message->find(page_messages::write_failure::kFailing) : nullptr;
+  if (!failing || !failing->isBoolean()) return;
+  invalidate();
+  if (failing->asBoolean()) {
+    const json::Value* cause = message->find(page_messages::write_failure::kCause);
+    m_writeFailure = cause && cause->isString() ? cause->asString() : std::string();
+    if (m_writeFailure.empty()) m_writeFailure = page_messages::write_failure::kUnknown;
+    return;
+  }
+  // The storage process dropped the writes it failed, and may hold their
+  // texts in memory: every entry is written again.
+  m_writeFailure.clear();
+  (void)m_watchedStore.writeAllAgain();
+  // Texts written again change nothing the page holds, but the shell needs
+  // a new mark to look for.
+  m_markDue = true;
+}
+
 void App::listenToShell() {
   m_shell.receive(page_messages::start::kName, [this](std::string_view) { onShellCommand(&App::startFromShell); });
   m_shell.receive(page_messages::pause::kName, [this](std::string_view) { onShellCommand(&App::pauseFromShell); });
@@ -148,6 +201,10 @@ void App::listenToShell() {
   m_shell.receive(kQuitQuestionMessage, [this](std::string_view) { onShellCommand(&App::askToQuit); });
   m_shell.receive(kSaveOutcomeMessage, [this](std::string_view body) {
     m_records.takeSaveOutcome(body);
+    flush();
+  });
+  m_shell.receive(kWriteFailureMessage, [this](std::string_view body) {
+    onWriteFailure(body);
     flush();
   });
 }
@@ -163,6 +220,7 @@ void App::askToQuit() {
   // A break or a ready timer has nothing to lose.
   if (m_timer.phase() != Phase::focus) {
     m_quitAsked = false;
+    markBeforeQuit();
     // Where no shell listens, no window waits for the answer.
     (void)m_shell.send(kQuitMessage, "{}");
     return;
@@ -176,8 +234,11 @@ void App::askToQuit() {
 void App::answerQuit(bool quit) {
   m_quitAsked = false;
   invalidate();
-  // Where no shell listens, no window waits for the answer.
-  if (quit) (void)m_shell.send(kQuitMessage, "{}");
+  if (quit) {
+    markBeforeQuit();
+    // Where no shell listens, no window waits for the answer.
+    (void)m_shell.send(kQuitMessage, "{}");
+  }
 }
 
 void App::onShellCommand(void (App::*command)()) {
@@ -432,6 +493,19 @@ void App::replaceRecords() {
   m_settings.replaceStored(stored->settings.value_or(std::string()));
 }
 
+std::string App::saveWarning() const {
+  if (!m_watchedStore.allStored() && m_watchedStore.refusal() == StoreRefusal::full) {
+    return "Changes are not being saved: the space for Quillby's records is full.";
+  }
+  if (m_watchedStore.allStored() && m_writeFailure == page_messages::write_failure::kDiskFull) {
+    return "Changes are not being saved: the disk is full.";
+  }
+  if (m_watchedStore.allStored() && m_writeFailure == page_messages::write_failure::kLocked) {
+    return "Changes are not being saved: another program is using Quillby's records.";
+  }
+  return "Changes are not being saved: the records could not be stored.";
+}
+
 Element App::render() {
   auto tabButton = [this](Tab tab, const char* label) {
     return Element("button")
@@ -478,16 +552,11 @@ Element App::render() {
                      .child(tabButton(Tab::timer, "TIMER"))
                      .child(tabButton(Tab::room, "ROOM"))
                      .child(tabButton(Tab::history, "HISTORY")));
-  if (!m_watchedStore.allStored()) {
+  if (!m_watchedStore.allStored() || !m_writeFailure.empty()) {
     // Before the tabs, with a key of its own, so that it comes and goes
     // without the tabs' elements being patched into each other.
-    screen.children.push_back(Element("div")
-                                  .withKey("save-warning")
-                                  .cls("save-warning")
-                                  .attr("role", "alert")
-                                  .text(m_watchedStore.refusal() == StoreRefusal::full
-                                            ? "Changes are not being saved: the space for Quillby's records is full."
-                                            : "Changes are not being saved: the records could not be stored."));
+    screen.children.push_back(
+        Element("div").withKey("save-warning").cls("save-warning").attr("role", "alert").text(saveWarning()));
   }
   switch (m_tab) {
     case Tab::timer:

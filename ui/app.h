@@ -98,6 +98,16 @@ class App {
   void replaceRecords();
   // A refused write is shown on screen and tried again until it is stored.
   void onStoreRefused();
+  // After an event that changed entries, writes a new mark and names it to
+  // the shell, which looks for it on the disk.
+  void markWrites();
+  // A new mark with the answer to quit, whether or not anything changed.
+  void markBeforeQuit();
+  // The shell's word that writes stopped reaching the disk, or that the
+  // cause is gone.
+  void onWriteFailure(std::string_view body);
+  // Why changes are not being saved, for the line that says so.
+  std::string saveWarning() const;
 
   Renderer m_renderer;
   SoundCues m_cues;
@@ -141,6 +151,13 @@ class App {
   int m_settingsCloses = 0;
   bool m_quitAsked = false;
   TimerId m_storeAgain = kNoTimer;
+  // The mark goes to the store as it is: it is no entry of the records.
+  KeyValueStore& m_markStore;
+  long long m_writeMark;
+  int m_markedChanges = 0;
+  bool m_markDue = false;
+  // The shell's cause while writes are not reaching the disk, or empty.
+  std::string m_writeFailure;
 };
 
 }  // namespace quillby::ui

@@ -1,14 +1,17 @@
 // The store as the screen's owners see it: every write passes through, and a
 // write that changes what an entry holds is reported once it has succeeded.
 // A refused write is never dropped: its text is kept until a later write of
-// the entry succeeds, and written again when asked.
+// the entry succeeds, and written again when asked. Writes may be held for
+// the length of an event and then written together, all or nothing.
 #pragma once
 
 #include <functional>
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "core/records_journal.h"
 #include "host/key_value_store.h"
 
 namespace quillby::ui {
@@ -24,12 +27,39 @@ class WatchedStore final : public KeyValueStore {
   bool allStored() const { return m_unstored.empty(); }
   // Why the latest write was refused.
   StoreRefusal refusal() const { return m_refusal; }
-  // Writes every refused entry again; true once all are stored.
+  // Writes every refused entry again, all or nothing; true once all are
+  // stored.
   bool storeAgain() {
-    const auto unstored = m_unstored;
-    // Each refusal stays in m_unstored, so the answer below counts them.
-    for (const auto& [key, value] : unstored) (void)setItem(key, value);
+    std::vector<StoredEntry> group;
+    for (const auto& [key, value] : m_unstored) group.push_back({key, value});
+    writeGroup(group);
     return allStored();
+  }
+  // Writes every entry again, whether or not the store took it before: for
+  // when the store said it took writes that never reached its disk.
+  bool writeAllAgain() {
+    std::vector<StoredEntry> entries;
+    for (const auto& [key, known] : m_known) {
+      if (key == kReplacingKey) continue;
+      const auto unstored = m_unstored.find(key);
+      const std::string text = unstored != m_unstored.end() ? unstored->second : known.value_or(std::string());
+      // No entry is written as the empty text, which reads as none.
+      if (!text.empty()) entries.push_back({key, text});
+    }
+    if (!rewriteEntries(m_inner, entries)) {
+      refused(entries);
+      return false;
+    }
+    stored(entries);
+    return true;
+  }
+  // From now until release(), writes are only kept, and reads see them.
+  void hold() { m_holding = true; }
+  // Writes what was held: several entries all or nothing.
+  void release() {
+    if (!m_holding) return;
+    m_holding = false;
+    writeGroup(std::exchange(m_held, {}));
   }
   // Forgets a refused text that must not be written after all.
   void forgetUnstored(std::string_view key, std::string_view value) override {
@@ -40,6 +70,9 @@ class WatchedStore final : public KeyValueStore {
   int changes() const { return m_changes; }
 
   ItemRead getItem(std::string_view key) override {
+    for (const StoredEntry& e : m_held) {
+      if (e.key == key) return {.failed = false, .value = e.text};
+    }
     ItemRead read = m_inner.getItem(key);
     if (!read.failed) m_known[std::string(key)] = read.value;
     return read;
@@ -48,6 +81,21 @@ class WatchedStore final : public KeyValueStore {
   StoreRefusal lastRefusal() const override { return m_refusal; }
 
   bool setItem(std::string_view key, std::string_view value) override {
+    if (m_holding) {
+      for (StoredEntry& e : m_held) {
+        if (e.key == key) {
+          e.text = std::string(value);
+          return true;
+        }
+      }
+      m_held.push_back({std::string(key), std::string(value)});
+      return true;
+    }
+    return writeOne(key, value);
+  }
+
+ private:
+  bool writeOne(std::string_view key, std::string_view value) {
     auto known = m_known.find(std::string(key));
     if (known == m_known.end()) {
       // Only a first write to a key that was never read costs a read.
@@ -70,7 +118,46 @@ class WatchedStore final : public KeyValueStore {
     return true;
   }
 
- private:
+  // One entry is written as it is; several under the journal.
+  void writeGroup(const std::vector<StoredEntry>& group) {
+    if (group.empty()) return;
+    if (group.size() == 1) {
+      (void)writeOne(group[0].key, group[0].text);
+      return;
+    }
+    for (const StoredEntry& e : group) knownEntry(e.key);
+    if (replaceEntries(m_inner, group) != ReplaceOutcome::replaced) {
+      refused(group);
+      return;
+    }
+    stored(group);
+  }
+  std::map<std::string, std::optional<std::string>>::iterator knownEntry(const std::string& key) {
+    auto known = m_known.find(key);
+    if (known != m_known.end()) return known;
+    // Only a first write to a key that was never read costs a read.
+    const ItemRead before = m_inner.getItem(key);
+    return m_known.emplace(key, before.failed ? std::nullopt : before.value).first;
+  }
+  void refused(const std::vector<StoredEntry>& group) {
+    for (const StoredEntry& e : group) m_unstored[e.key] = e.text;
+    m_refusal = m_inner.lastRefusal();
+    if (m_onRefusal) m_onRefusal();
+  }
+  void stored(const std::vector<StoredEntry>& group) {
+    bool changed = false;
+    for (const StoredEntry& e : group) {
+      m_unstored.erase(e.key);
+      auto known = knownEntry(e.key);
+      if (known->second != e.text) {
+        changed = true;
+        ++m_changes;
+      }
+      known->second = e.text;
+    }
+    if (changed && m_onChange) m_onChange();
+  }
+
   KeyValueStore& m_inner;
   std::function<void()> m_onChange;
   std::function<void()> m_onRefusal;
@@ -78,6 +165,8 @@ class WatchedStore final : public KeyValueStore {
   StoreRefusal m_refusal = StoreRefusal::unknown;
   // The latest refused text of each entry not stored since.
   std::map<std::string, std::string> m_unstored;
+  bool m_holding = false;
+  std::vector<StoredEntry> m_held;
   // The text each key is known to hold; no value where there is no entry.
   std::map<std::string, std::optional<std::string>> m_known;
 };

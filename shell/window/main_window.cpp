@@ -8,6 +8,8 @@
 #include "shell/page/app_scheme.h"
 #include "shell/window/gpu_compositing.h"
 #include "shell/base/shell_log.h"
+#include "shell/records/store_check.h"
+#include "shell/records/store_watch.h"
 
 namespace quillby {
 
@@ -19,6 +21,13 @@ constexpr const char* kHiddenPageThrottling = "HiddenPageDOMTimerThrottling";
 constexpr const char* kQuitQuestionMessage = page_messages::quit_question::kName;
 constexpr const char* kQuitQuestionShownMessage = page_messages::quit_question_shown::kName;
 constexpr const char* kQuitMessage = page_messages::quit::kName;
+constexpr const char* kRecordsWrittenMessage = page_messages::records_written::kName;
+constexpr const char* kWriteFailureMessage = page_messages::write_failure::kName;
+constexpr std::size_t kLongestMark = page_messages::records_written::kLongestMark;
+// How long the end of the program waits for the latest writes to be
+// committed: WebKit commits half a second after a write, later on a loaded
+// machine.
+constexpr int kStoreSettleMs = 3000;
 
 // A minimised window would otherwise run the page's one-second timer every
 // two seconds, and the countdown counts timer callbacks.
@@ -236,6 +245,15 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
     }
   });
 
+  g_autofree char* storePath = g_build_filename(dataFolder, kStoreFolderName, kStoreFileName, nullptr);
+  self->m_storeWatch = std::make_unique<StoreWriteWatcher>(
+      std::make_unique<SqliteStoreProbe>(storePath),
+      [link = self->m_link.get()](const std::string& body) { link->send(kWriteFailureMessage, body); });
+  self->m_link->on(kRecordsWrittenMessage, [watch = self->m_storeWatch.get()](const PageMessage& message) {
+    const std::optional<std::string> mark = message.string(page_messages::records_written::kMark);
+    if (mark && !mark->empty() && mark->size() <= kLongestMark) watch->written(*mark);
+  });
+
   self->m_webProcessTerminated = SignalConnection(view, "web-process-terminated",
                                                   G_CALLBACK(&MainWindow::onWebProcessTerminated), self.get());
 
@@ -250,10 +268,15 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
 }
 
 MainWindow::~MainWindow() {
+  // WebKit's storage process ends with this program, and may end before it
+  // has committed the page's latest writes: a change made just before a
+  // close was lost so on a loaded machine.
+  if (m_storeWatch) m_storeWatch->settle(kStoreSettleMs);
   m_screenLock.reset();
   m_desktopStatus.reset();
   m_statusNotifier.reset();
   m_files.reset();
+  m_storeWatch.reset();
   m_link.reset();
   m_backups.reset();
   m_reload.remove();

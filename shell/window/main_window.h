@@ -19,6 +19,7 @@
 #include "shell/desktop/screen_lock.h"
 #include "shell/context/start_problem.h"
 #include "shell/desktop/status_notifier.h"
+#include "shell/records/store_watch.h"
 
 namespace quillby {
 
@@ -97,6 +98,7 @@ class MainWindow {
   std::unique_ptr<PageFiles> m_files;
   std::unique_ptr<DailyBackups> m_backups;
   std::unique_ptr<ScreenLockWatcher> m_screenLock;
+  std::unique_ptr<StoreWriteWatcher> m_storeWatch;
   // Declared last so that they are disconnected before anything above goes.
   SignalConnection m_viewClose;
   SignalConnection m_decidePolicy;

@@ -217,5 +217,63 @@ TEST(RecordsJournal, AnImportFitsOnlyWithItsJournalBesideIt) {
   EXPECT_TRUE(replaceFits(entriesOf(1000), entriesOf(half)));
 }
 
+
+TEST(RecordsJournal, ARewriteCutAfterAnyWriteLeavesEveryEntryWhole) {
+  for (int kept = 0; kept <= 2 + 2 * static_cast<int>(kOld.size()); ++kept) {
+    SCOPED_TRACE(kept);
+    MemoryStore disk;
+    put(disk, kOld);
+    KilledStore dying(disk, kept);
+    (void)rewriteEntries(dying, kOld);
+    // The next start.
+    (void)finishInterruptedReplace(disk);
+    EXPECT_EQ(read(disk, kOld), kOld);
+    const auto journal = disk.peek(std::string(kReplacingKey));
+    EXPECT_TRUE(!journal || journal->empty()) << *journal;
+  }
+}
+
+// WebKit's storage process as a page meets it: its copy in memory took
+// texts its disk never got, and it skips a write that leaves an entry as
+// its copy holds it.
+class SkippingStore final : public KeyValueStore {
+ public:
+  explicit SkippingStore(MemoryStore& disk) : m_disk(disk) {}
+  ItemRead getItem(std::string_view key) override {
+    auto it = memory.find(std::string(key));
+    return it != memory.end() ? ItemRead{.failed = false, .value = it->second} : m_disk.getItem(key);
+  }
+  bool setItem(std::string_view key, std::string_view value) override {
+    if (getItem(key).value == value) return true;
+    memory[std::string(key)] = std::string(value);
+    return m_disk.setItem(key, value);
+  }
+  std::map<std::string, std::string> memory;
+
+ private:
+  MemoryStore& m_disk;
+};
+
+TEST(RecordsJournal, ARewriteReachesADiskThatMissedTextsTheStoreHoldsInMemory) {
+  MemoryStore disk;
+  put(disk, kOld);
+  SkippingStore store(disk);
+  for (const StoredEntry& e : kNew) store.memory[e.key] = e.text;
+  ASSERT_TRUE(rewriteEntries(store, kNew));
+  EXPECT_EQ(read(disk, kNew), kNew);
+  EXPECT_EQ(disk.peek(std::string(kReplacingKey)), "");
+}
+
+TEST(RecordsJournal, ARefusedRewriteSaysSo) {
+  MemoryStore store;
+  put(store, kOld);
+  store.failWrites = true;
+  EXPECT_FALSE(rewriteEntries(store, kOld));
+  EXPECT_EQ(read(store, kOld), kOld);
+  store.failWrites = false;
+  EXPECT_TRUE(rewriteEntries(store, {}));
+  EXPECT_EQ(store.writes(), 0);
+}
+
 }  // namespace
 }  // namespace quillby

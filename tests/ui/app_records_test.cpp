@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <utility>
 #include <optional>
 #include <string>
 #include <vector>
@@ -332,6 +334,7 @@ class KilledStore final : public KeyValueStore {
     return m_disk.setItem(key, value);
   }
   void kill(int writesKept) { m_writesLeft = writesKept; }
+  bool killed() const { return m_writesLeft == 0; }
 
  private:
   MemoryStore& m_disk;
@@ -578,6 +581,146 @@ TEST(AppRecords, TheSettingsTravelWithTheRecords) {
     EXPECT_EQ(s.store.peek("quillby-settings").value_or("<none>"), c.storedAfter);
     s.app->onKey("1");
     EXPECT_EQ(s.dom.text(s.dom.first("timer-display")), c.clockAfter);
+  }
+}
+
+
+// The counters and today's sessions as the next start finds them.
+std::pair<int, double> storedFocus(MemoryStore& disk) {
+  (void)finishInterruptedReplace(disk);
+  const TimerStats stats = parseTimerStats(disk.peek("quillby-stats").value_or(""));
+  const CareRecord care = parseCareRecord(disk.peek("quillby-care").value_or(""), "2026-03-07");
+  double today = 0;
+  for (const SessionDay& day : care.sessionLog) {
+    if (day.day == "2026-03-07") today = day.count;
+  }
+  return {stats.totalSessions, today};
+}
+
+TEST(AppRecords, AKillDuringACompletedFocusLeavesItsCountersAndItsLogTogether) {
+  int sawOld = 0;
+  int sawNew = 0;
+  for (int kept = 0; kept <= 8; ++kept) {
+    SCOPED_TRACE(kept);
+    FakeHost fake;
+    putMonthOfHistory(fake.store);
+    const std::pair<int, double> before = storedFocus(fake.store);
+    KilledStore dying(fake.store, -1);
+    Host killedHost{dying,         fake.clock, fake.clock, fake.clock,     fake.random, fake.audio,
+                    fake.notifier, fake.motion, fake.shell, fake.files, fake.wallClock};
+    FakeDom dom;
+    App app(killedHost, dom);
+    fake.clock.advance(0);
+    app.onKey(" ");
+    fake.clock.advance(25 * 60 * 1000.0 - 1);
+    dying.kill(kept);
+    fake.clock.advance(1);
+    const std::pair<int, double> after = storedFocus(fake.store);
+    const bool isOld = after == before;
+    const bool isNew = after == std::pair<int, double>{before.first + 1, before.second + 1};
+    EXPECT_TRUE(isOld || isNew) << "total " << after.first << ", today " << after.second;
+    sawOld += isOld;
+    sawNew += isNew;
+    if (!dying.killed()) break;
+  }
+  EXPECT_GE(sawOld, 1);
+  EXPECT_GE(sawNew, 1);
+}
+
+// The storage process as the page meets it: its copy in memory takes every
+// write, and skips one that leaves an entry as it was; its disk drops the
+// writes while it fails.
+class StorageProcess final : public KeyValueStore {
+ public:
+  explicit StorageProcess(MemoryStore& disk) : m_disk(disk) {}
+  ItemRead getItem(std::string_view key) override {
+    auto it = m_memory.find(std::string(key));
+    if (it != m_memory.end()) return {.failed = false, .value = it->second};
+    return m_disk.getItem(key);
+  }
+  bool setItem(std::string_view key, std::string_view value) override {
+    const ItemRead held = getItem(key);
+    m_memory[std::string(key)] = std::string(value);
+    if (held.value == value) return true;
+    if (!diskFails) (void)m_disk.setItem(key, value);
+    return true;
+  }
+  bool diskFails = false;
+
+ private:
+  MemoryStore& m_disk;
+  std::map<std::string, std::string, std::less<>> m_memory;
+};
+
+TEST(AppRecords, WritesTheDiskDroppedAreSaidOnScreenAndWrittenAgainOnceTheCauseIsGone) {
+  const struct {
+    const char* name;
+    const char* body;
+    const char* line;
+  } cases[] = {
+      {"a full disk", R"({"failing":true,"cause":"disk-full"})", "Changes are not being saved: the disk is full."},
+      {"a held lock", R"({"failing":true,"cause":"locked"})",
+       "Changes are not being saved: another program is using Quillby's records."},
+      {"a cause the shell cannot name", R"({"failing":true,"cause":"unknown"})",
+       "Changes are not being saved: the records could not be stored."},
+      {"a cause from a later shell", R"({"failing":true,"cause":"cosmic-rays"})",
+       "Changes are not being saved: the records could not be stored."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeHost fake;
+    putMonthOfHistory(fake.store);
+    StorageProcess storage(fake.store);
+    Host storageHost{storage,       fake.clock,  fake.clock, fake.clock, fake.random,   fake.audio,
+                     fake.notifier, fake.motion, fake.shell, fake.files, fake.wallClock};
+    FakeDom dom;
+    App app(storageHost, dom);
+    fake.clock.advance(0);
+    const std::string careBefore = *fake.store.peek("quillby-care");
+    storage.diskFails = true;
+    // A daily goal chosen and a treat fed while the disk drops the writes.
+    app.onKey("2");
+    dom.click(dom.byClass("goal-btn")[1]);
+    app.onKey("f");
+    EXPECT_EQ(*fake.store.peek("quillby-care"), careBefore);
+    // Each change names a new mark to the shell, and writes it.
+    const auto marks = fake.shell.sentOfType("records-written");
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_NE(marks[0], marks[1]);
+    const auto mark = json::parse(marks[1].body);
+    ASSERT_TRUE(mark && mark->isObject() && mark->find("mark"));
+    EXPECT_EQ(storage.getItem("quillby-write-mark").value, mark->find("mark")->asString());
+    EXPECT_EQ(dom.first("save-warning"), 0);
+
+    ASSERT_TRUE(fake.shell.deliver("records-write-failure", c.body));
+    const int shown = dom.first("save-warning");
+    ASSERT_NE(shown, 0);
+    EXPECT_EQ(dom.text(shown), c.line);
+    EXPECT_EQ(dom.node(shown).attrs.at("role"), "alert");
+    // The cause is gone: every entry is written again, and a new mark named.
+    storage.diskFails = false;
+    ASSERT_TRUE(fake.shell.deliver("records-write-failure", R"({"failing":false})"));
+    EXPECT_EQ(dom.first("save-warning"), 0);
+    const CareRecord stored = parseCareRecord(*fake.store.peek("quillby-care"), "2026-03-07");
+    EXPECT_EQ(stored.dailyGoal, 4);
+    EXPECT_EQ(stored.treats, 8);
+    EXPECT_EQ(fake.store.peek("quillby-stats"), "{\"streak\":3,\"best\":9,\"totalSessions\":58,\"mine\":true}");
+    EXPECT_EQ(fake.store.peek("quillby-breed"), "ginger");
+    EXPECT_EQ(fake.store.peek(std::string(kReplacingKey)), "");
+    EXPECT_EQ(fake.shell.sentOfType("records-written").size(), 3u);
+  }
+}
+
+TEST(AppRecords, AMalformedWriteFailureMessageChangesNothing) {
+  for (const char* body : {"", "[]", "{}", R"({"failing":"yes"})", R"({"cause":"locked"})", "{\"failing\":true"}) {
+    SCOPED_TRACE(body);
+    HistoryScreen s;
+    putMonthOfHistory(s.store);
+    s.open();
+    const int writes = s.store.writes();
+    ASSERT_TRUE(s.shell.deliver("records-write-failure", body));
+    EXPECT_EQ(s.dom.first("save-warning"), 0);
+    EXPECT_EQ(s.store.writes(), writes);
   }
 }
 

@@ -1,0 +1,125 @@
+// Whether the page's writes reach the disk. WebKit's storage process writes
+// local storage through one SQLite connection, in transactions it commits
+// about half a second after their first write. A commit that fails (a full
+// disk, the store locked by another program) is never told to the page,
+// whose entries keep their new texts in memory. So the page writes a mark
+// entry after each change and names the mark here; a while later the store
+// is read, read-only, for the mark. The writes reach the disk in order, so
+// the mark there means every write before it is there too.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "shell/base/glib_ptr.h"
+
+namespace quillby {
+
+// The entry the page writes its latest mark to.
+inline constexpr const char* kWriteMarkKey = "quillby-write-mark";
+// Less free space than this where the store lives counts as a full disk:
+// a transaction's journal frames need room beyond the entries' own.
+inline constexpr std::uint64_t kStoreRoomBytes = 1024 * 1024;
+
+enum class MarkState {
+  // The store holds the mark.
+  stored,
+  // The store holds another mark, or none.
+  missing,
+  // Another connection holds the store shut, so it could not be read.
+  busy,
+};
+
+// What the watch reads of the store and its folder; a fake in tests.
+class StoreProbe {
+ public:
+  virtual ~StoreProbe() = default;
+  virtual MarkState readMark(const std::string& mark) = 0;
+  // Whether a process that is not this program nor one of its helpers
+  // holds the store's write lock.
+  virtual bool lockedElsewhere() = 0;
+  // Whether one of this program's helpers holds the write lock: WebKit's
+  // transaction is open, its writes not yet committed.
+  virtual bool writingHere() = 0;
+  // Bytes that may still be written where the store lives; none when
+  // unknown.
+  virtual std::optional<std::uint64_t> freeBytes() = 0;
+};
+
+// The probe of WebKit's store file. Every look is read-only: nothing here
+// takes the store's write lock, which would make WebKit's own write fail.
+class SqliteStoreProbe final : public StoreProbe {
+ public:
+  explicit SqliteStoreProbe(std::string storePath) : m_storePath(std::move(storePath)) {}
+  MarkState readMark(const std::string& mark) override;
+  bool lockedElsewhere() override;
+  bool writingHere() override;
+  std::optional<std::uint64_t> freeBytes() override;
+
+ private:
+  std::string m_storePath;
+};
+
+enum class WriteFailure { none, diskFull, locked, unknown };
+
+// The cause's word on the link: "disk-full", "locked" or "unknown".
+const char* writeFailureWord(WriteFailure failure);
+
+// The watch's decisions, apart from any clock: each look says what to tell
+// the page, and when to look again.
+class WriteWatch {
+ public:
+  struct Step {
+    // The body of a failure message for the page, when there is news.
+    std::optional<std::string> tell;
+    // When to look again; none: not until the page's next write.
+    std::optional<int> againMs;
+  };
+
+  // The page wrote and named its mark; when to look.
+  int written(std::string mark);
+  Step look(StoreProbe& probe);
+  WriteFailure failure() const { return m_failure; }
+  // Whether every write the page named is on disk, or cannot get there
+  // while the failure lasts, and no transaction of WebKit's is open.
+  bool settled(StoreProbe& probe);
+
+ private:
+  WriteFailure causeSeen(StoreProbe& probe, MarkState state);
+
+  std::string m_mark;
+  bool m_markStored = true;
+  WriteFailure m_failure = WriteFailure::none;
+  // Looks since the latest mark that found it missing without a cause.
+  int m_misses = 0;
+  // A cause seen once is looked at again before the page is told.
+  WriteFailure m_suspected = WriteFailure::none;
+};
+
+// The watch on the GLib main loop: looks only after the page wrote, and
+// while a failure lasts; never while all is stored and nothing is written.
+class StoreWriteWatcher {
+ public:
+  StoreWriteWatcher(std::unique_ptr<StoreProbe> probe, std::function<void(const std::string& body)> tell)
+      : m_probe(std::move(probe)), m_tell(std::move(tell)) {}
+  void written(std::string mark);
+  // At the end of the program: waits, at most maxMs, for the page's latest
+  // writes to be committed. WebKit's storage process ends with the program,
+  // and may end before it has committed them.
+  void settle(int maxMs);
+
+ private:
+  static gboolean onLook(gpointer data);
+  void lookIn(int ms);
+
+  std::unique_ptr<StoreProbe> m_probe;
+  std::function<void(const std::string&)> m_tell;
+  WriteWatch m_watch;
+  SourceHandle m_look;
+  bool m_looking = false;
+};
+
+}  // namespace quillby
