@@ -171,12 +171,15 @@ describe('status icon and dock progress', { skip: skip ?? false, timeout: 300000
 
     await item.choose('Start');
     await h.waitFor('the page to start', async () => (await screen(session))[1] === 'PAUSE');
-    const tooltip = await h.waitFor('a running focus in the tooltip', async () => {
+    // The three readings are compared when no second passed between them
+    // (the tooltip reads the same before and after), which a busy machine
+    // may take a few tries to catch.
+    const { tooltip, clock, label } = await h.waitFor('a running focus in the tooltip', async () => {
       const t = await item.tooltip();
-      return /^Focus · 24:5\d left$/.test(t) ? t : null;
+      if (!/^Focus · 24:5\d left$/.test(t)) return null;
+      const reading = { tooltip: t, clock: (await screen(session))[0], label: await item.label() };
+      return (await item.tooltip()) === t ? reading : null;
     });
-    const clock = (await screen(session))[0];
-    const label = await item.label();
     assert.match(label, /^24:5\d$/);
     assert.ok(tooltip.includes(label) || tooltip.includes(clock), `${tooltip} / ${label} / ${clock}`);
     const icon = await item.iconColours();
