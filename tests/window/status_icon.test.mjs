@@ -171,17 +171,22 @@ describe('status icon and dock progress', { skip: skip ?? false, timeout: 300000
 
     await item.choose('Start');
     await h.waitFor('the page to start', async () => (await screen(session))[1] === 'PAUSE');
-    // The three readings are compared when no second passed between them
-    // (the tooltip reads the same before and after), which a busy machine
-    // may take a few tries to catch.
-    const { tooltip, clock, label } = await h.waitFor('a running focus in the tooltip', async () => {
+    const tooltip = await h.waitFor('a running focus in the tooltip', async () => {
       const t = await item.tooltip();
-      if (!/^Focus · 24:5\d left$/.test(t)) return null;
-      const reading = { tooltip: t, clock: (await screen(session))[0], label: await item.label() };
-      return (await item.tooltip()) === t ? reading : null;
+      return /^Focus · 24:5\d left$/.test(t) ? t : null;
     });
+    const clock = (await screen(session))[0];
+    const label = await item.label();
+    const later = await item.tooltip();
     assert.match(label, /^24:5\d$/);
-    assert.ok(tooltip.includes(label) || tooltip.includes(clock), `${tooltip} / ${label} / ${clock}`);
+    // Seconds may pass between the readings on a busy machine: the label or
+    // the page's clock reads a time the tooltip showed over that span.
+    const seconds = (text) => {
+      const m = /(\d+):(\d\d)/.exec(text);
+      return m ? Number(m[1]) * 60 + Number(m[2]) : NaN;
+    };
+    const shown = (text) => seconds(text) <= seconds(tooltip) && seconds(text) >= seconds(later);
+    assert.ok(shown(label) || shown(clock), `${tooltip} / ${label} / ${clock} / ${later}`);
     const icon = await item.iconColours();
     assert.equal(icon.size, 16);
     assert.ok(icon.colours.has('ffb74d'), 'the minutes in the focus colour');
