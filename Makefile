@@ -1,6 +1,6 @@
 # The front door: every target installs what is missing first, then builds
 # through the CMake presets.
-.PHONY: all deps dist native-base native app run deb screenshot test test-native test-asan test-browser test-window test-package bench soak dev fuzz clean
+.PHONY: all deps dist native-base native app run deb screenshot test test-native test-asan test-pages test-browser test-window test-package bench soak dev fuzz clean
 
 all: app
 
@@ -63,9 +63,13 @@ test-asan: $(call needs,deps)
 	ctest --preset asan --verbose
 
 # The pages that only the browser tests load are built here, not by dist.
-test-browser: $(call needs,dist)
+test-pages: $(call needs,dist)
 	cmake --build --preset wasm --target test_pages
-	node --test tests/browser/run.mjs
+
+# BROWSER_SHARE=K/N runs the K-th of N shares of the files (tests/browser/
+# run.mjs deals them out); `make test` runs two shares side by side.
+test-browser: $(call needs,test-pages)
+	$(if $(BROWSER_SHARE),QUILLBY_BROWSER_SHARE=$(BROWSER_SHARE)) node --test tests/browser/run.mjs
 
 # WINDOW_TESTS=shared runs the files that may share the machine, =alone
 # those that measure real time (tests/window/run.mjs tells them apart).

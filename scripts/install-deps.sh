@@ -11,7 +11,7 @@ packages=(
   emscripten
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   libbrotli-dev brotli libssl-dev libegl-dev libgles-dev libsqlite3-dev
-  clang libclang-rt-14-dev
+  clang clang-14 libclang-rt-14-dev
   chromium
   xvfb xauth openbox xdotool x11-utils
   fonts-dejavu-core

@@ -5,6 +5,9 @@
 // A file that measures real time (a tick rate) says so in a line starting
 // with `// Runs alone:`. `make test` runs those with --files=alone while
 // nothing else runs, and the others with --files=shared beside other steps.
+// The shared files run two at a time, each on a display of its own (the
+// harness starts one for a file when none is shared): they mostly wait on
+// the program and its windows, and one at a time they took minutes.
 import { spawn } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
 import { dirname, join } from 'node:path';
@@ -32,15 +35,16 @@ if (!args.some((arg) => !arg.startsWith('-'))) {
     args.push(folder);
   }
 }
-const display = await startDisplay();
+const together = choice === 'shared' ? 2 : 1;
+const display = together === 1 ? await startDisplay() : null;
 let status;
 try {
-  const runner = spawn(process.execPath, ['--test', '--test-concurrency=1', ...args], {
-    stdio: 'inherit',
-    env: { ...process.env, QUILLBY_TEST_DISPLAY: display.display },
-  });
+  const env = { ...process.env };
+  if (display) env.QUILLBY_TEST_DISPLAY = display.display;
+  else delete env.QUILLBY_TEST_DISPLAY;
+  const runner = spawn(process.execPath, ['--test', `--test-concurrency=${together}`, ...args], { stdio: 'inherit', env });
   status = await new Promise((resolveStatus) => runner.on('exit', (code, signal) => resolveStatus(code ?? (signal ? 1 : 0))));
 } finally {
-  await display.stop();
+  await display?.stop();
 }
 process.exit(status);

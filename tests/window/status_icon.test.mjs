@@ -177,8 +177,16 @@ describe('status icon and dock progress', { skip: skip ?? false, timeout: 300000
     });
     const clock = (await screen(session))[0];
     const label = await item.label();
+    const later = await item.tooltip();
     assert.match(label, /^24:5\d$/);
-    assert.ok(tooltip.includes(label) || tooltip.includes(clock), `${tooltip} / ${label} / ${clock}`);
+    // Seconds may pass between the readings on a busy machine: the label or
+    // the page's clock reads a time the tooltip showed over that span.
+    const seconds = (text) => {
+      const m = /(\d+):(\d\d)/.exec(text);
+      return m ? Number(m[1]) * 60 + Number(m[2]) : NaN;
+    };
+    const shown = (text) => seconds(text) <= seconds(tooltip) && seconds(text) >= seconds(later);
+    assert.ok(shown(label) || shown(clock), `${tooltip} / ${label} / ${clock} / ${later}`);
     const icon = await item.iconColours();
     assert.equal(icon.size, 16);
     assert.ok(icon.colours.has('ffb74d'), 'the minutes in the focus colour');
