@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "shell/base/unique_fd.h"
+#include "shell/records/sqlite_handles.h"
 
 namespace quillby {
 
@@ -24,17 +25,7 @@ namespace {
 constexpr int kBusyTimeoutMs = 2000;
 // The journal's shared-memory index and the first frames of a write.
 constexpr std::uint64_t kJournalBytes = 64 * 1024;
-constexpr const char* kTempSuffix = ".tmp";
-
-struct DatabaseCloser {
-  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-using Database = std::unique_ptr<sqlite3, DatabaseCloser>;
-
-struct StatementFinalizer {
-  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+constexpr const char* kCopyTempSuffix = ".tmp";
 
 std::string join(const std::string& folder, const char* name) { return folder + "/" + name; }
 
@@ -277,7 +268,7 @@ std::optional<std::string> copyStore(const std::string& dataFolder) {
     return "unable to create " + copyFolder + ": " + std::strerror(errno);
   }
   const std::string copy = join(copyFolder, kStoreFileName);
-  const std::string temp = copy + kTempSuffix;
+  const std::string temp = copy + kCopyTempSuffix;
   // A temporary file left by a start that was cut short is no copy.
   unlink(temp.c_str());
   unlink((temp + "-journal").c_str());

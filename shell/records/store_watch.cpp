@@ -13,6 +13,7 @@
 #include "core/page_messages.h"
 #include "shell/base/shell_log.h"
 #include "shell/base/unique_fd.h"
+#include "shell/records/sqlite_handles.h"
 
 namespace quillby {
 
@@ -30,13 +31,6 @@ constexpr int kFailingLookMs = 5000;
 // SQLite's lock bytes in a WAL store's shared-memory index: the write lock
 // is the first (os_unix.c's UNIX_SHM_BASE).
 constexpr off_t kShmWriteLockByte = 120;
-
-struct DatabaseCloser {
-  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-struct StatementFinalizer {
-  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
 
 // WebKit keeps each value as a blob of UTF-16 code units, little-endian.
 std::string utf16le(const std::string& ascii) {
@@ -80,12 +74,12 @@ MarkState SqliteStoreProbe::readMark(const std::string& mark) {
   sqlite3* raw = nullptr;
   // No busy timeout: a store held shut is news, not something to wait on.
   sqlite3_open_v2(m_storePath.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
-  std::unique_ptr<sqlite3, DatabaseCloser> db(raw);
+  Database db(raw);
   if (!db || sqlite3_errcode(db.get()) != SQLITE_OK) return MarkState::missing;
   sqlite3_stmt* rawStatement = nullptr;
   const int prepared =
       sqlite3_prepare_v2(db.get(), "SELECT value FROM ItemTable WHERE key = ?1", -1, &rawStatement, nullptr);
-  std::unique_ptr<sqlite3_stmt, StatementFinalizer> statement(rawStatement);
+  Statement statement(rawStatement);
   if (prepared != SQLITE_OK) {
     return (prepared & 0xFF) == SQLITE_BUSY || (prepared & 0xFF) == SQLITE_LOCKED ? MarkState::busy
                                                                                      : MarkState::missing;
