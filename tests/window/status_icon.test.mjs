@@ -197,7 +197,6 @@ describe('status icon and dock progress', { skip: skip ?? false, timeout: 300000
     // On a loaded machine the page's own second can come late, and the label
     // then leads the screen by that second until the page catches up: most
     // samples agree, and none is further off than that one second.
-    const seconds = (text) => Number(text.slice(0, 2)) * 60 + Number(text.slice(3));
     const samples = [];
     for (let i = 0; i < 8; i++) {
       const [before] = await screen(session);
