@@ -562,6 +562,18 @@ export function windowFixtures(displayOptions) {
   return fixtures;
 }
 
+// The fixtures of a script that is not a test (the bench): `work` gets them
+// on a display started now, and what it started is undone after it.
+export async function withFixtures(work, displayOptions) {
+  const { fixtures, undoAll } = fixtureSet();
+  try {
+    fixtures.display = await startDisplay(displayOptions);
+    return await work(fixtures);
+  } finally {
+    await undoAll();
+  }
+}
+
 // The fixtures of one test `t`, on a display started now and stopped with
 // the rest when the test ends.
 export async function testFixtures(t, displayOptions) {
