@@ -114,9 +114,7 @@ async function startStatusHost() {
   const { address, env } = bus;
   const template = join(h.repoRoot, 'tests', 'window', 'status_notifier_watcher.py');
   const watcher = spawn('/usr/bin/python3', ['-m', 'dbusmock', '--session', '--template', template], { env, stdio: 'ignore' });
-  await h.waitFor('the mock watcher', async () =>
-    (await h.run('gdbus', ['call', '--session', '--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus',
-      '--method', 'org.freedesktop.DBus.NameHasOwner', 'org.kde.StatusNotifierWatcher'], env)).stdout.includes('true'));
+  await h.waitFor('the mock watcher', () => h.busHasOwner(env, 'org.kde.StatusNotifierWatcher'));
   let listener = null;
   return {
     address,
@@ -125,9 +123,7 @@ async function startStatusHost() {
     // delivered, not only sent.
     async listen(pid) {
       const item = `org.kde.StatusNotifierItem-${pid}-1`;
-      await h.waitFor('the status item', async () =>
-        (await h.run('gdbus', ['call', '--session', '--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus',
-          '--method', 'org.freedesktop.DBus.NameHasOwner', item], env)).stdout.includes('true'));
+      await h.waitFor('the status item', () => h.busHasOwner(env, item));
       listener = spawn('gdbus', ['monitor', '--session', '--dest', item], { env, stdio: ['ignore', 'pipe', 'ignore'] });
       listener.heard = 0;
       listener.stdout.on('data', (chunk) => {
@@ -297,11 +293,11 @@ async function main() {
     }
   }
   const pages = mkdtempSync(join(tmpdir(), 'quillby-yardsticks-'));
-  const display = await h.startDisplay();
   const runs = [];
   const redrawRuns = [];
   const processRuns = [];
-  try {
+  await h.withFixtures(async ({ display, cleanup }) => {
+    cleanup(() => rmSync(pages, { recursive: true, force: true }));
     for (let round = 1; round <= rounds; round++) {
       const results = {};
       process.stderr.write(`CPU, ${spanMs / 1000} s per state, round ${round} of ${rounds}, load ${loadavg()[0].toFixed(2)}\nquillby:\n`);
@@ -330,10 +326,7 @@ async function main() {
       }
       runs.push(results);
     }
-  } finally {
-    await display.stop();
-    rmSync(pages, { recursive: true, force: true });
-  }
+  });
 
   const median = (values) => {
     const sorted = [...values].sort((a, b) => a - b);

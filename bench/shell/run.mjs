@@ -95,9 +95,8 @@ async function main() {
     console.log('note: no dist/index.html; the figures for quillby are for whatever content its build holds');
   }
 
-  const display = await h.startDisplay();
   const results = new Map(programs.map((p) => [p.name, []]));
-  try {
+  await h.withFixtures(async ({ display }) => {
     // Alternate the programs so that drift in machine load touches both alike.
     for (let i = 0; i < runs; i++) {
       for (const program of programs) {
@@ -106,9 +105,7 @@ async function main() {
         process.stderr.write(`run ${i + 1}/${runs} ${program.name}: paint ${result.firstPaintMs} ms, ${mb(result.totalKb)} MB\n`);
       }
     }
-  } finally {
-    await display.stop();
-  }
+  });
 
   console.log('\nShell start-up and memory (Xvfb + openbox, software rendering, median of %d runs)', runs);
   console.log('  first paint: time from exec until the window first shows a frame that is not a single colour');

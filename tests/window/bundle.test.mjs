@@ -1,6 +1,6 @@
 // The UI is compiled into the program: a copy of it far from the source tree
 // and its dist/ folder still shows the app.
-import { after, before, describe, test } from 'node:test';
+import { before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { copyFileSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -10,26 +10,16 @@ import * as h from './window_harness.mjs';
 const skip = h.skipReason();
 
 describe('embedded UI bundle', { skip: skip ?? false, timeout: 120000 }, () => {
-  let display;
-  let home;
+  const fx = h.windowFixtures();
   let driver;
-  let session;
   let binary;
 
   before(async () => {
-    display = await h.startDisplay();
-    home = h.makeHome();
+    const home = fx.home();
     binary = join(home.root, 'quillby-automation');
     h.requireProgram(h.automationBinary);
     copyFileSync(h.automationBinary, binary);
-    driver = await h.Driver.start(h.appEnv(display, home), { cwd: home.root });
-  });
-
-  after(async () => {
-    if (session) await session.delete().catch(() => {});
-    await driver?.stop();
-    await display?.stop();
-    home?.remove();
+    driver = await fx.driver(h.appEnv(fx.display, home), { cwd: home.root });
   });
 
   test('the program holds no path to the dist folder', () => {
@@ -39,7 +29,7 @@ describe('embedded UI bundle', { skip: skip ?? false, timeout: 120000 }, () => {
   });
 
   test('a copy in another folder shows the app from its own bundle', async () => {
-    session = await driver.newSession(binary);
+    const session = await fx.session(driver, binary);
     await session.waitForUi();
     assert.equal(await session.title(), 'Quillby');
     const page = await session.script(`return {

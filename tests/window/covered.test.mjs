@@ -1,7 +1,7 @@
 // A window that other windows hide completely stops drawing, like a
 // minimised one, while its countdown goes on; it draws again as soon as any
 // part of it shows.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { join } from 'node:path';
@@ -44,19 +44,10 @@ const framesUntil = `
   });`;
 
 describe('a covered window', { skip: skip ?? false, timeout: 120000 }, () => {
-  let display;
-
-  before(async () => {
-    display = await h.startDisplay();
-  });
-
-  after(async () => {
-    await display?.stop();
-  });
+  const fx = h.windowFixtures();
 
   test('stops drawing while hidden behind another window and draws again when shown', async () => {
-    const home = h.makeHome();
-    const env = h.appEnv(display, home);
+    const env = h.appEnv(fx.display, fx.home());
     const xdotool = async (...args) => (await h.run('xdotool', args, env)).stdout.trim();
     const driver = await h.Driver.start(env);
     let cover;
@@ -90,7 +81,6 @@ describe('a covered window', { skip: skip ?? false, timeout: 120000 }, () => {
     } finally {
       if (cover) await h.stopProcess(cover);
       await driver.stop();
-      home.remove();
     }
   });
 });

@@ -1,8 +1,7 @@
 // A request to stop that comes while the program is still starting ends it
 // in order, with status 0, as one that comes once its window shows.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import { readFileSync } from 'node:fs';
 import { setTimeout as delay } from 'node:timers/promises';
@@ -20,32 +19,13 @@ function blocksStopSignals(pid) {
 }
 
 describe('stops during start-up', { skip: skip ?? false, timeout: 300000 }, () => {
-  let display;
-  const started = [];
-  const homes = [];
-
-  before(async () => {
-    display = await h.startDisplay();
-  });
-
-  after(async () => {
-    for (const child of started) await h.stopProcess(child, 'SIGKILL');
-    await display?.stop();
-    for (const home of homes) home.remove();
-  });
+  const fx = h.windowFixtures();
 
   for (const afterMs of [0, 50, 100]) {
     for (const signal of ['SIGTERM', 'SIGINT', 'SIGHUP']) {
       test(`${signal} ${afterMs} ms after the program first runs ends with status 0`, async () => {
-        h.requireProgram(h.shippedBinary);
-        const home = h.makeHome();
-        homes.push(home);
-        const child = spawn(h.shippedBinary, [], { env: h.appEnv(display, home), stdio: ['ignore', 'ignore', 'pipe'] });
-        started.push(child);
-        let stderr = '';
-        child.stderr.on('data', (chunk) => {
-          stderr += chunk;
-        });
+        const home = fx.home();
+        const { child, stderr } = fx.launch(h.shippedBinary, [], { env: h.appEnv(fx.display, home) });
         // Node reports the spawn once the exec has succeeded. Until the
         // dynamic loader has mapped the libraries and the program's first
         // code runs, no program can hold a signal, so the moments count from
@@ -55,7 +35,7 @@ describe('stops during start-up', { skip: skip ?? false, timeout: 300000 }, () =
         if (afterMs > 0) await delay(afterMs);
         child.kill(signal);
         assert.deepEqual(await h.exitOf(child), { code: 0, signal: null });
-        assert.equal(stderr, '');
+        assert.equal(stderr(), '');
       });
     }
   }

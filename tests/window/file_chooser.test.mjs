@@ -1,7 +1,7 @@
 // EXPORT through the real save dialog, answered with Enter as a user would:
 // the file is saved where the dialog proposed, the records line says where,
 // and GTK has nothing to complain about.
-import { after, before, describe, test } from 'node:test';
+import { before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
@@ -11,22 +11,16 @@ import * as h from './window_harness.mjs';
 const skip = h.skipReason();
 
 describe('the save dialog', { skip: skip ?? false, timeout: 120000 }, () => {
-  let display;
+  const fx = h.windowFixtures();
   let home;
 
-  before(async () => {
-    display = await h.startDisplay();
-    home = h.makeHome();
-  });
-
-  after(async () => {
-    await display?.stop();
-    home?.remove();
+  before(() => {
+    home = fx.home();
   });
 
   test('Enter saves where the dialog proposed, says so, and prints no GTK critical', async () => {
     // The dialog opens in the working folder with the proposed name.
-    const env = { ...h.appEnv(display, home), HOME: home.root };
+    const env = { ...h.appEnv(fx.display, home), HOME: home.root };
     const driver = await h.Driver.start(env, { cwd: home.root });
     try {
       const session = await driver.newSession(h.automationBinary);

@@ -3,9 +3,8 @@
 // ends with 101 once the dialog is closed. Without a session bus, the lock
 // file is what keeps a second instance off the same records, so a lock that
 // cannot be made refuses the start too.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 
@@ -14,32 +13,11 @@ import * as h from './window_harness.mjs';
 const skip = h.skipReason();
 
 describe('a start that must be refused', { skip: skip ?? false, timeout: 180000 }, () => {
-  let display;
-  const homes = [];
-  const mounts = [];
+  const fx = h.windowFixtures();
 
-  before(async () => {
-    display = await h.startDisplay();
-  });
-
-  after(async () => {
-    for (const mount of mounts) await h.run('umount', ['-l', mount]);
-    await display?.stop();
-    for (const home of homes) home.remove();
-  });
-
-  // Mounts an empty read-only file system on a folder; false where mounting
-  // is not allowed.
-  async function readOnlyFolder(folder, t) {
-    mkdirSync(folder, { recursive: true });
-    const mounted = await h.run('mount', ['-t', 'tmpfs', '-o', 'ro,size=1m', 'tmpfs', folder]);
-    if (mounted.code !== 0) {
-      t.skip(`mounting a tmpfs is not allowed here: ${mounted.stderr.trim()}`);
-      return false;
-    }
-    mounts.push(folder);
-    return true;
-  }
+  // An empty read-only file system on a folder; false where mounting is not
+  // allowed.
+  const readOnlyFolder = (folder, t) => fx.tmpfs(folder, 'ro,size=1m', t);
 
   const cases = [
     {
@@ -66,18 +44,13 @@ describe('a start that must be refused', { skip: skip ?? false, timeout: 180000 
   for (const c of cases) {
     test(`${c.name}: the dialog says why, no page opens, and the status is 101`, async (t) => {
       h.requireProgram(h.shippedBinary);
-      const home = h.makeHome();
-      homes.push(home);
+      const home = fx.home();
       if (!(await c.prepare(home.env.XDG_DATA_HOME, t))) return;
-      const env = h.appEnv(display, home);
-      const child = spawn(h.shippedBinary, [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
-      let stderr = '';
-      child.stderr.on('data', (chunk) => {
-        stderr += chunk;
-      });
+      const env = h.appEnv(fx.display, home);
+      const { child, stderr } = h.spawnCapturing(h.shippedBinary, [], { env });
       try {
         const dialog = await h.windowNamed(env, 'Quillby cannot start', { pid: child.pid });
-        assert.match(stderr, c.stderr);
+        assert.match(stderr(), c.stderr);
         const pages = await h.run('xdotool', ['search', '--onlyvisible', '--all', '--pid', String(child.pid), '--name', '^Quillby$'], env);
         assert.equal(pages.stdout.trim(), '', 'no window with the page opened');
         await h.run('xdotool', ['windowactivate', '--sync', dialog], env);

@@ -1,8 +1,7 @@
 // The shipped program run directly: its window, how it ends and how it
 // reports a failure at start.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
@@ -11,34 +10,13 @@ import * as h from './window_harness.mjs';
 const skip = h.skipReason();
 
 describe('shipped program', { skip: skip ?? false, timeout: 180000 }, () => {
-  let display;
-  const started = [];
-  const homes = [];
-
-  before(async () => {
-    display = await h.startDisplay();
-  });
-
-  after(async () => {
-    for (const child of started) await h.stopProcess(child, 'SIGKILL');
-    await display?.stop();
-    for (const home of homes) home.remove();
-  });
+  const fx = h.windowFixtures();
 
   function launch(envChanges = {}) {
-    h.requireProgram(h.shippedBinary);
-    const home = h.makeHome();
-    homes.push(home);
-    const env = { ...h.appEnv(display, home), ...envChanges };
+    const home = fx.home();
+    const env = { ...h.appEnv(fx.display, home), ...envChanges };
     for (const [key, value] of Object.entries(envChanges)) if (value === undefined) delete env[key];
-    const child = spawn(h.shippedBinary, [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
-    let stderr = '';
-    child.stderr.on('data', (chunk) => {
-      stderr += chunk;
-    });
-    child.stdout.resume();
-    started.push(child);
-    return { child, env, home, stderr: () => stderr };
+    return { ...fx.launch(h.shippedBinary, [], { env, stdout: 'drain' }), env, home };
   }
 
   const windowOf = (app) => h.windowNamed(app.env, 'Quillby', { pid: app.child.pid });
@@ -54,7 +32,7 @@ describe('shipped program', { skip: skip ?? false, timeout: 180000 }, () => {
     assert.match(geometry, /Width: 480/);
     assert.match(geometry, /Height: 800/);
     const x = Number(/Absolute upper-left X:\s+(\d+)/.exec(geometry)[1]);
-    assert.ok(Math.abs(x - (display.width - 480) / 2) <= 2, `x ${x}`);
+    assert.ok(Math.abs(x - (fx.display.width - 480) / 2) <= 2, `x ${x}`);
     app.child.kill('SIGTERM');
     assert.deepEqual(await h.exitOf(app.child), { code: 0, signal: null });
   });
@@ -78,8 +56,7 @@ describe('shipped program', { skip: skip ?? false, timeout: 180000 }, () => {
   });
 
   test('a web data folder that cannot be made fails the start with 101, in a dialog too', async () => {
-    const scratch = h.makeHome();
-    homes.push(scratch);
+    const scratch = fx.home();
     const blocker = join(scratch.root, 'not-a-folder');
     writeFileSync(blocker, '');
     const app = launch({ XDG_DATA_HOME: blocker });

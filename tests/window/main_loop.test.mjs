@@ -42,9 +42,7 @@ async function releaseIfWaiting(pipe) {
 async function startHeldNotificationServer(env, entered, gate) {
   const mock = spawn(python, ['-m', 'dbusmock', '--template', 'notification_daemon',
     '--parameters', JSON.stringify({ capabilities: 'body actions' })], { env, stdio: 'ignore' });
-  await h.waitFor('the mock notification server', async () =>
-    (await h.run('gdbus', ['call', '--session', '--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus',
-      '--method', 'org.freedesktop.DBus.NameHasOwner', 'org.freedesktop.Notifications'], env)).stdout.includes('true'));
+  await h.waitFor('the mock notification server', () => h.busHasOwner(env, 'org.freedesktop.Notifications'));
   const code = `open(${JSON.stringify(entered)}, 'w').close()\n` +
     `with open(${JSON.stringify(gate)}) as g:\n    g.read()\n` +
     'ret = self.next_id\nself.next_id += 1\n';
@@ -81,32 +79,21 @@ const watchFramesAndSpace = `
 test('a key press is answered on the next frame while a backup and a notification are under way',
   { skip: skip ?? false, timeout: 240000 }, async (t) => {
     // Each step undoes itself in reverse order, the gates first.
-    const cleanups = [];
-    t.after(async () => {
-      for (const cleanup of cleanups.reverse()) await cleanup();
-    });
-    const display = await h.startDisplay();
-    cleanups.push(() => display.stop());
-    const home = h.makeHome();
-    cleanups.push(() => home.remove());
+    const fx = await h.testFixtures(t);
+    const home = fx.home();
     const backupGate = join(home.root, 'backup-gate');
     const notifyGate = join(home.root, 'notify-gate');
     const notifyEntered = join(home.root, 'notify-entered');
     for (const pipe of [backupGate, notifyGate]) assert.equal((await h.run('mkfifo', [pipe])).code, 0);
-    cleanups.push(() => releaseIfWaiting(backupGate));
+    fx.cleanup(() => releaseIfWaiting(backupGate));
 
-    const bus = await h.startBus();
-    cleanups.push(() => bus.stop());
+    const bus = await fx.bus();
     const notifications = await startHeldNotificationServer(bus.env, notifyEntered, notifyGate);
-    cleanups.push(() => notifications.stop());
-    cleanups.push(() => releaseIfWaiting(notifyGate));
+    fx.cleanup(() => notifications.stop());
+    fx.cleanup(() => releaseIfWaiting(notifyGate));
 
-    const env = { ...h.appEnv(display, home), DBUS_SESSION_BUS_ADDRESS: bus.address, QUILLBY_TEST_BACKUP_GATE: backupGate };
-    const driver = await h.Driver.start(env);
-    cleanups.push(() => driver.stop());
-    const session = await driver.newSession(h.automationBinary);
-    cleanups.push(() => session.delete().catch(() => {}));
-    await session.waitForUi();
+    const env = { ...h.appEnv(fx.display, home), DBUS_SESSION_BUS_ADDRESS: bus.address, QUILLBY_TEST_BACKUP_GATE: backupGate };
+    const { session } = await fx.app(env);
 
     // The entries a new profile starts with are its first change of the
     // day: its backup is written up to its temporary file and held there.
@@ -153,23 +140,15 @@ test('a key press is answered on the next frame while a backup and a notificatio
 
 test('the window shows while the stored records are checked, and the page waits for the check',
   { skip: skip ?? false, timeout: 240000 }, async (t) => {
-    const cleanups = [];
-    t.after(async () => {
-      for (const cleanup of cleanups.reverse()) await cleanup();
-    });
-    const display = await h.startDisplay();
-    cleanups.push(() => display.stop());
-    const home = h.makeHome();
-    cleanups.push(() => home.remove());
+    const fx = await h.testFixtures(t);
+    const home = fx.home();
     const checkGate = join(home.root, 'check-gate');
     assert.equal((await h.run('mkfifo', [checkGate])).code, 0);
-    cleanups.push(() => releaseIfWaiting(checkGate));
+    fx.cleanup(() => releaseIfWaiting(checkGate));
 
-    const env = { ...h.appEnv(display, home), QUILLBY_TEST_STORE_CHECK_GATE: checkGate };
-    const driver = await h.Driver.start(env);
-    cleanups.push(() => driver.stop());
-    const session = await driver.newSession(h.automationBinary);
-    cleanups.push(() => session.delete().catch(() => {}));
+    const env = { ...h.appEnv(fx.display, home), QUILLBY_TEST_STORE_CHECK_GATE: checkGate };
+    const driver = await fx.driver(env);
+    const session = await fx.session(driver, h.automationBinary);
 
     // The check is held before it starts: the window is there, the page is
     // not, and nothing has opened the records.

@@ -1,7 +1,7 @@
 // Desktop notifications from the page: shown through a mock notification
 // server on a private session bus, a click on one brings the window back, and
 // without a server nothing fails and nothing is printed.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 
@@ -15,9 +15,7 @@ const server = ['--session', '--dest', 'org.freedesktop.Notifications', '--objec
 async function startNotificationServer(env) {
   const mock = spawn(python, ['-m', 'dbusmock', '--template', 'notification_daemon',
     '--parameters', JSON.stringify({ capabilities: 'body actions' })], { env, stdio: 'ignore' });
-  await h.waitFor('the mock notification server', async () =>
-    (await h.run('gdbus', ['call', '--session', '--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus',
-      '--method', 'org.freedesktop.DBus.NameHasOwner', 'org.freedesktop.Notifications'], env)).stdout.includes('true'));
+  await h.waitFor('the mock notification server', () => h.busHasOwner(env, 'org.freedesktop.Notifications'));
   return {
     // The Notify calls the server received: app name, the id it replaces,
     // icon, summary, body, actions and hints.
@@ -77,39 +75,19 @@ const showFromPage = `
   return Notification.permission;`;
 
 describe('desktop notifications', { skip: skip ?? false, timeout: 240000 }, () => {
-  let display;
-  const homes = [];
-  const cleanups = [];
-
-  before(async () => {
-    display = await h.startDisplay();
-  });
-
-  after(async () => {
-    for (const cleanup of cleanups.reverse()) await cleanup();
-    await display?.stop();
-    for (const home of homes) home.remove();
-  });
+  const fx = h.windowFixtures();
 
   async function openApp(busAddress) {
-    const home = h.makeHome();
-    homes.push(home);
-    const env = h.appEnv(display, home);
+    const env = h.appEnv(fx.display, fx.home());
     if (busAddress) env.DBUS_SESSION_BUS_ADDRESS = busAddress;
-    const driver = await h.Driver.start(env);
-    cleanups.push(() => driver.stop());
-    const session = await driver.newSession(h.automationBinary);
-    cleanups.push(() => session.delete().catch(() => {}));
-    await session.waitForUi();
-    return { env, driver, session };
+    return { env, ...(await fx.app(env)) };
   }
 
   test('the page may notify, the server shows it and a click brings the window back', async () => {
-    const bus = await h.startBus();
-    cleanups.push(() => bus.stop());
+    const bus = await fx.bus();
     const busEnv = { ...process.env, DBUS_SESSION_BUS_ADDRESS: bus.address };
     const notifications = await startNotificationServer(busEnv);
-    cleanups.push(() => notifications.stop());
+    fx.cleanup(() => notifications.stop());
 
     const { env, driver, session } = await openApp(bus.address);
     assert.equal(await session.script('return Notification.permission;'), 'granted');
@@ -151,10 +129,9 @@ describe('desktop notifications', { skip: skip ?? false, timeout: 240000 }, () =
   });
 
   test('a later notification with the same tag replaces the earlier, and a close on either side reaches the other', async () => {
-    const bus = await h.startBus();
-    cleanups.push(() => bus.stop());
+    const bus = await fx.bus();
     const notifications = await startNotificationServer({ ...process.env, DBUS_SESSION_BUS_ADDRESS: bus.address });
-    cleanups.push(() => notifications.stop());
+    fx.cleanup(() => notifications.stop());
     const { session } = await openApp(bus.address);
 
     const show = async (name, title, tag, count) => {
@@ -208,8 +185,7 @@ describe('desktop notifications', { skip: skip ?? false, timeout: 240000 }, () =
     test(`with ${name} a notification fails nowhere and prints nothing`, async () => {
       let address;
       if (withBus) {
-        const bus = await h.startBus();
-        cleanups.push(() => bus.stop());
+        const bus = await fx.bus();
         address = bus.address;
       }
       const { driver, session } = await openApp(address);

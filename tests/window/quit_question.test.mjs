@@ -2,7 +2,7 @@
 // KEEP FOCUSING as the default; a ready timer closes at once. The close
 // button is played by the window manager's Alt+F4, which sends the same
 // request.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import * as h from './window_harness.mjs';
@@ -10,22 +10,11 @@ import * as h from './window_harness.mjs';
 const skip = h.skipReason();
 
 describe('the question before a focus is closed away', { skip: skip ?? false, timeout: 180000 }, () => {
-  let display;
-  const homes = [];
-
-  before(async () => {
-    display = await h.startDisplay();
-  });
-
-  after(async () => {
-    await display?.stop();
-    for (const home of homes) home.remove();
-  });
+  const fx = h.windowFixtures();
 
   async function open() {
-    const home = h.makeHome();
-    homes.push(home);
-    const env = h.appEnv(display, home);
+    const home = fx.home();
+    const env = h.appEnv(fx.display, home);
     const driver = await h.Driver.start(env);
     const session = await driver.newSession(h.automationBinary);
     await session.waitForUi();

@@ -3,7 +3,7 @@
 // path the dialog would ask for from the environment, and comes back through
 // the page's file input, which WebKit answers under automation with the file
 // the driver hands it.
-import { after, before, describe, test } from 'node:test';
+import { before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -33,7 +33,7 @@ function monthOfHistory() {
 }
 
 describe('records through the desktop dialogs', { skip: skip ?? false, timeout: 240000 }, () => {
-  let display;
+  const fx = h.windowFixtures();
   let home;
   let driver;
   let session;
@@ -41,23 +41,13 @@ describe('records through the desktop dialogs', { skip: skip ?? false, timeout: 
   let importPath;
 
   before(async () => {
-    display = await h.startDisplay();
-    home = h.makeHome();
+    home = fx.home();
     exportPath = join(home.root, 'exported.json');
     importPath = join(home.root, 'to-import.json');
-    driver = await h.Driver.start({
-      ...h.appEnv(display, home),
+    ({ driver, session } = await fx.app({
+      ...h.appEnv(fx.display, home),
       QUILLBY_TEST_SAVE_AS: exportPath,
-    });
-    session = await driver.newSession(h.automationBinary);
-    await session.waitForUi();
-  });
-
-  after(async () => {
-    await session?.delete().catch(() => {});
-    await driver?.stop();
-    await display?.stop();
-    home?.remove();
+    }));
   });
 
   const stored = () => session.script('return arguments[0].map((k) => localStorage.getItem(k));', [keys]);
@@ -166,28 +156,18 @@ describe('records through the desktop dialogs', { skip: skip ?? false, timeout: 
 });
 
 describe('EXPORT to a place that cannot be written', { skip: skip ?? false, timeout: 180000 }, () => {
-  let display;
+  const fx = h.windowFixtures();
   let home;
   let driver;
   let session;
   let folder;
 
   before(async () => {
-    display = await h.startDisplay();
-    home = h.makeHome();
+    home = fx.home();
     // A file where the chosen folder should be: nothing can be written there.
     folder = join(home.root, 'not-a-folder');
     writeFileSync(folder, 'a file');
-    driver = await h.Driver.start({ ...h.appEnv(display, home), QUILLBY_TEST_SAVE_AS: join(folder, 'records.json') });
-    session = await driver.newSession(h.automationBinary);
-    await session.waitForUi();
-  });
-
-  after(async () => {
-    await session?.delete().catch(() => {});
-    await driver?.stop();
-    await display?.stop();
-    home?.remove();
+    ({ driver, session } = await fx.app({ ...h.appEnv(fx.display, home), QUILLBY_TEST_SAVE_AS: join(folder, 'records.json') }));
   });
 
   test('the records line says it was not exported, and where', async () => {
@@ -201,27 +181,17 @@ describe('EXPORT to a place that cannot be written', { skip: skip ?? false, time
 });
 
 describe('an unwritable backups folder', { skip: skip ?? false, timeout: 180000 }, () => {
-  let display;
+  const fx = h.windowFixtures();
   let home;
   let driver;
   let session;
 
   before(async () => {
-    display = await h.startDisplay();
-    home = h.makeHome();
+    home = fx.home();
     // A file where the folder should be: no backup can be written.
     mkdirSync(join(home.env.XDG_DATA_HOME, 'quillby'), { recursive: true });
     writeFileSync(join(home.env.XDG_DATA_HOME, 'quillby', 'backups'), 'not a folder');
-    driver = await h.Driver.start(h.appEnv(display, home));
-    session = await driver.newSession(h.automationBinary);
-    await session.waitForUi();
-  });
-
-  after(async () => {
-    await session?.delete().catch(() => {});
-    await driver?.stop();
-    await display?.stop();
-    home?.remove();
+    ({ driver, session } = await fx.app(h.appEnv(fx.display, home)));
   });
 
   test('shows nothing, writes one log line and the program goes on', async () => {

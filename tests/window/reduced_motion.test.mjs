@@ -2,7 +2,7 @@
 // nothing glides, floats or shakes, and the cat and the mouse step only with
 // the clock, while the clock, the bar and the mouse's new places still show.
 // Either way the page runs no CSS animation: the stage draws its motion.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -47,26 +47,18 @@ const stateOf = `
   };`;
 
 describe('reduced motion', { skip: skip ?? false, timeout: 180000 }, () => {
-  let display;
-
-  before(async () => {
-    display = await h.startDisplay();
-  });
-
-  after(async () => {
-    await display?.stop();
-  });
+  const fx = h.windowFixtures();
 
   // Runs the program with or without GTK's animations, starts a focus, lets
   // it count, then abandons it so that the annoyed mark shows.
   async function runFocus(animations) {
-    const home = h.makeHome();
+    const home = fx.home();
     if (!animations) {
       const gtk = join(home.env.XDG_CONFIG_HOME, 'gtk-3.0');
       mkdirSync(gtk, { recursive: true });
       writeFileSync(join(gtk, 'settings.ini'), '[Settings]\ngtk-enable-animations=0\n');
     }
-    const driver = await h.Driver.start(h.appEnv(display, home));
+    const driver = await h.Driver.start(h.appEnv(fx.display, home));
     try {
       const session = await driver.newSession(h.automationBinary);
       await session.waitForUi();
@@ -100,7 +92,6 @@ describe('reduced motion', { skip: skip ?? false, timeout: 180000 }, () => {
       return { first, later, counting, redraws, annoyed, shaken };
     } finally {
       await driver.stop();
-      home.remove();
     }
   }
 

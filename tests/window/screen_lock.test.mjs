@@ -2,7 +2,7 @@
 // the system bus and a mock screen saver sits on the session bus. With the
 // option on, a focus waits while the screen is locked and runs on after;
 // a break runs on; with the option off nothing pauses.
-import { after, before, describe, test } from 'node:test';
+import { before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 
@@ -13,24 +13,14 @@ const python = '/usr/bin/python3';
 const sessionPath = '/org/freedesktop/login1/session/auto';
 
 describe('a locked screen', { skip: skip ?? false, timeout: 240000 }, () => {
-  let display;
-  let home;
-  let systemBus;
-  let sessionBus;
+  const fx = h.windowFixtures();
   let env;
-  const mocks = [];
-  let driver;
   let session;
 
   async function gdbus(bus, args) {
     const result = await h.run('gdbus', ['call', `--${bus}`, ...args], env);
     assert.equal(result.code, 0, result.stderr);
     return result.stdout;
-  }
-  async function hasOwner(bus, name) {
-    const r = await h.run('gdbus', ['call', `--${bus}`, '--dest', 'org.freedesktop.DBus', '--object-path',
-      '/org/freedesktop/DBus', '--method', 'org.freedesktop.DBus.NameHasOwner', name], env);
-    return r.stdout.includes('true');
   }
   const logind = (method, ...args) => gdbus('system', ['--dest', 'org.freedesktop.login1', '--object-path', sessionPath,
     '--method', `org.freedesktop.login1.Session.${method}`, ...args]);
@@ -39,38 +29,30 @@ describe('a locked screen', { skip: skip ?? false, timeout: 240000 }, () => {
     'org.freedesktop.ScreenSaver', 'ActiveChanged', 'b', `[<${active}>]`]);
 
   before(async () => {
-    display = await h.startDisplay();
-    home = h.makeHome();
-    systemBus = await h.startBus();
-    sessionBus = await h.startBus();
+    const home = fx.home();
+    const systemBus = await fx.bus();
+    const sessionBus = await fx.bus();
     env = {
-      ...h.appEnv(display, home),
+      ...h.appEnv(fx.display, home),
       DBUS_SYSTEM_BUS_ADDRESS: systemBus.address,
       DBUS_SESSION_BUS_ADDRESS: sessionBus.address,
     };
-    mocks.push(spawn(python, ['-m', 'dbusmock', '--template', 'logind'], { env, stdio: 'ignore' }));
-    mocks.push(spawn(python, ['-m', 'dbusmock', '--session', 'org.freedesktop.ScreenSaver',
-      '/org/freedesktop/ScreenSaver', 'org.freedesktop.ScreenSaver'], { env, stdio: 'ignore' }));
-    await h.waitFor('the mock logind', () => hasOwner('system', 'org.freedesktop.login1'));
-    await h.waitFor('the mock screen saver', () => hasOwner('session', 'org.freedesktop.ScreenSaver'));
+    const mocks = [
+      spawn(python, ['-m', 'dbusmock', '--template', 'logind'], { env, stdio: 'ignore' }),
+      spawn(python, ['-m', 'dbusmock', '--session', 'org.freedesktop.ScreenSaver',
+        '/org/freedesktop/ScreenSaver', 'org.freedesktop.ScreenSaver'], { env, stdio: 'ignore' }),
+    ];
+    fx.cleanup(async () => {
+      for (const mock of mocks) await h.stopProcess(mock);
+    });
+    await h.waitFor('the mock logind', () => h.busHasOwner(env, 'org.freedesktop.login1', 'system'));
+    await h.waitFor('the mock screen saver', () => h.busHasOwner(env, 'org.freedesktop.ScreenSaver'));
     await gdbus('system', ['--dest', 'org.freedesktop.login1', '--object-path', '/org/freedesktop/login1',
       '--method', 'org.freedesktop.DBus.Mock.AddSession', 'auto', 'seat0', '1000', 'tester', 'true']);
     await gdbus('session', ['--dest', 'org.freedesktop.ScreenSaver', '--object-path', '/org/freedesktop/ScreenSaver',
       '--method', 'org.freedesktop.DBus.Mock.AddMethod', 'org.freedesktop.ScreenSaver', 'GetActive', '', 'b',
       'ret = False']);
-    driver = await h.Driver.start(env);
-    session = await driver.newSession(h.automationBinary);
-    await session.waitForUi();
-  });
-
-  after(async () => {
-    await session?.delete().catch(() => {});
-    await driver?.stop();
-    for (const mock of mocks) await h.stopProcess(mock);
-    await sessionBus?.stop();
-    await systemBus?.stop();
-    await display?.stop();
-    home?.remove();
+    ({ session } = await fx.app(env));
   });
 
   // Starts the page again with these settings, and counts the lock messages

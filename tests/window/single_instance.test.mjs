@@ -3,39 +3,19 @@
 // page had just stored.
 // Runs alone: a write made just before the program closes was twice lost here
 // while the browser tests loaded both cores; alone, it has always been kept.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 
 import * as h from './window_harness.mjs';
 
 const skip = h.skipReason();
 
 describe('one instance and orderly stops', { skip: skip ?? false, timeout: 240000 }, () => {
-  let display;
-  const started = [];
-  const homes = [];
-
-  before(async () => {
-    display = await h.startDisplay();
-  });
-
-  after(async () => {
-    for (const child of started) await h.stopProcess(child, 'SIGKILL');
-    await display?.stop();
-    for (const home of homes) home.remove();
-  });
+  const fx = h.windowFixtures();
 
   function launch(home) {
-    h.requireProgram(h.shippedBinary);
-    const env = h.appEnv(display, home);
-    const child = spawn(h.shippedBinary, [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
-    let stderr = '';
-    child.stderr.on('data', (chunk) => {
-      stderr += chunk;
-    });
-    started.push(child);
-    return { child, env, stderr: () => stderr };
+    const env = h.appEnv(fx.display, home);
+    return { ...fx.launch(h.shippedBinary, [], { env }), env };
   }
 
   async function quillbyWindows(env) {
@@ -46,8 +26,7 @@ describe('one instance and orderly stops', { skip: skip ?? false, timeout: 24000
   const windowOf = (app) => h.windowNamed(app.env, 'Quillby', { pid: app.child.pid });
 
   test('a second start without a session bus opens no second window', async () => {
-    const home = h.makeHome();
-    homes.push(home);
+    const home = fx.home();
     const first = launch(home);
     const firstWindow = await windowOf(first);
     assert.match(first.env.DBUS_SESSION_BUS_ADDRESS, /no-bus/);
@@ -67,8 +46,7 @@ describe('one instance and orderly stops', { skip: skip ?? false, timeout: 24000
     assert.deepEqual(await h.exitOf(third.child), { code: 0, signal: null });
 
     // Another user folder is another user.
-    const otherHome = h.makeHome();
-    homes.push(otherHome);
+    const otherHome = fx.home();
     const mine = launch(home);
     const theirs = launch(otherHome);
     for (const app of [mine, theirs]) await windowOf(app);
@@ -80,8 +58,7 @@ describe('one instance and orderly stops', { skip: skip ?? false, timeout: 24000
 
   for (const signal of ['SIGTERM', 'SIGINT', 'SIGHUP']) {
     test(`${signal} closes the window, ends with status 0 and keeps a write made just before`, async () => {
-      const home = h.makeHome();
-      homes.push(home);
+      const home = fx.home();
       const app = launch(home);
       await windowOf(app);
       app.child.kill(signal);
@@ -90,7 +67,7 @@ describe('one instance and orderly stops', { skip: skip ?? false, timeout: 24000
 
       // The driver keeps a session whose program was stopped under it, so
       // each run gets its own.
-      const writer = await h.Driver.start(h.appEnv(display, home));
+      const writer = await h.Driver.start(h.appEnv(fx.display, home));
       try {
         const first = await writer.newSession(h.automationBinary);
         await first.waitForUi();
@@ -101,7 +78,7 @@ describe('one instance and orderly stops', { skip: skip ?? false, timeout: 24000
       } finally {
         await writer.stop();
       }
-      const reader = await h.Driver.start(h.appEnv(display, home));
+      const reader = await h.Driver.start(h.appEnv(fx.display, home));
       try {
         const second = await reader.newSession(h.automationBinary);
         await second.waitForUi();

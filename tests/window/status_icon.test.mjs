@@ -2,7 +2,7 @@
 // icon registers with a mock StatusNotifierWatcher, shows the time, and its
 // menu drives the page; the dock hears the progress; without a watcher or a
 // bus nothing fails and nothing is printed.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { dirname, join } from 'node:path';
@@ -28,9 +28,7 @@ async function gdbus(env, args) {
 async function startWatcher(env) {
   const template = join(dirname(fileURLToPath(import.meta.url)), 'status_notifier_watcher.py');
   const mock = spawn(python, ['-m', 'dbusmock', '--session', '--template', template], { env, stdio: 'ignore' });
-  await h.waitFor('the mock watcher', async () =>
-    (await h.run('gdbus', ['call', '--session', '--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus',
-      '--method', 'org.freedesktop.DBus.NameHasOwner', watcherName], env)).stdout.includes('true'));
+  await h.waitFor('the mock watcher', () => h.busHasOwner(env, watcherName));
   const mockCall = (method, ...args) => gdbus(env, [...watcher, '--method', `org.freedesktop.DBus.Mock.${method}`, ...args]);
   return {
     // The service names of the items that registered.
@@ -110,42 +108,23 @@ function recordLauncherEntry(env) {
 }
 
 describe('status icon and dock progress', { skip: skip ?? false, timeout: 300000 }, () => {
-  let display;
-  const homes = [];
-  const cleanups = [];
+  const fx = h.windowFixtures();
 
-  before(async () => {
-    display = await h.startDisplay();
-  });
-
-  after(async () => {
-    for (const cleanup of cleanups.reverse()) await cleanup();
-    await display?.stop();
-    for (const home of homes) home.remove();
-  });
-
-  function appEnv(bus, home = h.makeHome()) {
-    if (!homes.includes(home)) homes.push(home);
-    const env = h.appEnv(display, home);
+  function appEnv(bus, home = fx.home()) {
+    const env = h.appEnv(fx.display, home);
     if (bus) env.DBUS_SESSION_BUS_ADDRESS = bus.address;
     return { env, home };
   }
 
   async function openApp(bus, home) {
     const { env } = appEnv(bus, home);
-    const driver = await h.Driver.start(env);
-    cleanups.push(() => driver.stop());
-    const session = await driver.newSession(h.automationBinary);
-    cleanups.push(() => session.delete().catch(() => {}));
-    await session.waitForUi();
-    return { env, driver, session };
+    return { env, ...(await fx.app(env)) };
   }
 
   async function busWithWatcher() {
-    const bus = await h.startBus();
-    cleanups.push(() => bus.stop());
+    const bus = await fx.bus();
     const found = await startWatcher(bus.env);
-    cleanups.push(() => found.stop());
+    fx.cleanup(() => found.stop());
     return { bus, watcher: found };
   }
 
@@ -156,7 +135,7 @@ describe('status icon and dock progress', { skip: skip ?? false, timeout: 300000
   test('the item shows the countdown and its menu drives the page', async () => {
     const { bus, watcher: found } = await busWithWatcher();
     const dock = recordLauncherEntry(bus.env);
-    cleanups.push(() => dock.stop());
+    fx.cleanup(() => dock.stop());
     const { session } = await openApp(bus);
     const item = itemOf(bus.env, await registered(found));
 
@@ -197,7 +176,6 @@ describe('status icon and dock progress', { skip: skip ?? false, timeout: 300000
     // On a loaded machine the page's own second can come late, and the label
     // then leads the screen by that second until the page catches up: most
     // samples agree, and none is further off than that one second.
-    const seconds = (text) => Number(text.slice(0, 2)) * 60 + Number(text.slice(3));
     const samples = [];
     for (let i = 0; i < 8; i++) {
       const [before] = await screen(session);
@@ -241,7 +219,7 @@ describe('status icon and dock progress', { skip: skip ?? false, timeout: 300000
     const xdotool = async (...args) => (await h.run('xdotool', args, env)).stdout.trim();
     const window = await h.windowNamed(env, 'Quillby', { pid: driver.browserPids()[0] });
     const other = spawn(join(h.binDir, 'bench', 'shell', 'quillby-bare-window'), ['--software'], { env, stdio: 'ignore' });
-    cleanups.push(() => h.stopProcess(other));
+    fx.cleanup(() => h.stopProcess(other));
     const otherWindow = await h.windowNamed(env, 'Bare', { pid: other.pid });
     const ways = [
       {
@@ -290,11 +268,10 @@ describe('status icon and dock progress', { skip: skip ?? false, timeout: 300000
   });
 
   test('a watcher that appears after the start still gets the item', async () => {
-    const bus = await h.startBus();
-    cleanups.push(() => bus.stop());
+    const bus = await fx.bus();
     const { driver } = await openApp(bus);
     const found = await startWatcher(bus.env);
-    cleanups.push(() => found.stop());
+    fx.cleanup(() => found.stop());
     const item = itemOf(bus.env, await registered(found));
     await h.waitFor('the status', async () => (await item.tooltip()) === 'Ready · 25:00');
     assert.equal(driver.log(), '');
@@ -304,8 +281,7 @@ describe('status icon and dock progress', { skip: skip ?? false, timeout: 300000
     test(`with ${name} a focus runs, nothing fails and nothing is printed`, async () => {
       let bus;
       if (withBus) {
-        bus = await h.startBus();
-        cleanups.push(() => bus.stop());
+        bus = await fx.bus();
       }
       const { driver, session } = await openApp(bus);
       // Muted, since a sound makes WebKit look for the bus itself.
@@ -339,26 +315,20 @@ describe('status icon and dock progress', { skip: skip ?? false, timeout: 300000
     test(`${signal} during a focus closes without a question, with status 0`, async () => {
       const { bus, watcher: found } = await busWithWatcher();
       const { env } = appEnv(bus);
-      const child = spawn(h.shippedBinary, [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
-      cleanups.push(() => h.stopProcess(child, 'SIGKILL'));
-      let stderr = '';
-      child.stderr.on('data', (chunk) => {
-        stderr += chunk;
-      });
+      const { child, stderr } = fx.launch(h.shippedBinary, [], { env });
       const item = itemOf(bus.env, await registered(found));
       await h.waitFor('the page to be up', async () => (await item.tooltip()) === 'Ready · 25:00');
       await item.choose('Start');
       await h.waitFor('a second of the focus', async () => (await item.label()) === '24:59');
       child.kill(signal);
       assert.deepEqual(await h.exitOf(child), { code: 0, signal: null });
-      assert.equal(stderr, '');
+      assert.equal(stderr(), '');
     });
   }
 
   test('Quit closes like the close button: status 0, and a write made just before is kept', async () => {
     const { bus, watcher: found } = await busWithWatcher();
-    const home = h.makeHome();
-    homes.push(home);
+    const home = fx.home();
     // A streak to lose, stored by a first run.
     {
       const { driver, session } = await openApp(undefined, home);
@@ -370,13 +340,7 @@ describe('status icon and dock progress', { skip: skip ?? false, timeout: 300000
     }
 
     const { env } = appEnv(bus, home);
-    const child = spawn(h.shippedBinary, [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
-    cleanups.push(() => h.stopProcess(child, 'SIGKILL'));
-    let stderr = '';
-    child.stderr.on('data', (chunk) => {
-      stderr += chunk;
-    });
-    child.stdout.resume();
+    const { child, stderr } = fx.launch(h.shippedBinary, [], { env, stdout: 'drain' });
     const item = itemOf(bus.env, await registered(found));
     await h.waitFor('the page to be up', async () => (await item.tooltip()) === 'Ready · 25:00');
     await item.choose('Start');
@@ -387,7 +351,7 @@ describe('status icon and dock progress', { skip: skip ?? false, timeout: 300000
     await h.waitFor('the reset to reach the shell', async () => (await item.tooltip()) === 'Ready · 25:00');
     await item.choose('Quit');
     assert.deepEqual(await h.exitOf(child), { code: 0, signal: null });
-    assert.equal(stderr, '');
+    assert.equal(stderr(), '');
 
     const { session } = await openApp(undefined, home);
     const stored = await session.script("return localStorage.getItem('quillby-stats');");

@@ -2,7 +2,7 @@
 // back in the next with the same user folders.
 // Runs alone: a write made just before the program closes was twice lost here
 // while the browser tests loaded both cores; alone, it has always been kept.
-import { after, before, describe, test } from 'node:test';
+import { before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
@@ -12,20 +12,13 @@ import * as h from './window_harness.mjs';
 const skip = h.skipReason();
 
 describe('stored entries', { skip: skip ?? false, timeout: 180000 }, () => {
-  let display;
+  const fx = h.windowFixtures();
   let home;
   let driver;
 
   before(async () => {
-    display = await h.startDisplay();
-    home = h.makeHome();
-    driver = await h.Driver.start(h.appEnv(display, home));
-  });
-
-  after(async () => {
-    await driver?.stop();
-    await display?.stop();
-    home?.remove();
+    home = fx.home();
+    driver = await fx.driver(h.appEnv(fx.display, home));
   });
 
   // Ends the session and waits until the program it started is gone.

@@ -1,7 +1,7 @@
 // When the page's web process dies, the window loads the page again and
 // shows the stored records; a page that keeps dying is given up with a
 // message instead of a loop.
-import { after, before, describe, test } from 'node:test';
+import { before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 
@@ -17,22 +17,13 @@ function webProcessOf(shellPid) {
 }
 
 describe('a crashed page', { skip: skip ?? false, timeout: 240000 }, () => {
-  let display;
+  const fx = h.windowFixtures();
   let home;
   let app;
   let inspectorPort;
-  const drivers = [];
 
-  before(async () => {
-    display = await h.startDisplay();
-    home = h.makeHome();
-  });
-
-  after(async () => {
-    for (const driver of drivers) await driver.stop();
-    await h.stopProcess(app, 'SIGKILL');
-    await display?.stop();
-    home?.remove();
+  before(() => {
+    home = fx.home();
   });
 
   // A driver session on the running program. The driver drops its session
@@ -41,11 +32,11 @@ describe('a crashed page', { skip: skip ?? false, timeout: 240000 }, () => {
   async function attach() {
     const port = await h.freePort();
     const child = spawn('WebKitWebDriver', [`--port=${port}`, `--target=127.0.0.1:${inspectorPort}`], {
-      env: h.appEnv(display, home),
+      env: h.appEnv(fx.display, home),
       stdio: 'ignore',
     });
     const driver = new h.Driver(child, `http://127.0.0.1:${port}`, () => '');
-    drivers.push(driver);
+    fx.cleanup(() => driver.stop());
     try {
       await h.waitFor('WebKitWebDriver', async () => (await driver.request('GET', '/status')).ready === true);
       const value = await driver.request('POST', '/session', { capabilities: { alwaysMatch: {} } });
@@ -77,8 +68,9 @@ describe('a crashed page', { skip: skip ?? false, timeout: 240000 }, () => {
   test('comes back with the stored stats after its web process is killed, and stops after a few', async () => {
     h.requireProgram(h.automationBinary);
     inspectorPort = await h.freePort();
-    const env = { ...h.appEnv(display, home), WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspectorPort}` };
+    const env = { ...h.appEnv(fx.display, home), WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspectorPort}` };
     app = spawn(h.automationBinary, [], { env, stdio: 'ignore' });
+    fx.cleanup(() => h.stopProcess(app, 'SIGKILL'));
     await h.windowNamed(env, 'Quillby', { pid: app.pid });
 
     const first = await attach();

@@ -1,7 +1,7 @@
 // The main window as WebDriver sees it: size, limits, title and the UI it
 // shows, driven through the automation build of the program.
 // Runs alone: the minimised window's tick rate is measured in real time.
-import { after, before, describe, test } from 'node:test';
+import { before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import * as h from './window_harness.mjs';
@@ -10,38 +10,28 @@ const skip = h.skipReason();
 if (skip) console.log(`# window tests skipped: ${skip}`);
 
 describe('main window', { skip: skip ?? false, timeout: 180000 }, () => {
-  let display;
+  const fx = h.windowFixtures();
   let home;
   let driver;
   let session;
 
   before(async () => {
-    display = await h.startDisplay();
-    home = h.makeHome();
-    driver = await h.Driver.start(h.appEnv(display, home));
-    session = await driver.newSession(h.automationBinary);
-    await session.waitForUi();
-  });
-
-  after(async () => {
-    if (session) await session.delete().catch(() => {});
-    await driver?.stop();
-    await display?.stop();
-    home?.remove();
+    home = fx.home();
+    ({ driver, session } = await fx.app(h.appEnv(fx.display, home)));
   });
 
   test('opens at 480 x 800, centred on the screen', async () => {
     const rect = await session.windowRect();
     assert.equal(rect.width, 480);
     assert.equal(rect.height, 800);
-    assert.ok(Math.abs(rect.x - (display.width - 480) / 2) <= 2, `x ${rect.x}`);
+    assert.ok(Math.abs(rect.x - (fx.display.width - 480) / 2) <= 2, `x ${rect.x}`);
     // The title bar may push the window down by its height.
-    assert.ok(Math.abs(rect.y - (display.height - 800) / 2) <= 40, `y ${rect.y}`);
+    assert.ok(Math.abs(rect.y - (fx.display.height - 800) / 2) <= 40, `y ${rect.y}`);
   });
 
   test('is titled Quillby, in the document and on the window', async () => {
     assert.equal(await session.title(), 'Quillby');
-    const env = h.appEnv(display, home);
+    const env = h.appEnv(fx.display, home);
     const id = await h.windowNamed(env, 'Quillby', { pid: driver.browserPids()[0] });
     const found = await h.run('xdotool', ['search', '--onlyvisible', '--name', '^Quillby$'], env);
     assert.deepEqual(found.stdout.trim().split('\n').filter(Boolean), [id], found.stderr);
@@ -50,7 +40,7 @@ describe('main window', { skip: skip ?? false, timeout: 180000 }, () => {
   // The 256-pixel icon is too large for the window's icon property on X11;
   // the package installs it in the hicolor theme (see tests/package).
   test('offers the desktop its icon at 16, 32, 48, 64 and 128 pixels', async () => {
-    const env = h.appEnv(display, home);
+    const env = h.appEnv(fx.display, home);
     const id = await h.windowNamed(env, 'Quillby', { pid: driver.browserPids()[0] });
     const { stdout } = await h.run('xprop', ['-id', id, '-notype', '_NET_WM_ICON'], env);
     const sizes = [...stdout.matchAll(/Icon \((\d+) x (\d+)\)/g)].map((m) => `${m[1]}x${m[2]}`);

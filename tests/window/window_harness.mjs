@@ -1,8 +1,11 @@
 // Shared helpers for the window tests: a private X display with a window
 // manager, WebKitWebDriver sessions on the automation build, and process
-// checks that work where exited processes are never reaped.
+// checks that work where exited processes are never reaped. A test file sets
+// itself up through windowFixtures() (or testFixtures(t) for one test),
+// which undo what they started.
+import { after, before } from 'node:test';
 import { spawn, execFile } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { closeSync, existsSync, mkdirSync, mkdtempSync, openSync, readFileSync, readdirSync, rmSync, writeFileSync, writeSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -120,6 +123,19 @@ export async function stopProcess(child, signal = 'SIGTERM', graceMs = 5000) {
   }
 }
 
+// Starts a program and keeps what it writes to standard error, which the
+// tests match against or show when it fails. `stdout` is 'ignore', 'pipe'
+// (the caller reads it) or 'drain' (read and dropped).
+export function spawnCapturing(command, args = [], { env, cwd, stdout = 'ignore' } = {}) {
+  const child = spawn(command, args, { env, cwd, stdio: ['ignore', stdout === 'ignore' ? 'ignore' : 'pipe', 'pipe'] });
+  let stderr = '';
+  child.stderr.on('data', (chunk) => {
+    stderr += chunk;
+  });
+  if (stdout === 'drain') child.stdout.resume();
+  return { child, stderr: () => stderr };
+}
+
 export function exitOf(child) {
   if (child.exitCode !== null || child.signalCode !== null) {
     return Promise.resolve({ code: child.exitCode, signal: child.signalCode });
@@ -217,6 +233,14 @@ export function appEnv(display, home) {
   };
   delete env.WAYLAND_DISPLAY;
   return env;
+}
+
+// Whether a name has an owner on the bus (`session` or `system`) that `env`
+// reaches.
+export async function busHasOwner(env, name, bus = 'session') {
+  const reply = await run('gdbus', ['call', `--${bus}`, '--dest', 'org.freedesktop.DBus', '--object-path',
+    '/org/freedesktop/DBus', '--method', 'org.freedesktop.DBus.NameHasOwner', name], env);
+  return reply.stdout.includes('true');
 }
 
 // A session bus of the caller's own, which can start only the services
@@ -395,4 +419,166 @@ export class Session {
   async delete() {
     await this.driver.request('DELETE', `/session/${this.id}`);
   }
+}
+
+// Fills the file system under a folder to the last byte.
+export function fillDisk(path) {
+  const fd = openSync(path, 'w');
+  const chunk = Buffer.alloc(64 * 1024);
+  try {
+    for (let size = chunk.length; size > 0; ) {
+      try {
+        writeSync(fd, chunk, 0, size);
+      } catch (error) {
+        if (error.code !== 'ENOSPC') throw error;
+        size >>= 1;
+      }
+    }
+  } finally {
+    closeSync(fd);
+  }
+}
+
+// Another program holding a lock on the page's SQLite store until released,
+// as a second program using it would: `take` are the statements that take
+// the lock, `onRelease` those it runs as it lets go.
+export async function holdStoreLock(path, { connect = 'isolation_level=None', take, onRelease = [] }) {
+  const statements = (list) => list.map((sql) => `c.execute('${sql}')\n`).join('');
+  const holder = spawn(
+    '/usr/bin/python3',
+    [
+      '-c',
+      'import sqlite3, sys\n' +
+        `c = sqlite3.connect(sys.argv[1], ${connect})\n` +
+        statements(take) +
+        "c.execute('SELECT count(*) FROM ItemTable').fetchall()\n" +
+        "print('held', flush=True)\n" +
+        'sys.stdin.read()\n' +
+        statements(onRelease),
+      path,
+    ],
+    { stdio: ['pipe', 'pipe', 'inherit'] },
+  );
+  let out = '';
+  holder.stdout.on('data', (chunk) => {
+    out += chunk;
+  });
+  await waitFor('the lock to be held', () => {
+    if (holder.exitCode !== null) throw new Error('the lock holder ended');
+    return out.includes('held');
+  });
+  return {
+    async release() {
+      holder.stdin.end();
+      await exitOf(holder);
+    },
+  };
+}
+
+// What a test starts and must undo: homes, programs, drivers, sessions,
+// buses and any other cleanup, undone the latest first, each even when an
+// earlier one fails, and the display, where there is one, last.
+function fixtureSet() {
+  const undo = [];
+  const fixtures = {
+    display: null,
+    cleanup(step) {
+      undo.push(step);
+    },
+    home() {
+      const home = makeHome();
+      undo.push(() => home.remove());
+      return home;
+    },
+    // A program on the display, killed at the end if still running.
+    launch(binary, args = [], options = {}) {
+      requireProgram(binary);
+      const started = spawnCapturing(binary, args, options);
+      undo.push(() => stopProcess(started.child, 'SIGKILL'));
+      return started;
+    },
+    async driver(env, options) {
+      const driver = await Driver.start(env, options);
+      undo.push(() => driver.stop());
+      return driver;
+    },
+    // A session that is ended at the end if the test has not.
+    async session(driver, binary, args) {
+      const session = await driver.newSession(binary, args);
+      undo.push(() => session.delete().catch(() => {}));
+      return session;
+    },
+    // The automation build in a driver of its own, its page showing.
+    async app(env, options) {
+      const driver = await fixtures.driver(env, options);
+      const session = await fixtures.session(driver, automationBinary);
+      await session.waitForUi();
+      return { driver, session };
+    },
+    async bus(options) {
+      const bus = await startBus(options);
+      undo.push(() => bus.stop());
+      return bus;
+    },
+    // An empty tmpfs on a folder (made if missing), unmounted at the end;
+    // false, with test `t` skipped, where mounting is not allowed here.
+    async tmpfs(folder, mountOptions, t) {
+      mkdirSync(folder, { recursive: true });
+      const mounted = await run('mount', ['-t', 'tmpfs', '-o', mountOptions, 'tmpfs', folder]);
+      if (mounted.code !== 0) {
+        t.skip(`mounting a tmpfs is not allowed here: ${mounted.stderr.trim()}`);
+        return false;
+      }
+      undo.push(() => run('umount', ['-l', folder]));
+      return true;
+    },
+  };
+  async function undoAll() {
+    let failure;
+    const steps = undo.splice(0).reverse();
+    const { display } = fixtures;
+    if (display) steps.push(() => display.stop());
+    fixtures.display = null;
+    for (const step of steps) {
+      try {
+        await step();
+      } catch (error) {
+        failure ??= error;
+      }
+    }
+    if (failure) throw failure;
+  }
+  return { fixtures, undoAll };
+}
+
+// The fixtures of one describe block: its before hook starts the display,
+// its after hook undoes what the tests started.
+export function windowFixtures(displayOptions) {
+  const { fixtures, undoAll } = fixtureSet();
+  before(async () => {
+    fixtures.display = await startDisplay(displayOptions);
+  });
+  after(undoAll);
+  return fixtures;
+}
+
+// The fixtures of a script that is not a test (the bench): `work` gets them
+// on a display started now, and what it started is undone after it.
+export async function withFixtures(work, displayOptions) {
+  const { fixtures, undoAll } = fixtureSet();
+  try {
+    fixtures.display = await startDisplay(displayOptions);
+    return await work(fixtures);
+  } finally {
+    await undoAll();
+  }
+}
+
+// The fixtures of one test `t`, on a display started now and stopped with
+// the rest when the test ends.
+export async function testFixtures(t, displayOptions) {
+  const { fixtures, undoAll } = fixtureSet();
+  t.after(undoAll);
+  fixtures.display = await startDisplay(displayOptions);
+  return fixtures;
 }
