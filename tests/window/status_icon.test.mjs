@@ -173,22 +173,25 @@ describe('status icon and dock progress', { skip: skip ?? false, timeout: 300000
 
     // The shell counts the seconds itself: over several seconds its label
     // reads what the screen shows, sampled between two looks at the screen.
-    // On a loaded machine the page's own second can come late, and the label
-    // then leads the screen by that second until the page catches up: most
-    // samples agree, and none is further off than that one second.
+    // On a loaded machine seconds may pass between the looks, and the page's
+    // own second can come late: the label then leads the screen by that
+    // second until the page catches up. So the label reads a time the screen
+    // showed over the span of the looks, or the one after it in at most two
+    // of the samples.
     const samples = [];
+    let late = 0;
     for (let i = 0; i < 8; i++) {
       const [before] = await screen(session);
       const shown = await item.label();
       const [afterwards] = await screen(session);
       samples.push(`label ${shown}, screen ${before} then ${afterwards}`);
-      const agrees = shown === before || shown === afterwards;
+      const agrees = seconds(shown) <= seconds(before) && seconds(shown) >= seconds(afterwards);
       const leadsByALateSecond = seconds(shown) === seconds(afterwards) - 1;
       assert.ok(agrees || leadsByALateSecond, samples.join('; '));
-      if (!agrees) samples.late = (samples.late ?? 0) + 1;
+      if (!agrees) late++;
       await delay(400);
     }
-    assert.ok((samples.late ?? 0) <= 2, samples.join('; '));
+    assert.ok(late <= 2, samples.join('; '));
 
     const progress = await h.waitFor('the dock to hear the focus', async () =>
       dock.updates().find((u) => u.visible) ?? null);
