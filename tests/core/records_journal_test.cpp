@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/fake/killed_store.h"
 #include "host/fake/memory_store.h"
 
 namespace quillby {
@@ -16,24 +17,6 @@ namespace quillby {
 void PrintTo(const StoredEntry& e, std::ostream* os) { *os << e.key << "=" << e.text; }
 
 namespace {
-
-// A store whose process is killed after a number of writes: the writes
-// before reach the disk, later ones are taken and lost.
-class KilledStore final : public KeyValueStore {
- public:
-  KilledStore(MemoryStore& disk, int writesKept) : m_disk(disk), m_writesLeft(writesKept) {}
-  ItemRead getItem(std::string_view key) override { return m_disk.getItem(key); }
-  bool setItem(std::string_view key, std::string_view value) override {
-    if (m_writesLeft == 0) return true;
-    --m_writesLeft;
-    return m_disk.setItem(key, value);
-  }
-  bool killed() const { return m_writesLeft == 0; }
-
- private:
-  MemoryStore& m_disk;
-  int m_writesLeft;
-};
 
 const std::vector<StoredEntry> kOld = {
     {"quillby-stats", R"({"streak":1,"best":2,"totalSessions":3})"},

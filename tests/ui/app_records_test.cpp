@@ -10,6 +10,7 @@
 #include "core/json.h"
 #include "core/records.h"
 #include "core/records_journal.h"
+#include "host/fake/killed_store.h"
 #include "host/fake/fake_host.h"
 #include "ui/app.h"
 #include "ui/fake/fake_dom.h"
@@ -321,25 +322,6 @@ TEST(AppRecords, AStoreThatRefusesTheImportKeepsTheOldRecords) {
   EXPECT_EQ(s.stored(), stored);
   EXPECT_EQ(s.dom.text(s.dom.byClass("stat-value")[2]), "58");
 }
-
-// A store whose program is killed after a number of writes: the writes
-// before reach the disk, later ones are taken and lost.
-class KilledStore final : public KeyValueStore {
- public:
-  KilledStore(MemoryStore& disk, int writesKept) : m_disk(disk), m_writesLeft(writesKept) {}
-  ItemRead getItem(std::string_view key) override { return m_disk.getItem(key); }
-  bool setItem(std::string_view key, std::string_view value) override {
-    if (m_writesLeft == 0) return true;
-    --m_writesLeft;
-    return m_disk.setItem(key, value);
-  }
-  void kill(int writesKept) { m_writesLeft = writesKept; }
-  bool killed() const { return m_writesLeft == 0; }
-
- private:
-  MemoryStore& m_disk;
-  int m_writesLeft = -1;
-};
 
 TEST(AppRecords, AKillDuringReplaceLeavesTheNextStartWithAllOldOrAllNewRecords) {
   const std::string document = writeRecordsDocument(
