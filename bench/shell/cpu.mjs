@@ -231,13 +231,27 @@ async function measureApp(display, { reducedMotion = false, statusIcon = false }
     await xdotool(env, 'windowactivate', '--sync', appWindow);
     await visibility('visible');
 
-    // The countdown's one-second timer runs a thousand times faster until the
-    // focus ends, then a paused and resumed break gets one of normal pace
-    // again. The cat's timers keep their own periods.
+    // The countdown's one-second timer runs a thousand times faster until
+    // two seconds before the focus ends, then at its own pace again, so that
+    // the break is never hurried through; a paused and resumed break then
+    // gets a timer of normal period. The cat's timers keep their own periods.
+    const [minutes, seconds] = String(await session.script("return document.querySelector('.timer-display').textContent;")).split(':').map(Number);
     await session.script(`
       const original = window.setInterval.bind(window);
-      window.quillbyBenchFast = true;
-      window.setInterval = (run, ms) => original(run, window.quillbyBenchFast && ms === 1000 ? 1 : ms);`);
+      let hurried = ${minutes * 60 + seconds - 2};
+      window.setInterval = (run, ms) => {
+        if (ms !== 1000 || hurried <= 0) return original(run, ms);
+        let last = 0;
+        return original(() => {
+          if (hurried > 0) {
+            hurried--;
+            run();
+          } else if (performance.now() - last >= 1000) {
+            last = performance.now();
+            run();
+          }
+        }, 1);
+      };`);
     await click('.controls .btn');
     await click('.controls .btn');
     // On the HISTORY tab the hurried seconds draw only the tab's own text,
@@ -249,7 +263,6 @@ async function measureApp(display, { reducedMotion = false, statusIcon = false }
       if (p !== 'break') await click('.tab-btn', 2);
       return p === 'break';
     }, { timeoutMs: 300000, intervalMs: 2000 });
-    await session.script('window.quillbyBenchFast = false;');
     const running = () => session.script("return document.querySelector('.controls .btn').textContent === 'PAUSE';");
     if (await running()) await click('.controls .btn');
     await click('.controls .btn');
