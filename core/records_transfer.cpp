@@ -27,15 +27,15 @@ Result<StoredEntries, std::string> RecordsTransfer::readEntries() {
   StoredEntries entries;
   for (auto [key, text] : {std::pair{kStatsKey, &entries.stats}, std::pair{kCareKey, &entries.care},
                            std::pair{kBreedKey, &entries.breed}}) {
-    ItemRead read = m_host.store.getItem(key);
-    if (read.failed) return Failure{std::string(key)};
+    const ItemRead read = m_host.store.getItem(key);
+    if (!read) return Failure{std::string(key)};
     // No entry is written as the empty text, which reads the same.
-    *text = read.value.value_or(std::string());
+    *text = read->value_or(std::string());
   }
   // The settings go with the records only once the user has set them.
   const ItemRead settings = m_host.store.getItem(kSettingsKey);
-  if (settings.failed) return Failure{std::string(kSettingsKey)};
-  if (settings.value && !settings.value->empty()) entries.settings = settings.value;
+  if (!settings) return Failure{std::string(kSettingsKey)};
+  if (*settings && !(*settings)->empty()) entries.settings = *settings;
   return entries;
 }
 
@@ -122,20 +122,19 @@ Result<StoredEntries, ReplaceProblem> RecordsTransfer::replace() {
   // the user's own gives way to none.
   if (!incoming.settings) {
     const ItemRead stored = m_host.store.getItem(kSettingsKey);
-    if (stored.failed || (stored.value && !stored.value->empty())) entries.push_back({std::string(kSettingsKey), ""});
+    if (!stored || (*stored && !(*stored)->empty())) entries.push_back({std::string(kSettingsKey), ""});
   }
-  switch (replaceEntries(m_host.store, entries)) {
-    case ReplaceOutcome::replaced: break;
-    case ReplaceOutcome::unreadable:
+  if (const auto replaced = replaceEntries(m_host.store, entries); !replaced) {
+    if (replaced.error() == StoreProblem::unreadable) {
       m_line = "Not imported: the stored records could not be read; nothing was changed.";
       return Failure{ReplaceProblem::unreadable};
-    case ReplaceOutcome::notStored:
-      // A refused import is not written later: only what it put back is.
-      m_host.store.forgetUnstored(kReplacingKey, replaceJournalText(entries));
-      for (const StoredEntry& e : entries) m_host.store.forgetUnstored(e.key, e.text);
-      m_importing.reset();
-      m_line = "Not imported: the records could not be stored; nothing was changed.";
-      return Failure{ReplaceProblem::notStored};
+    }
+    // A refused import is not written later: only what it put back is.
+    m_host.store.forgetUnstored(kReplacingKey, replaceJournalText(entries));
+    for (const StoredEntry& e : entries) m_host.store.forgetUnstored(e.key, e.text);
+    m_importing.reset();
+    m_line = "Not imported: the records could not be stored; nothing was changed.";
+    return Failure{ReplaceProblem::notStored};
   }
   m_importing.reset();
   m_line = "Records imported.";

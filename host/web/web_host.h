@@ -11,11 +11,7 @@ namespace quillby {
 class WebStore final : public KeyValueStore {
  public:
   ItemRead getItem(std::string_view key) override;
-  bool setItem(std::string_view key, std::string_view value) override;
-  StoreRefusal lastRefusal() const override { return m_refusal; }
-
- private:
-  StoreRefusal m_refusal = StoreRefusal::unknown;
+  Result<void, StoreProblem> setItem(std::string_view key, std::string_view value) override;
 };
 
 class WebTimers final : public Timers {

@@ -23,7 +23,9 @@ bool knownBreed(std::string_view id) { return id == "ginger" || id == "snowy"; }
 class ForgettingStore final : public KeyValueStore {
  public:
   ItemRead getItem(std::string_view key) override { return disk.getItem(key); }
-  bool setItem(std::string_view key, std::string_view value) override { return disk.setItem(key, value); }
+  Result<void, StoreProblem> setItem(std::string_view key, std::string_view value) override {
+    return disk.setItem(key, value);
+  }
   void forgetUnstored(std::string_view key, std::string_view value) override {
     forgotten.insert(std::string(key) + "=" + std::string(value));
   }

@@ -372,11 +372,11 @@ TEST(AppRecords, AKillDuringReplaceLeavesTheNextStartWithAllOldOrAllNewRecords) 
 TEST(AppRecords, ARefusedWriteIsSaidOnScreenAndStoredOnceTheCauseIsGone) {
   const struct {
     const char* name;
-    StoreRefusal refusal;
+    StoreProblem refusal;
     const char* line;
   } cases[] = {
-      {"the quota", StoreRefusal::full, "Changes are not being saved: the space for Quillby's records is full."},
-      {"any other refusal", StoreRefusal::unknown, "Changes are not being saved: the records could not be stored."},
+      {"the quota", StoreProblem::full, "Changes are not being saved: the space for Quillby's records is full."},
+      {"any other refusal", StoreProblem::refused, "Changes are not being saved: the records could not be stored."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -617,15 +617,16 @@ class StorageProcess final : public KeyValueStore {
   explicit StorageProcess(MemoryStore& disk) : m_disk(disk) {}
   ItemRead getItem(std::string_view key) override {
     auto it = m_memory.find(std::string(key));
-    if (it != m_memory.end()) return {.failed = false, .value = it->second};
+    if (it != m_memory.end()) return std::optional<std::string>(it->second);
     return m_disk.getItem(key);
   }
-  bool setItem(std::string_view key, std::string_view value) override {
+  Result<void, StoreProblem> setItem(std::string_view key, std::string_view value) override {
     const ItemRead held = getItem(key);
     m_memory[std::string(key)] = std::string(value);
-    if (held.value == value) return true;
+    if (held == std::optional<std::string>(value)) return {};
+    // The disk's failure is never told to the page.
     if (!diskFails) (void)m_disk.setItem(key, value);
-    return true;
+    return {};
   }
   bool diskFails = false;
 
@@ -671,7 +672,7 @@ TEST(AppRecords, WritesTheDiskDroppedAreSaidOnScreenAndWrittenAgainOnceTheCauseI
     EXPECT_NE(marks[0], marks[1]);
     const auto mark = json::parse(marks[1].body);
     ASSERT_TRUE(mark && mark->isObject() && mark->find("mark"));
-    EXPECT_EQ(storage.getItem("quillby-write-mark").value, mark->find("mark")->asString());
+    EXPECT_EQ(storage.getItem("quillby-write-mark"), std::optional<std::string>(mark->find("mark")->asString()));
     EXPECT_EQ(dom.first("save-warning"), 0);
 
     ASSERT_TRUE(fake.shell.deliver("records-write-failure", c.body));
