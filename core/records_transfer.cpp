@@ -93,17 +93,17 @@ void RecordsTransfer::takeFile(ChosenFile file) {
     return;
   }
   RecordsCheck check = checkRecordsDocument(file.bytes);
-  if (check.entries) check = checkEntryValues(std::move(*check.entries), today(), m_host.knownBreed);
-  if (!check.entries) {
-    m_line = recordsProblemMessage(check.problem, check.detail);
+  if (check) check = checkEntryValues(std::move(*check), today(), m_host.knownBreed);
+  if (!check) {
+    m_line = recordsProblemMessage(check.error().problem, check.error().detail);
     return;
   }
   const Result<StoredEntries, std::string> before = readEntries();
-  if (!replaceFits(entryList(*check.entries), before ? entryList(*before) : std::vector<StoredEntry>{})) {
+  if (!replaceFits(entryList(*check), before ? entryList(*before) : std::vector<StoredEntry>{})) {
     m_line = "Not imported: the file's records would fill the space Quillby may store in.";
     return;
   }
-  m_importing = std::move(check.entries);
+  m_importing = std::move(*check);
   m_line.clear();
 }
 

@@ -448,8 +448,8 @@ std::vector<StoredEntries> backups(const FakeHost& host) {
     EXPECT_TRUE(body && body->find("document") && body->find("document")->isString());
     if (!body || !body->find("document")) continue;
     const RecordsCheck check = checkRecordsDocument(body->find("document")->asString());
-    EXPECT_TRUE(check.entries) << recordsProblemMessage(check.problem, check.detail);
-    if (check.entries) out.push_back(*check.entries);
+    EXPECT_TRUE(check.ok()) << recordsProblemMessage(check.error().problem, check.error().detail);
+    if (check) out.push_back(*check);
   }
   return out;
 }
@@ -549,7 +549,9 @@ TEST(AppRecords, TheSettingsTravelWithTheRecords) {
     const std::optional<StoredEntries> exported = [&]() -> std::optional<StoredEntries> {
       s.click("EXPORT");
       if (s.files.saved.empty()) return std::nullopt;
-      return checkRecordsDocument(s.files.saved.back().text).entries;
+      RecordsCheck check = checkRecordsDocument(s.files.saved.back().text);
+      if (!check) return std::nullopt;
+      return std::move(*check);
     }();
     ASSERT_TRUE(exported);
     EXPECT_EQ(exported->settings, c.stored);
@@ -569,6 +571,7 @@ TEST(AppRecords, TheSettingsTravelWithTheRecords) {
 
 // The counters and today's sessions as the next start finds them.
 std::pair<int, double> storedFocus(MemoryStore& disk) {
+  // As a start does: a journal that could not be finished stays for later.
   (void)finishInterruptedReplace(disk);
   const TimerStats stats = parseTimerStats(disk.peek("quillby-stats").value_or(""));
   const CareRecord care = parseCareRecord(disk.peek("quillby-care").value_or(""), "2026-03-07");

@@ -9,13 +9,14 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { setTimeout as delay } from 'node:timers/promises';
 
+import { dbusNames } from './dbus_names.mjs';
 import * as h from './window_harness.mjs';
 
 const skip = h.skipReason();
 const python = '/usr/bin/python3';
-const watcherName = 'org.kde.StatusNotifierWatcher';
-const watcher = ['--session', '--dest', watcherName, '--object-path', '/StatusNotifierWatcher'];
-const itemInterface = 'org.kde.StatusNotifierItem';
+const watcherName = dbusNames.kWatcher;
+const watcher = ['--session', '--dest', watcherName, '--object-path', dbusNames.kWatcherPath];
+const itemInterface = dbusNames.kItemInterface;
 
 async function gdbus(env, args) {
   const result = await h.run('gdbus', ['call', '--session', ...args], env);
@@ -42,9 +43,9 @@ async function startWatcher(env) {
 
 // The item as a host reads it.
 function itemOf(env, name) {
-  const property = async (key) => gdbus(env, ['--dest', name, '--object-path', '/StatusNotifierItem',
+  const property = async (key) => gdbus(env, ['--dest', name, '--object-path', dbusNames.kItemPath,
     '--method', 'org.freedesktop.DBus.Properties.Get', itemInterface, key]);
-  const menuPath = '/StatusNotifierItem/Menu';
+  const menuPath = dbusNames.kItemMenuPath;
   return {
     async tooltip() {
       return /^\(<\('', @a\(iiay\) \[\], '([^']*)', ''\)>,\)/.exec(await property('ToolTip'))?.[1];
@@ -89,7 +90,7 @@ function itemOf(env, name) {
 
 // Every LauncherEntry signal on the bus, as the dock would hear it.
 function recordLauncherEntry(env) {
-  const monitor = spawn('dbus-monitor', ['--session', "interface='com.canonical.Unity.LauncherEntry'"],
+  const monitor = spawn('dbus-monitor', ['--session', `interface='${dbusNames.kLauncherInterface}'`],
     { env, stdio: ['ignore', 'pipe', 'ignore'] });
   let text = '';
   monitor.stdout.on('data', (chunk) => {
