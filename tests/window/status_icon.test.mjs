@@ -316,17 +316,21 @@ describe('status icon and dock progress', { skip: skip ?? false, timeout: 300000
   });
 
   for (const signal of ['SIGTERM', 'SIGINT', 'SIGHUP']) {
-    test(`${signal} during a focus closes without a question, with status 0`, async () => {
+    test(`${signal} during a focus closes without a question, with status 0, and the dock's progress goes`, async () => {
       const { bus, watcher: found } = await busWithWatcher();
+      const dock = recordLauncherEntry(bus.env);
+      fx.cleanup(() => dock.stop());
       const { env } = appEnv(bus);
       const { child, stderr } = fx.launch(h.shippedBinary, [], { env });
       const item = itemOf(bus.env, await registered(found));
       await h.waitFor('the page to be up', async () => (await item.tooltip()) === 'Ready · 25:00');
       await item.choose('Start');
       await h.waitFor('a second of the focus', async () => (await item.label()) === '24:59');
+      await h.waitFor('the dock to hear the focus', async () => dock.updates().at(-1)?.visible === true);
       child.kill(signal);
       assert.deepEqual(await h.exitOf(child), { code: 0, signal: null });
       assert.equal(stderr(), '');
+      await h.waitFor('the dock to hide the progress', async () => dock.updates().at(-1)?.visible === false);
     });
   }
 
