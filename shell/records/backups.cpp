@@ -55,31 +55,43 @@ bool isPlainFile(int folder, const std::string& name) {
 }
 
 // What failed, with the system's reason.
-Failure<std::string> failure(const std::string& what, const std::string& path) {
-  return Failure{what + " " + path + ": " + std::strerror(errno)};
+Failure<std::string> failure(const std::string& what, const std::string& path, int error = errno) {
+  return Failure{what + " " + path + ": " + std::strerror(error)};
 }
 Failure<std::string> failure(std::string what) { return Failure{std::move(what)}; }
 
-bool makeFolder(const std::string& path) {
+// The errors below are the system's errno.
+Result<void, int> makeFolder(const std::string& path) {
   for (std::size_t at = 1; at <= path.size(); ++at) {
     if (at != path.size() && path[at] != '/') continue;
     const std::string part = path.substr(0, at);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return Failure{errno};
   }
   struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  // Something else in the folder's place leaves errno at EEXIST, from the
+  // mkdir above: what is said is that something is there.
+  if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return Failure{errno};
+  return {};
 }
 
-bool writeAll(int fd, std::string_view bytes, const std::function<void(BackupStep)>& step) {
+Result<void, int> writeAll(int fd, std::string_view bytes, const std::function<void(BackupStep)>& step) {
   while (!bytes.empty()) {
     const std::size_t size = std::min(bytes.size(), kChunkBytes);
     const ssize_t written = ::write(fd, bytes.data(), size);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
+    if (written <= 0) return Failure{errno};
     bytes.remove_prefix(static_cast<std::size_t>(written));
     if (step) step(BackupStep::chunkWritten);
   }
-  return true;
+  return {};
+}
+
+// Writes the whole document and puts it on disk; the file is then closed.
+Result<void, int> writeAndSync(UniqueFd& file, std::string_view bytes, const std::function<void(BackupStep)>& step) {
+  if (auto written = writeAll(file.get(), bytes, step); !written) return written;
+  if (::fsync(file.get()) != 0) return Failure{errno};
+  if (file.close() != 0) return Failure{errno};
+  return {};
 }
 
 }  // namespace
@@ -94,7 +106,9 @@ Result<BackupWritten, std::string> BackupFolder::writeOnce(std::string_view date
                                                            const std::function<void(BackupStep)>& step) {
   const std::string name = fileName(dateKey);
   if (!isBackupName(name)) return failure("not a date: " + std::string(dateKey));
-  if (!makeFolder(m_path)) return failure("unable to create the folder", m_path);
+  if (const auto made = makeFolder(m_path); !made) {
+    return failure("unable to create the folder", m_path, made.error());
+  }
 
   // Every step works inside the folder opened here, so that nothing swapped
   // in along its path later can send a write or a removal elsewhere; a link
@@ -113,10 +127,9 @@ Result<BackupWritten, std::string> BackupFolder::writeOnce(std::string_view date
     UniqueFd file(::openat(folder.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!file.ok()) return failure("unable to create", m_path + "/" + temp);
     if (step) step(BackupStep::tempOpened);
-    if (!writeAll(file.get(), document, step) || ::fsync(file.get()) != 0 || file.close() != 0) {
-      auto error = failure("unable to write", m_path + "/" + temp);
+    if (const auto written = writeAndSync(file, document, step); !written) {
       (void)::unlinkat(folder.get(), temp.c_str(), 0);
-      return error;
+      return failure("unable to write", m_path + "/" + temp, written.error());
     }
     if (step) step(BackupStep::tempSynced);
   }

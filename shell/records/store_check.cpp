@@ -125,18 +125,18 @@ StoreCheck probeStore(const std::string& path) {
   return {};
 }
 
-// False with errno set when the file or folder could not be put on disk.
-bool syncPath(const std::string& path, int flags) {
+// Puts the file or folder on disk; the error is the system's errno.
+Result<void, int> syncPath(const std::string& path, int flags) {
   UniqueFd fd(open(path.c_str(), flags | O_CLOEXEC));
-  if (!fd.ok()) return false;
-  if (fsync(fd.get()) != 0) return false;
-  return fd.close() == 0;
+  if (!fd.ok()) return Failure{errno};
+  if (fsync(fd.get()) != 0) return Failure{errno};
+  if (fd.close() != 0) return Failure{errno};
+  return {};
 }
 
-// Gives up a temporary copy: the reason is read before the removal, which
-// may set errno of its own.
-Failure<std::string> dropTemp(const std::string& temp, const std::string& what) {
-  const int error = errno;
+// Gives up a temporary copy. The caller reads the reason before the
+// removal, which may set errno of its own.
+Failure<std::string> dropTemp(const std::string& temp, const std::string& what, int error) {
   // A temporary file that stays is removed by the next start.
   (void)unlink(temp.c_str());
   return Failure{what + ": " + std::strerror(error)};
@@ -312,16 +312,20 @@ Result<void, std::string> copyStore(const std::string& dataFolder) {
     (void)unlink(temp.c_str());
     return Failure{"unable to copy " + path + ": " + error};
   }
-  if (!syncPath(temp, O_RDONLY)) return dropTemp(temp, "unable to write " + temp);
+  if (const auto synced = syncPath(temp, O_RDONLY); !synced) {
+    return dropTemp(temp, "unable to write " + temp, synced.error());
+  }
   const std::string previous = copy + kPreviousCopySuffix;
   if (exists(previous) && rename(previous.c_str(), (copy + kEarlierCopySuffix).c_str()) != 0) {
-    return dropTemp(temp, "unable to keep " + previous);
+    return dropTemp(temp, "unable to keep " + previous, errno);
   }
-  if (exists(copy) && rename(copy.c_str(), previous.c_str()) != 0) return dropTemp(temp, "unable to keep " + copy);
-  if (rename(temp.c_str(), copy.c_str()) != 0) return dropTemp(temp, "unable to write " + copy);
-  if (!syncPath(copyFolder, O_RDONLY | O_DIRECTORY)) {
+  if (exists(copy) && rename(copy.c_str(), previous.c_str()) != 0) {
+    return dropTemp(temp, "unable to keep " + copy, errno);
+  }
+  if (rename(temp.c_str(), copy.c_str()) != 0) return dropTemp(temp, "unable to write " + copy, errno);
+  if (const auto synced = syncPath(copyFolder, O_RDONLY | O_DIRECTORY); !synced) {
     return Failure{"copied, but " + copyFolder + " was not synced, so a power cut may lose the copy: " +
-                   std::strerror(errno)};
+                   std::strerror(synced.error())};
   }
   return {};
 }
