@@ -19,9 +19,9 @@ class FakeFiles final : public FileExchange {
     std::string text;
   };
 
-  bool save(std::string_view suggestedName, std::string_view text) override {
+  Result<void, SaveProblem> save(std::string_view suggestedName, std::string_view text) override {
     saved.push_back({std::string(suggestedName), std::string(text)});
-    return true;
+    return {};
   }
 
   void choose(std::size_t maxBytes, std::function<void(ChosenFile)> onChosen) override {

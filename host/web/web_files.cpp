@@ -74,9 +74,12 @@ std::function<void(ChosenFile)>& pendingChoice() {
 
 }  // namespace
 
-bool WebFiles::save(std::string_view suggestedName, std::string_view text) {
-  return quillby_files_save(suggestedName.data(), static_cast<int>(suggestedName.size()), text.data(),
-                            static_cast<int>(text.size())) == 1;
+Result<void, SaveProblem> WebFiles::save(std::string_view suggestedName, std::string_view text) {
+  if (quillby_files_save(suggestedName.data(), static_cast<int>(suggestedName.size()), text.data(),
+                         static_cast<int>(text.size())) == 1) {
+    return {};
+  }
+  return Failure{SaveProblem::notOffered};
 }
 
 void WebFiles::choose(std::size_t maxBytes, std::function<void(ChosenFile)> onChosen) {
