@@ -84,15 +84,12 @@ void RecordsTransfer::chooseFile(std::function<void()> afterChoice) {
 void RecordsTransfer::takeFile(ChosenFile file) {
   m_importing.reset();
   changed();
-  if (file.status == ChosenFile::Status::tooLarge) {
-    m_line = recordsProblemMessage(RecordsProblem::tooLarge, {});
+  if (!file) {
+    const bool tooLarge = file.error() == ChooseProblem::tooLarge;
+    m_line = recordsProblemMessage(tooLarge ? RecordsProblem::tooLarge : RecordsProblem::unreadableFile, {});
     return;
   }
-  if (file.status == ChosenFile::Status::unreadable) {
-    m_line = recordsProblemMessage(RecordsProblem::unreadableFile, {});
-    return;
-  }
-  RecordsCheck check = checkRecordsDocument(file.bytes);
+  RecordsCheck check = checkRecordsDocument(*file);
   if (check) check = checkEntryValues(std::move(*check), today(), m_host.knownBreed);
   if (!check) {
     m_line = recordsProblemMessage(check.error().problem, check.error().detail);

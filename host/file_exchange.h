@@ -17,12 +17,11 @@ enum class SaveProblem {
   notOffered,
 };
 
-struct ChosenFile {
-  enum class Status { read, tooLarge, unreadable };
-  Status status = Status::read;
-  // The file's bytes, exactly; empty unless read.
-  std::string bytes;
-};
+// Why a chosen file was not read.
+enum class ChooseProblem { tooLarge, unreadable };
+
+// The chosen file's bytes, exactly, or why they were not read.
+using ChosenFile = Result<std::string, ChooseProblem>;
 
 class FileExchange {
  public:

@@ -153,12 +153,11 @@ TEST(RecordsTransferTest, ChosenFileWaitsOnlyWhenItPassesEveryCheck) {
     ChosenFile file;
     std::string line;
   } cases[] = {
-      {"good", {ChosenFile::Status::read, good}, ""},
-      {"too large", {ChosenFile::Status::tooLarge, ""}, "Not imported: the file is larger than 10 MB."},
-      {"unreadable", {ChosenFile::Status::unreadable, ""}, "Not imported: the file could not be read."},
-      {"not ours", {ChosenFile::Status::read, R"({"format":"other"})"},
-       "Not imported: this is not a Quillby records file."},
-      {"unknown breed", {ChosenFile::Status::read, writeRecordsDocument(unknownCat, 0)},
+      {"good", good, ""},
+      {"too large", Failure{ChooseProblem::tooLarge}, "Not imported: the file is larger than 10 MB."},
+      {"unreadable", Failure{ChooseProblem::unreadable}, "Not imported: the file could not be read."},
+      {"not ours", std::string(R"({"format":"other"})"), "Not imported: this is not a Quillby records file."},
+      {"unknown breed", writeRecordsDocument(unknownCat, 0),
        "Not imported: the file's cat is not a breed Quillby knows."},
   };
   for (const auto& c : cases) {

@@ -251,7 +251,7 @@ TEST(AppRecords, ARefusedFileSaysWhyAndChangesNothing) {
     const int writes = s.store.writeAttempts();
     s.click("IMPORT");
     if (c.bytes) s.files.pick(*c.bytes);
-    else s.files.answer({.status = ChosenFile::Status::unreadable, .bytes = {}});
+    else s.files.answer(Failure{ChooseProblem::unreadable});
     EXPECT_EQ(s.line(), c.line);
     EXPECT_FALSE(s.previewShown());
     EXPECT_EQ(s.stored(), stored);
