@@ -36,8 +36,9 @@ class WatchedStore final : public KeyValueStore {
     return allStored();
   }
   // Writes every entry again, whether or not the store took it before: for
-  // when the store said it took writes that never reached its disk.
-  bool writeAllAgain() {
+  // when the store said it took writes that never reached its disk. A
+  // refusal is kept and reported as any other.
+  Result<void, StoreProblem> writeAllAgain() {
     std::vector<StoredEntry> entries;
     for (const auto& [key, known] : m_known) {
       if (key == kReplacingKey) continue;
@@ -46,12 +47,13 @@ class WatchedStore final : public KeyValueStore {
       // No entry is written as the empty text, which reads as none.
       if (!text.empty()) entries.push_back({key, text});
     }
-    if (const auto rewritten = rewriteEntries(m_inner, entries); !rewritten) {
+    auto rewritten = rewriteEntries(m_inner, entries);
+    if (!rewritten) {
       refused(entries, rewritten.error());
-      return false;
+      return rewritten;
     }
     stored(entries);
-    return true;
+    return {};
   }
   // From now until release(), writes are only kept, and reads see them.
   void hold() { m_holding = true; }
