@@ -55,6 +55,8 @@ std::string write(const std::string& document);
 // 64 characters; the shell looks for it on disk.
 namespace records_written {
 inline constexpr const char* kName = "records-written";
+// The stored entry the page writes the mark to, and the shell looks for.
+inline constexpr const char* kMarkKey = "quillby-write-mark";
 inline constexpr const char* kMark = "mark";
 inline constexpr std::size_t kLongestMark = 64;
 }  // namespace records_written

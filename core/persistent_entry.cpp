@@ -3,13 +3,13 @@
 namespace quillby {
 
 std::optional<std::string> entryText(const ItemRead& read) {
-  if (read.failed || !read.value || read.value->empty()) return std::nullopt;
-  return read.value;
+  if (!read || !*read || (*read)->empty()) return std::nullopt;
+  return *read;
 }
 
 std::optional<std::string> PersistentEntry::read() {
   const ItemRead read = m_store.getItem(m_key);
-  m_unread = read.failed;
+  m_unread = !read.ok();
   return entryText(read);
 }
 

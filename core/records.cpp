@@ -84,8 +84,8 @@ int nestingDepth(std::string_view text, int limit) {
   return deepest;
 }
 
-RecordsCheck refuse(RecordsProblem problem, std::string detail = {}) {
-  return {.problem = problem, .detail = std::move(detail), .entries = std::nullopt};
+Failure<RecordsFailure> refuse(RecordsProblem problem, std::string detail = {}) {
+  return Failure{RecordsFailure{.problem = problem, .detail = std::move(detail)}};
 }
 
 }  // namespace
@@ -202,7 +202,7 @@ RecordsCheck checkRecordsDocument(std::string_view bytes) {
     if (!settingsEntryReadable(entry->asString())) return refuse(RecordsProblem::unreadableEntry, key);
     entries.settings = entry->asString();
   }
-  return {.problem = RecordsProblem::none, .detail = {}, .entries = std::move(entries)};
+  return entries;
 }
 
 namespace {
@@ -220,7 +220,6 @@ std::string entryName(std::string_view key) {
 std::string recordsProblemMessage(RecordsProblem problem, std::string_view detail) {
   const std::string d(detail);
   switch (problem) {
-    case RecordsProblem::none: return {};
     case RecordsProblem::unreadableFile: return "Not imported: the file could not be read.";
     case RecordsProblem::tooLarge: return "Not imported: the file is larger than 10 MB.";
     case RecordsProblem::notUtf8: return "Not imported: the file is not UTF-8 text.";
@@ -323,7 +322,7 @@ RecordsCheck checkEntryValues(StoredEntries entries, const DateKey& today,
   if (!entries.breed.empty() && !knownBreed(entries.breed)) {
     return refuse(RecordsProblem::unknownBreed);
   }
-  return {.problem = RecordsProblem::none, .detail = {}, .entries = std::move(entries)};
+  return entries;
 }
 
 RecordsSummary summarizeRecords(const TimerStats& stats, const CareRecord& care, std::string breedId,

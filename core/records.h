@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "core/care.h"
 #include "core/date_key.h"
 #include "core/focus_timer.h"
@@ -45,7 +46,6 @@ std::string isoTimestamp(double unixMs);
 std::string recordsFileName(const DateKey& today);
 
 enum class RecordsProblem {
-  none,
   unreadableFile,
   tooLarge,
   notUtf8,
@@ -63,13 +63,14 @@ enum class RecordsProblem {
   unknownBreed,
 };
 
-struct RecordsCheck {
-  RecordsProblem problem = RecordsProblem::none;
+struct RecordsFailure {
+  RecordsProblem problem = RecordsProblem::unreadableFile;
   // The entry's key, or the version found, where the message names one.
   std::string detail;
-  // Set only when the problem is none.
-  std::optional<StoredEntries> entries;
 };
+
+// The entries of records that passed, or why they did not.
+using RecordsCheck = Result<StoredEntries, RecordsFailure>;
 
 // Checks a whole file before anything is replaced: its size, its encoding,
 // that it is JSON of this format and of a version this program reads, and

@@ -78,54 +78,61 @@ std::vector<StoredEntry> entryList(const StoredEntries& entries) {
   return list;
 }
 
-ReplaceOutcome replaceEntries(KeyValueStore& store, const std::vector<StoredEntry>& incoming) {
+Result<void, StoreProblem> replaceEntries(KeyValueStore& store, const std::vector<StoredEntry>& incoming) {
   std::vector<StoredEntry> before;
   for (const StoredEntry& e : incoming) {
-    ItemRead read = store.getItem(e.key);
-    if (read.failed) return ReplaceOutcome::unreadable;
+    const ItemRead read = store.getItem(e.key);
+    if (!read) return Failure{read.error()};
     // No entry is put back as the empty text, which reads the same.
-    before.push_back({e.key, read.value.value_or(std::string())});
+    before.push_back({e.key, read->value_or(std::string())});
   }
-  if (!store.setItem(kReplacingKey, journalText(incoming))) return ReplaceOutcome::notStored;
+  if (auto journal = store.setItem(kReplacingKey, journalText(incoming)); !journal) return journal;
   for (std::size_t i = 0; i < incoming.size(); ++i) {
-    if (store.setItem(incoming[i].key, incoming[i].text)) continue;
+    auto written = store.setItem(incoming[i].key, incoming[i].text);
+    if (written) continue;
     // The entries already replaced get their old texts back. The journal
     // goes only once they have: while it stands, a kill here finishes the
     // import at the next start, which is still all of it.
     bool restored = true;
-    for (std::size_t j = 0; j < i; ++j) restored = store.setItem(before[j].key, before[j].text) && restored;
+    for (std::size_t j = 0; j < i; ++j) restored = store.setItem(before[j].key, before[j].text).ok() && restored;
+    // A refused emptying leaves the journal standing: the next start
+    // finishes the import, which is still all of it.
     if (restored) (void)store.setItem(kReplacingKey, "");
-    return ReplaceOutcome::notStored;
+    return written;
   }
   // A refused emptying leaves a journal of texts already in place, which the
   // next start writes again to no effect.
   (void)store.setItem(kReplacingKey, "");
-  return ReplaceOutcome::replaced;
+  return {};
 }
 
-bool rewriteEntries(KeyValueStore& store, const std::vector<StoredEntry>& entries) {
-  if (entries.empty()) return true;
-  if (!store.setItem(kReplacingKey, journalText(entries))) return false;
+Result<void, StoreProblem> rewriteEntries(KeyValueStore& store, const std::vector<StoredEntry>& entries) {
+  if (entries.empty()) return {};
+  if (auto journal = store.setItem(kReplacingKey, journalText(entries)); !journal) return journal;
   for (const StoredEntry& e : entries) {
-    if (!store.setItem(e.key, "") || !store.setItem(e.key, e.text)) return false;
+    if (auto blanked = store.setItem(e.key, ""); !blanked) return blanked;
+    if (auto written = store.setItem(e.key, e.text); !written) return written;
   }
   return store.setItem(kReplacingKey, "");
 }
 
-JournalOutcome finishInterruptedReplace(KeyValueStore& store) {
+Result<JournalFinish, StoreProblem> finishInterruptedReplace(KeyValueStore& store) {
   const ItemRead read = store.getItem(kReplacingKey);
-  if (read.failed) return JournalOutcome::kept;
-  if (!read.value || read.value->empty()) return JournalOutcome::none;
-  const std::optional<std::vector<StoredEntry>> entries = readJournal(*read.value);
-  if (!entries) {
+  if (!read) return Failure{read.error()};
+  if (!*read || (*read)->empty()) return JournalFinish::none;
+  const std::optional<std::vector<StoredEntry>> entries = readJournal(**read);
+  JournalFinish finish = JournalFinish::completed;
+  if (entries) {
+    for (const StoredEntry& e : *entries) {
+      if (auto written = store.setItem(e.key, e.text); !written) return Failure{written.error()};
+    }
+  } else {
     // The journal is written before any entry, so one that cannot be read
     // never stood for entries already changed.
-    return store.setItem(kReplacingKey, "") ? JournalOutcome::discarded : JournalOutcome::kept;
+    finish = JournalFinish::discarded;
   }
-  for (const StoredEntry& e : *entries) {
-    if (!store.setItem(e.key, e.text)) return JournalOutcome::kept;
-  }
-  return store.setItem(kReplacingKey, "") ? JournalOutcome::completed : JournalOutcome::kept;
+  if (auto emptied = store.setItem(kReplacingKey, ""); !emptied) return Failure{emptied.error()};
+  return finish;
 }
 
 }  // namespace quillby

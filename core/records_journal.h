@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "core/records.h"
 #include "host/key_value_store.h"
 
@@ -49,26 +50,21 @@ std::size_t storedBytes(std::string_view text);
 // and its new text.
 bool replaceFits(const std::vector<StoredEntry>& incoming, const std::vector<StoredEntry>& before);
 
-enum class ReplaceOutcome {
-  replaced,
-  // A stored entry could not be read, so it could not be put back on a
-  // refusal; nothing was written.
-  unreadable,
-  // The store refused a write; the entries are as they were.
-  notStored,
-};
-
-ReplaceOutcome replaceEntries(KeyValueStore& store, const std::vector<StoredEntry>& incoming);
+// Fails unreadable where a stored entry could not be read, so that it could
+// not be put back on a refusal: nothing was written. Fails with the store's
+// refusal where it refused a write: the entries are as they were.
+Result<void, StoreProblem> replaceEntries(KeyValueStore& store, const std::vector<StoredEntry>& incoming);
 
 // Writes entries that may already hold their texts again, all or nothing,
 // so that each reaches the disk: a store that skips a write of the text an
 // entry holds (WebKit's, whose copy in memory may hold texts its disk never
 // got) still writes an entry blanked first. The journal holds every text
-// from before the first blank until the last is back. False when the store
-// refused a write; a journal left standing is finished at the next start.
-bool rewriteEntries(KeyValueStore& store, const std::vector<StoredEntry>& entries);
+// from before the first blank until the last is back. Fails with the store's
+// refusal; a journal left standing is finished at the next start.
+Result<void, StoreProblem> rewriteEntries(KeyValueStore& store, const std::vector<StoredEntry>& entries);
 
-enum class JournalOutcome {
+// What the start found of a journal.
+enum class JournalFinish {
   // No journal, or an empty one.
   none,
   // A replace cut short was finished.
@@ -76,12 +72,11 @@ enum class JournalOutcome {
   // A journal that was not one this program writes was emptied; the entries
   // were left as they were.
   discarded,
-  // The journal could not be read, or a write was refused; it is kept for
-  // the next start.
-  kept,
 };
 
-// Runs at start, before any owner reads its entry.
-JournalOutcome finishInterruptedReplace(KeyValueStore& store);
+// Runs at start, before any owner reads its entry. Fails where the journal
+// could not be read or a write was refused; the journal is then kept for the
+// next start.
+Result<JournalFinish, StoreProblem> finishInterruptedReplace(KeyValueStore& store);
 
 }  // namespace quillby

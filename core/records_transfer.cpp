@@ -27,15 +27,15 @@ Result<StoredEntries, std::string> RecordsTransfer::readEntries() {
   StoredEntries entries;
   for (auto [key, text] : {std::pair{kStatsKey, &entries.stats}, std::pair{kCareKey, &entries.care},
                            std::pair{kBreedKey, &entries.breed}}) {
-    ItemRead read = m_host.store.getItem(key);
-    if (read.failed) return Failure{std::string(key)};
+    const ItemRead read = m_host.store.getItem(key);
+    if (!read) return Failure{std::string(key)};
     // No entry is written as the empty text, which reads the same.
-    *text = read.value.value_or(std::string());
+    *text = read->value_or(std::string());
   }
   // The settings go with the records only once the user has set them.
   const ItemRead settings = m_host.store.getItem(kSettingsKey);
-  if (settings.failed) return Failure{std::string(kSettingsKey)};
-  if (settings.value && !settings.value->empty()) entries.settings = settings.value;
+  if (!settings) return Failure{std::string(kSettingsKey)};
+  if (*settings && !(*settings)->empty()) entries.settings = *settings;
   return entries;
 }
 
@@ -84,26 +84,23 @@ void RecordsTransfer::chooseFile(std::function<void()> afterChoice) {
 void RecordsTransfer::takeFile(ChosenFile file) {
   m_importing.reset();
   changed();
-  if (file.status == ChosenFile::Status::tooLarge) {
-    m_line = recordsProblemMessage(RecordsProblem::tooLarge, {});
+  if (!file) {
+    const bool tooLarge = file.error() == ChooseProblem::tooLarge;
+    m_line = recordsProblemMessage(tooLarge ? RecordsProblem::tooLarge : RecordsProblem::unreadableFile, {});
     return;
   }
-  if (file.status == ChosenFile::Status::unreadable) {
-    m_line = recordsProblemMessage(RecordsProblem::unreadableFile, {});
-    return;
-  }
-  RecordsCheck check = checkRecordsDocument(file.bytes);
-  if (check.entries) check = checkEntryValues(std::move(*check.entries), today(), m_host.knownBreed);
-  if (!check.entries) {
-    m_line = recordsProblemMessage(check.problem, check.detail);
+  RecordsCheck check = checkRecordsDocument(*file);
+  if (check) check = checkEntryValues(std::move(*check), today(), m_host.knownBreed);
+  if (!check) {
+    m_line = recordsProblemMessage(check.error().problem, check.error().detail);
     return;
   }
   const Result<StoredEntries, std::string> before = readEntries();
-  if (!replaceFits(entryList(*check.entries), before ? entryList(*before) : std::vector<StoredEntry>{})) {
+  if (!replaceFits(entryList(*check), before ? entryList(*before) : std::vector<StoredEntry>{})) {
     m_line = "Not imported: the file's records would fill the space Quillby may store in.";
     return;
   }
-  m_importing = std::move(check.entries);
+  m_importing = std::move(*check);
   m_line.clear();
 }
 
@@ -122,20 +119,19 @@ Result<StoredEntries, ReplaceProblem> RecordsTransfer::replace() {
   // the user's own gives way to none.
   if (!incoming.settings) {
     const ItemRead stored = m_host.store.getItem(kSettingsKey);
-    if (stored.failed || (stored.value && !stored.value->empty())) entries.push_back({std::string(kSettingsKey), ""});
+    if (!stored || (*stored && !(*stored)->empty())) entries.push_back({std::string(kSettingsKey), ""});
   }
-  switch (replaceEntries(m_host.store, entries)) {
-    case ReplaceOutcome::replaced: break;
-    case ReplaceOutcome::unreadable:
+  if (const auto replaced = replaceEntries(m_host.store, entries); !replaced) {
+    if (replaced.error() == StoreProblem::unreadable) {
       m_line = "Not imported: the stored records could not be read; nothing was changed.";
       return Failure{ReplaceProblem::unreadable};
-    case ReplaceOutcome::notStored:
-      // A refused import is not written later: only what it put back is.
-      m_host.store.forgetUnstored(kReplacingKey, replaceJournalText(entries));
-      for (const StoredEntry& e : entries) m_host.store.forgetUnstored(e.key, e.text);
-      m_importing.reset();
-      m_line = "Not imported: the records could not be stored; nothing was changed.";
-      return Failure{ReplaceProblem::notStored};
+    }
+    // A refused import is not written later: only what it put back is.
+    m_host.store.forgetUnstored(kReplacingKey, replaceJournalText(entries));
+    for (const StoredEntry& e : entries) m_host.store.forgetUnstored(e.key, e.text);
+    m_importing.reset();
+    m_line = "Not imported: the records could not be stored; nothing was changed.";
+    return Failure{ReplaceProblem::notStored};
   }
   m_importing.reset();
   m_line = "Records imported.";

@@ -11,7 +11,7 @@
 
 #include "core/date_key.h"
 #include "core/records.h"
-#include "core/result.h"
+#include "base/result.h"
 #include "host/file_exchange.h"
 #include "host/key_value_store.h"
 #include "host/shell_link.h"

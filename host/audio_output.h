@@ -5,7 +5,12 @@
 #include <optional>
 #include <span>
 
+#include "base/result.h"
+
 namespace quillby {
+
+// Why the output does not play: there is none, or the platform refused it.
+enum class AudioProblem { unavailable };
 
 enum class Waveform { sine, square, sawtooth, triangle };
 
@@ -25,20 +30,19 @@ struct Tone {
   friend bool operator==(const Tone&, const Tone&) = default;
 };
 
-// None of these calls throws; a platform refusal comes back as false or no
-// value, and the caller goes on without the sound.
+// None of these calls throws; a platform refusal comes back as a failure or
+// no value, and the caller goes on without the sound.
 class AudioOutput {
  public:
   virtual ~AudioOutput() = default;
 
-  // Opens the output unless it is open already, and says whether it is open.
-  // Once open it stays open.
-  virtual bool open() = 0;
+  // Opens the output unless it is open already. Once open it stays open.
+  virtual Result<void, AudioProblem> open() = 0;
   // The output clock's current time in seconds; only asked once open.
   virtual std::optional<double> currentTime() = 0;
   // Schedules every tone, each with its own oscillator and gain stage, in
   // one go; only asked once open.
-  virtual bool schedule(std::span<const Tone> tones) = 0;
+  virtual Result<void, AudioProblem> schedule(std::span<const Tone> tones) = 0;
 };
 
 }  // namespace quillby

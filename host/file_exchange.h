@@ -7,22 +7,29 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
+
 namespace quillby {
 
-struct ChosenFile {
-  enum class Status { read, tooLarge, unreadable };
-  Status status = Status::read;
-  // The file's bytes, exactly; empty unless read.
-  std::string bytes;
+// Why a document could not be offered for saving.
+enum class SaveProblem {
+  // The host could not even offer it.
+  notOffered,
 };
+
+// Why a chosen file was not read.
+enum class ChooseProblem { tooLarge, unreadable };
+
+// The chosen file's bytes, exactly, or why they were not read.
+using ChosenFile = Result<std::string, ChooseProblem>;
 
 class FileExchange {
  public:
   virtual ~FileExchange() = default;
 
   // Offers the text for saving under a suggested file name; where it goes is
-  // up to the user. False when the host could not even offer it.
-  virtual bool save(std::string_view suggestedName, std::string_view text) = 0;
+  // up to the user.
+  virtual Result<void, SaveProblem> save(std::string_view suggestedName, std::string_view text) = 0;
   // Asks the user for a file; the callback runs later with what was read, or
   // never if the user cancels. A file above maxBytes is not read at all.
   virtual void choose(std::size_t maxBytes, std::function<void(ChosenFile)> onChosen) = 0;

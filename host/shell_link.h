@@ -6,7 +6,17 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
+
 namespace quillby {
+
+// Why a message did not go to the shell.
+enum class LinkProblem {
+  // No native program listens: a plain browser.
+  noShell,
+  // The message could not go.
+  notSent,
+};
 
 class ShellLink {
  public:
@@ -15,9 +25,7 @@ class ShellLink {
   virtual ~ShellLink() = default;
 
   // Sends one message to the shell; `body` is the JSON text of an object.
-  // Returns false where no shell listens (a plain browser) or the message
-  // could not go.
-  virtual bool send(std::string_view type, std::string_view body) = 0;
+  virtual Result<void, LinkProblem> send(std::string_view type, std::string_view body) = 0;
   // Hands the shell's messages of one type to `receiver`, replacing an
   // earlier receiver of that type; an empty one stops them. Messages of a
   // type that nobody receives are dropped.

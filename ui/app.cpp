@@ -28,11 +28,6 @@ constexpr const char* kQuitQuestionMessage = page_messages::quit_question::kName
 constexpr const char* kQuitQuestionShownMessage = page_messages::quit_question_shown::kName;
 constexpr const char* kQuitMessage = page_messages::quit::kName;
 constexpr const char* kSaveOutcomeMessage = page_messages::save_outcome::kName;
-// The shell sees whether the writes reach the disk: the page writes a mark
-// after each change and names it; the shell says when the writes stop
-// reaching the disk, and when the cause is gone.
-constexpr std::string_view kWriteMarkKey = "quillby-write-mark";
-constexpr const char* kRecordsWrittenMessage = page_messages::records_written::kName;
 constexpr const char* kWriteFailureMessage = page_messages::write_failure::kName;
 
 bool catalogBreed(std::string_view id) {
@@ -67,8 +62,7 @@ App::App(Host& host, DomSink& dom)
       m_stageHost{m_timers, host.clock, host.random, host.motion},
       m_shell(host.shell),
       m_status(host.shell, host.timers, host.clock),
-      m_markStore(host.store),
-      m_writeMark(static_cast<long long>(host.wallClock.unixMs())) {
+      m_writeMarks(m_watchedStore, host.store, host.shell, host.wallClock) {
   m_timer.setCallbacks({
       .onFocusComplete = [this](int, bool isLongBreak) { onFocusComplete(isLongBreak); },
       .onBreakComplete = [this] { onBreakComplete(); },
@@ -83,6 +77,7 @@ App::App(Host& host, DomSink& dom)
   m_care.setOnChange([this] { invalidate(); });
   m_breed.setOnChange([this] { invalidate(); });
   m_records.setOnChange([this] { invalidate(); });
+  m_writeMarks.setOnChange([this] { invalidate(); });
   m_renderer.setAfterEvent([this] { flush(); });
   listenToShell();
   flush();
@@ -131,7 +126,7 @@ void App::onStoreRefused() {
 void App::flush() {
   m_watchedStore.release();
   m_records.sendBackupIfDue();
-  markWrites();
+  m_writeMarks.markWrites();
   if (m_dirty) {
     m_dirty = false;
     syncStages();
@@ -151,45 +146,6 @@ TimerStatus App::timerStatus() const {
           .longBreak = phase == Phase::breakTime && m_longBreak};
 }
 
-void App::markWrites() {
-  if (m_watchedStore.changes() == m_markedChanges && !m_markDue) return;
-  m_markDue = false;
-  m_markedChanges = m_watchedStore.changes();
-  const std::string mark = std::to_string(++m_writeMark);
-  json::Value body = json::Value::object();
-  body.set(page_messages::records_written::kMark, json::Value::string(mark));
-  // Without a shell to look for it, the mark is not written.
-  if (m_shell.send(kRecordsWrittenMessage, json::stringify(body))) (void)m_markStore.setItem(kWriteMarkKey, mark);
-}
-
-void App::markBeforeQuit() {
-  // The shell waits for this mark before it ends: every write so far comes
-  // before it.
-  m_watchedStore.release();
-  m_markDue = true;
-  markWrites();
-}
-
-void App::onWriteFailure(std::string_view body) {
-  const auto message = json::parse(body);
-  const json::Value* failing = message && message->isObject() ? message->find(page_messages::write_failure::kFailing) : nullptr;
-  if (!failing || !failing->isBoolean()) return;
-  invalidate();
-  if (failing->asBoolean()) {
-    const json::Value* cause = message->find(page_messages::write_failure::kCause);
-    m_writeFailure = cause && cause->isString() ? cause->asString() : std::string();
-    if (m_writeFailure.empty()) m_writeFailure = page_messages::write_failure::kUnknown;
-    return;
-  }
-  // The storage process dropped the writes it failed, and may hold their
-  // texts in memory: every entry is written again.
-  m_writeFailure.clear();
-  (void)m_watchedStore.writeAllAgain();
-  // Texts written again change nothing the page holds, but the shell needs
-  // a new mark to look for.
-  m_markDue = true;
-}
-
 void App::listenToShell() {
   m_shell.receive(page_messages::start::kName, [this](std::string_view) { onShellCommand(&App::startFromShell); });
   m_shell.receive(page_messages::pause::kName, [this](std::string_view) { onShellCommand(&App::pauseFromShell); });
@@ -204,7 +160,7 @@ void App::listenToShell() {
     flush();
   });
   m_shell.receive(kWriteFailureMessage, [this](std::string_view body) {
-    onWriteFailure(body);
+    m_writeMarks.takeWriteFailure(body);
     flush();
   });
 }
@@ -220,7 +176,7 @@ void App::askToQuit() {
   // A break or a ready timer has nothing to lose.
   if (m_timer.phase() != Phase::focus) {
     m_quitAsked = false;
-    markBeforeQuit();
+    m_writeMarks.markBeforeQuit();
     // Where no shell listens, no window waits for the answer.
     (void)m_shell.send(kQuitMessage, "{}");
     return;
@@ -235,7 +191,7 @@ void App::answerQuit(bool quit) {
   m_quitAsked = false;
   invalidate();
   if (quit) {
-    markBeforeQuit();
+    m_writeMarks.markBeforeQuit();
     // Where no shell listens, no window waits for the answer.
     (void)m_shell.send(kQuitMessage, "{}");
   }
@@ -494,13 +450,13 @@ void App::replaceRecords() {
 }
 
 std::string App::saveWarning() const {
-  if (!m_watchedStore.allStored() && m_watchedStore.refusal() == StoreRefusal::full) {
+  if (!m_watchedStore.allStored() && m_watchedStore.refusal() == StoreProblem::full) {
     return "Changes are not being saved: the space for Quillby's records is full.";
   }
-  if (m_watchedStore.allStored() && m_writeFailure == page_messages::write_failure::kDiskFull) {
+  if (m_watchedStore.allStored() && m_writeMarks.failure() == page_messages::write_failure::kDiskFull) {
     return "Changes are not being saved: the disk is full.";
   }
-  if (m_watchedStore.allStored() && m_writeFailure == page_messages::write_failure::kLocked) {
+  if (m_watchedStore.allStored() && m_writeMarks.failure() == page_messages::write_failure::kLocked) {
     return "Changes are not being saved: another program is using Quillby's records.";
   }
   return "Changes are not being saved: the records could not be stored.";
@@ -552,7 +508,7 @@ Element App::render() {
                      .child(tabButton(Tab::timer, "TIMER"))
                      .child(tabButton(Tab::room, "ROOM"))
                      .child(tabButton(Tab::history, "HISTORY")));
-  if (!m_watchedStore.allStored() || !m_writeFailure.empty()) {
+  if (!m_watchedStore.allStored() || !m_writeMarks.failure().empty()) {
     // Before the tabs, with a key of its own, so that it comes and goes
     // without the tabs' elements being patched into each other.
     screen.children.push_back(

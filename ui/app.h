@@ -26,6 +26,7 @@
 #include "ui/renderer.h"
 #include "ui/shell_status.h"
 #include "ui/watched_store.h"
+#include "ui/write_marks.h"
 
 namespace quillby::ui {
 
@@ -98,14 +99,6 @@ class App {
   void replaceRecords();
   // A refused write is shown on screen and tried again until it is stored.
   void onStoreRefused();
-  // After an event that changed entries, writes a new mark and names it to
-  // the shell, which looks for it on the disk.
-  void markWrites();
-  // A new mark with the answer to quit, whether or not anything changed.
-  void markBeforeQuit();
-  // The shell's word that writes stopped reaching the disk, or that the
-  // cause is gone.
-  void onWriteFailure(std::string_view body);
   // Why changes are not being saved, for the line that says so.
   std::string saveWarning() const;
 
@@ -116,7 +109,7 @@ class App {
   // A REPLACE cut short by a kill is finished before any owner reads its
   // entry. Nothing on screen depends on the outcome: a journal kept is tried
   // again at the next start.
-  JournalOutcome m_journal;
+  Result<JournalFinish, StoreProblem> m_journal;
   // Declared before the owners that write through it.
   WatchedStore m_watchedStore;
   SettingsModel m_settings;
@@ -151,13 +144,8 @@ class App {
   int m_settingsCloses = 0;
   bool m_quitAsked = false;
   TimerId m_storeAgain = kNoTimer;
-  // The mark goes to the store as it is: it is no entry of the records.
-  KeyValueStore& m_markStore;
-  long long m_writeMark;
-  int m_markedChanges = 0;
-  bool m_markDue = false;
-  // The shell's cause while writes are not reaching the disk, or empty.
-  std::string m_writeFailure;
+  // Whether the writes reach the disk, as the shell sees it.
+  WriteMarks m_writeMarks;
 };
 
 }  // namespace quillby::ui

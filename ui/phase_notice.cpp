@@ -13,7 +13,7 @@ PhaseNotice breakOverNotice() {
 
 bool notifyIfAway(Notifier& notifier, const PhaseNotice& notice) {
   if (notifier.pageHasFocus()) return false;
-  return notifier.show(notice.title, notice.body);
+  return notifier.show(notice.title, notice.body).ok();
 }
 
 }  // namespace quillby::ui

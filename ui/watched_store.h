@@ -26,7 +26,7 @@ class WatchedStore final : public KeyValueStore {
   // Whether every write so far is stored.
   bool allStored() const { return m_unstored.empty(); }
   // Why the latest write was refused.
-  StoreRefusal refusal() const { return m_refusal; }
+  StoreProblem refusal() const { return m_refusal; }
   // Writes every refused entry again, all or nothing; true once all are
   // stored.
   bool storeAgain() {
@@ -36,8 +36,9 @@ class WatchedStore final : public KeyValueStore {
     return allStored();
   }
   // Writes every entry again, whether or not the store took it before: for
-  // when the store said it took writes that never reached its disk.
-  bool writeAllAgain() {
+  // when the store said it took writes that never reached its disk. A
+  // refusal is kept and reported as any other.
+  Result<void, StoreProblem> writeAllAgain() {
     std::vector<StoredEntry> entries;
     for (const auto& [key, known] : m_known) {
       if (key == kReplacingKey) continue;
@@ -46,12 +47,13 @@ class WatchedStore final : public KeyValueStore {
       // No entry is written as the empty text, which reads as none.
       if (!text.empty()) entries.push_back({key, text});
     }
-    if (!rewriteEntries(m_inner, entries)) {
-      refused(entries);
-      return false;
+    auto rewritten = rewriteEntries(m_inner, entries);
+    if (!rewritten) {
+      refused(entries, rewritten.error());
+      return rewritten;
     }
     stored(entries);
-    return true;
+    return {};
   }
   // From now until release(), writes are only kept, and reads see them.
   void hold() { m_holding = true; }
@@ -71,42 +73,33 @@ class WatchedStore final : public KeyValueStore {
 
   ItemRead getItem(std::string_view key) override {
     for (const StoredEntry& e : m_held) {
-      if (e.key == key) return {.failed = false, .value = e.text};
+      if (e.key == key) return std::optional<std::string>(e.text);
     }
     ItemRead read = m_inner.getItem(key);
-    if (!read.failed) m_known[std::string(key)] = read.value;
+    if (read) m_known[std::string(key)] = *read;
     return read;
   }
 
-  StoreRefusal lastRefusal() const override { return m_refusal; }
-
-  bool setItem(std::string_view key, std::string_view value) override {
+  Result<void, StoreProblem> setItem(std::string_view key, std::string_view value) override {
     if (m_holding) {
       for (StoredEntry& e : m_held) {
         if (e.key == key) {
           e.text = std::string(value);
-          return true;
+          return {};
         }
       }
       m_held.push_back({std::string(key), std::string(value)});
-      return true;
+      return {};
     }
     return writeOne(key, value);
   }
 
  private:
-  bool writeOne(std::string_view key, std::string_view value) {
-    auto known = m_known.find(std::string(key));
-    if (known == m_known.end()) {
-      // Only a first write to a key that was never read costs a read.
-      const ItemRead before = m_inner.getItem(key);
-      known = m_known.emplace(std::string(key), before.failed ? std::nullopt : before.value).first;
-    }
-    if (!m_inner.setItem(key, value)) {
-      m_unstored[std::string(key)] = std::string(value);
-      m_refusal = m_inner.lastRefusal();
-      if (m_onRefusal) m_onRefusal();
-      return false;
+  Result<void, StoreProblem> writeOne(std::string_view key, std::string_view value) {
+    auto known = knownEntry(std::string(key));
+    if (auto written = m_inner.setItem(key, value); !written) {
+      refused({{std::string(key), std::string(value)}}, written.error());
+      return written;
     }
     m_unstored.erase(std::string(key));
     const bool changed = known->second != value;
@@ -115,19 +108,20 @@ class WatchedStore final : public KeyValueStore {
       ++m_changes;
       if (m_onChange) m_onChange();
     }
-    return true;
+    return {};
   }
 
   // One entry is written as it is; several under the journal.
   void writeGroup(const std::vector<StoredEntry>& group) {
     if (group.empty()) return;
     if (group.size() == 1) {
+      // A refused text is kept in m_unstored, and the refusal reported.
       (void)writeOne(group[0].key, group[0].text);
       return;
     }
     for (const StoredEntry& e : group) knownEntry(e.key);
-    if (replaceEntries(m_inner, group) != ReplaceOutcome::replaced) {
-      refused(group);
+    if (const auto replaced = replaceEntries(m_inner, group); !replaced) {
+      refused(group, replaced.error());
       return;
     }
     stored(group);
@@ -137,11 +131,11 @@ class WatchedStore final : public KeyValueStore {
     if (known != m_known.end()) return known;
     // Only a first write to a key that was never read costs a read.
     const ItemRead before = m_inner.getItem(key);
-    return m_known.emplace(key, before.failed ? std::nullopt : before.value).first;
+    return m_known.emplace(key, before.valueOr(std::nullopt)).first;
   }
-  void refused(const std::vector<StoredEntry>& group) {
+  void refused(const std::vector<StoredEntry>& group, StoreProblem why) {
     for (const StoredEntry& e : group) m_unstored[e.key] = e.text;
-    m_refusal = m_inner.lastRefusal();
+    m_refusal = why;
     if (m_onRefusal) m_onRefusal();
   }
   void stored(const std::vector<StoredEntry>& group) {
@@ -162,7 +156,7 @@ class WatchedStore final : public KeyValueStore {
   std::function<void()> m_onChange;
   std::function<void()> m_onRefusal;
   int m_changes = 0;
-  StoreRefusal m_refusal = StoreRefusal::unknown;
+  StoreProblem m_refusal = StoreProblem::refused;
   // The latest refused text of each entry not stored since.
   std::map<std::string, std::string> m_unstored;
   bool m_holding = false;

@@ -16,6 +16,7 @@ import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
 
+import { dbusNames } from '../../tests/window/dbus_names.mjs';
 import * as h from '../../tests/window/window_harness.mjs';
 import { oneGlidePage, replicaPage, textOnlyPage } from './yardsticks.mjs';
 
@@ -114,7 +115,7 @@ async function startStatusHost() {
   const { address, env } = bus;
   const template = join(h.repoRoot, 'tests', 'window', 'status_notifier_watcher.py');
   const watcher = spawn('/usr/bin/python3', ['-m', 'dbusmock', '--session', '--template', template], { env, stdio: 'ignore' });
-  await h.waitFor('the mock watcher', () => h.busHasOwner(env, 'org.kde.StatusNotifierWatcher'));
+  await h.waitFor('the mock watcher', () => h.busHasOwner(env, dbusNames.kWatcher));
   let listener = null;
   return {
     address,
@@ -122,7 +123,7 @@ async function startStatusHost() {
     // a panel showing the label does: every signal the program emits is then
     // delivered, not only sent.
     async listen(pid) {
-      const item = `org.kde.StatusNotifierItem-${pid}-1`;
+      const item = `${dbusNames.kItemNamePrefix}${pid}-1`;
       await h.waitFor('the status item', () => h.busHasOwner(env, item));
       listener = spawn('gdbus', ['monitor', '--session', '--dest', item], { env, stdio: ['ignore', 'pipe', 'ignore'] });
       listener.heard = 0;

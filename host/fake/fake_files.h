@@ -19,9 +19,9 @@ class FakeFiles final : public FileExchange {
     std::string text;
   };
 
-  bool save(std::string_view suggestedName, std::string_view text) override {
+  Result<void, SaveProblem> save(std::string_view suggestedName, std::string_view text) override {
     saved.push_back({std::string(suggestedName), std::string(text)});
-    return true;
+    return {};
   }
 
   void choose(std::size_t maxBytes, std::function<void(ChosenFile)> onChosen) override {
@@ -32,10 +32,8 @@ class FakeFiles final : public FileExchange {
   bool choosing() const { return static_cast<bool>(m_pending); }
   // The user picks a file with these bytes; one above the limit is not read.
   void pick(std::string bytes) {
-    ChosenFile file;
-    if (bytes.size() > m_maxBytes) file.status = ChosenFile::Status::tooLarge;
-    else file.bytes = std::move(bytes);
-    answer(std::move(file));
+    if (bytes.size() > m_maxBytes) answer(Failure{ChooseProblem::tooLarge});
+    else answer(std::move(bytes));
   }
   void answer(ChosenFile file) {
     auto pending = std::exchange(m_pending, nullptr);

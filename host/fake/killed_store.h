@@ -15,8 +15,8 @@ class KilledStore final : public KeyValueStore {
   // A negative count keeps every write until kill() is called.
   KilledStore(MemoryStore& disk, int writesKept) : m_disk(disk), m_writesLeft(writesKept) {}
   ItemRead getItem(std::string_view key) override { return m_disk.getItem(key); }
-  bool setItem(std::string_view key, std::string_view value) override {
-    if (m_writesLeft == 0) return true;
+  Result<void, StoreProblem> setItem(std::string_view key, std::string_view value) override {
+    if (m_writesLeft == 0) return {};
     --m_writesLeft;
     return m_disk.setItem(key, value);
   }

@@ -13,18 +13,18 @@ class MemoryStore final : public KeyValueStore {
  public:
   ItemRead getItem(std::string_view key) override {
     ++m_reads;
-    if (failReads) return {.failed = true, .value = std::nullopt};
+    if (failReads) return Failure{StoreProblem::unreadable};
     auto it = m_items.find(std::string(key));
-    if (it == m_items.end()) return {};
-    return {.failed = false, .value = it->second};
+    if (it == m_items.end()) return std::optional<std::string>();
+    return std::optional<std::string>(it->second);
   }
 
-  bool setItem(std::string_view key, std::string_view value) override {
+  Result<void, StoreProblem> setItem(std::string_view key, std::string_view value) override {
     ++m_writeAttempts;
-    if (failWrites) return false;
+    if (failWrites) return Failure{refusal};
     m_items[std::string(key)] = std::string(value);
     ++m_writes;
-    return true;
+    return {};
   }
 
   // Test helpers that bypass the failure switches and the counters.
@@ -38,12 +38,10 @@ class MemoryStore final : public KeyValueStore {
   int writes() const { return m_writes; }
   int writeAttempts() const { return m_writeAttempts; }
 
-  StoreRefusal lastRefusal() const override { return refusal; }
-
   bool failReads = false;
   bool failWrites = false;
   // What a refused write gives as its reason.
-  StoreRefusal refusal = StoreRefusal::unknown;
+  StoreProblem refusal = StoreProblem::refused;
 
  private:
   std::map<std::string, std::string> m_items;

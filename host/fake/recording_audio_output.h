@@ -12,13 +12,13 @@ namespace quillby {
 
 class RecordingAudioOutput final : public AudioOutput {
  public:
-  bool open() override {
-    if (m_open) return true;
+  Result<void, AudioProblem> open() override {
+    if (m_open) return {};
     ++m_openAttempts;
-    if (failOpen) return false;
+    if (failOpen) return Failure{AudioProblem::unavailable};
     m_open = true;
     ++m_openings;
-    return true;
+    return {};
   }
 
   std::optional<double> currentTime() override {
@@ -30,13 +30,13 @@ class RecordingAudioOutput final : public AudioOutput {
     return t;
   }
 
-  bool schedule(std::span<const Tone> tones) override {
+  Result<void, AudioProblem> schedule(std::span<const Tone> tones) override {
     if (!m_open) ++m_callsWhileClosed;
     ++m_batches;
-    if (failSchedule) return false;
+    if (failSchedule) return Failure{AudioProblem::unavailable};
     m_tones.insert(m_tones.end(), tones.begin(), tones.end());
     if (onSchedule) onSchedule(tones.front().frequency);
-    return true;
+    return {};
   }
 
   bool isOpen() const { return m_open; }

@@ -23,10 +23,10 @@ class RecordingNotifier final : public Notifier {
     return hasFocus;
   }
 
-  bool show(std::string_view title, std::string_view body) override {
-    if (refuse) return false;
+  Result<void, NoticeProblem> show(std::string_view title, std::string_view body) override {
+    if (refuse) return Failure{NoticeProblem::refused};
     m_shown.push_back({std::string(title), std::string(body)});
-    return true;
+    return {};
   }
 
   const std::vector<ShownNotification>& shown() const { return m_shown; }

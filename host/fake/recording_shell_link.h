@@ -19,10 +19,10 @@ struct LinkMessage {
 
 class RecordingShellLink final : public ShellLink {
  public:
-  bool send(std::string_view type, std::string_view body) override {
-    if (!connected) return false;
+  Result<void, LinkProblem> send(std::string_view type, std::string_view body) override {
+    if (!connected) return Failure{LinkProblem::noShell};
     m_sent.push_back({std::string(type), std::string(body)});
-    return true;
+    return {};
   }
 
   void receive(std::string type, Receiver receiver) override {

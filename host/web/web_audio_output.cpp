@@ -90,9 +90,10 @@ EM_JS(int, quillby_audio_schedule, (const double* tones, int count), {
 
 namespace quillby {
 
-bool WebAudioOutput::open() {
+Result<void, AudioProblem> WebAudioOutput::open() {
   if (!m_open) m_open = quillby_audio_open() == 1;
-  return m_open;
+  if (!m_open) return Failure{AudioProblem::unavailable};
+  return {};
 }
 
 std::optional<double> WebAudioOutput::currentTime() {
@@ -101,7 +102,7 @@ std::optional<double> WebAudioOutput::currentTime() {
   return now;
 }
 
-bool WebAudioOutput::schedule(std::span<const Tone> tones) {
+Result<void, AudioProblem> WebAudioOutput::schedule(std::span<const Tone> tones) {
   std::vector<double> packed;
   packed.reserve(tones.size() * 8);
   for (const Tone& t : tones) {
@@ -109,7 +110,10 @@ bool WebAudioOutput::schedule(std::span<const Tone> tones) {
                                t.peak, t.decayEnd, t.floor, t.stop};
     packed.insert(packed.end(), fields.begin(), fields.end());
   }
-  return quillby_audio_schedule(packed.data(), static_cast<int>(tones.size())) == 1;
+  if (quillby_audio_schedule(packed.data(), static_cast<int>(tones.size())) != 1) {
+    return Failure{AudioProblem::unavailable};
+  }
+  return {};
 }
 
 }  // namespace quillby

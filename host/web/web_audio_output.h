@@ -8,9 +8,9 @@ namespace quillby {
 // One per page: the context it opens is the page's, and is never closed.
 class WebAudioOutput final : public AudioOutput {
  public:
-  bool open() override;
+  Result<void, AudioProblem> open() override;
   std::optional<double> currentTime() override;
-  bool schedule(std::span<const Tone> tones) override;
+  Result<void, AudioProblem> schedule(std::span<const Tone> tones) override;
 
  private:
   bool m_open = false;

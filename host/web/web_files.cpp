@@ -74,9 +74,12 @@ std::function<void(ChosenFile)>& pendingChoice() {
 
 }  // namespace
 
-bool WebFiles::save(std::string_view suggestedName, std::string_view text) {
-  return quillby_files_save(suggestedName.data(), static_cast<int>(suggestedName.size()), text.data(),
-                            static_cast<int>(text.size())) == 1;
+Result<void, SaveProblem> WebFiles::save(std::string_view suggestedName, std::string_view text) {
+  if (quillby_files_save(suggestedName.data(), static_cast<int>(suggestedName.size()), text.data(),
+                         static_cast<int>(text.size())) == 1) {
+    return {};
+  }
+  return Failure{SaveProblem::notOffered};
 }
 
 void WebFiles::choose(std::size_t maxBytes, std::function<void(ChosenFile)> onChosen) {
@@ -91,10 +94,9 @@ double WebWallClock::unixMs() { return quillby_wall_ms(); }
 extern "C" EMSCRIPTEN_KEEPALIVE void quillby_file_chosen(int status, const char* bytes, int length) {
   auto pending = std::exchange(quillby::pendingChoice(), nullptr);
   if (!pending) return;
-  quillby::ChosenFile file;
-  file.status = status == 0   ? quillby::ChosenFile::Status::read
-                : status == 1 ? quillby::ChosenFile::Status::tooLarge
-                              : quillby::ChosenFile::Status::unreadable;
-  if (status == 0) file.bytes.assign(bytes, static_cast<std::size_t>(length));
-  pending(std::move(file));
+  if (status == 0) {
+    pending(std::string(bytes, static_cast<std::size_t>(length)));
+  } else {
+    pending(quillby::Failure{status == 1 ? quillby::ChooseProblem::tooLarge : quillby::ChooseProblem::unreadable});
+  }
 }

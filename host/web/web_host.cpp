@@ -157,19 +157,18 @@ TimerId startTimer(std::function<void()> callback, int ms, bool repeating) {
 
 ItemRead WebStore::getItem(std::string_view key) {
   const int size = quillby_store_get(key.data(), static_cast<int>(key.size()));
-  if (size == -2) return {.failed = true, .value = std::nullopt};
-  if (size < 0) return {};
+  if (size == -2) return Failure{StoreProblem::unreadable};
+  if (size < 0) return std::optional<std::string>();
   std::string text(static_cast<std::size_t>(size), '\0');
   quillby_store_take(text.data());
-  return {.failed = false, .value = std::move(text)};
+  return std::optional<std::string>(std::move(text));
 }
 
-bool WebStore::setItem(std::string_view key, std::string_view value) {
+Result<void, StoreProblem> WebStore::setItem(std::string_view key, std::string_view value) {
   const int result = quillby_store_set(key.data(), static_cast<int>(key.size()), value.data(),
                                        static_cast<int>(value.size()));
-  if (result == 1) return true;
-  m_refusal = result == 2 ? StoreRefusal::full : StoreRefusal::unknown;
-  return false;
+  if (result == 1) return {};
+  return Failure{result == 2 ? StoreProblem::full : StoreProblem::refused};
 }
 
 TimerId WebTimers::startRepeating(std::function<void()> callback, int periodMs) {

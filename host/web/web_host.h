@@ -11,11 +11,7 @@ namespace quillby {
 class WebStore final : public KeyValueStore {
  public:
   ItemRead getItem(std::string_view key) override;
-  bool setItem(std::string_view key, std::string_view value) override;
-  StoreRefusal lastRefusal() const override { return m_refusal; }
-
- private:
-  StoreRefusal m_refusal = StoreRefusal::unknown;
+  Result<void, StoreProblem> setItem(std::string_view key, std::string_view value) override;
 };
 
 class WebTimers final : public Timers {
@@ -40,7 +36,7 @@ class WebRandom final : public RandomSource {
 class WebNotifier final : public Notifier {
  public:
   bool pageHasFocus() override;
-  bool show(std::string_view title, std::string_view body) override;
+  Result<void, NoticeProblem> show(std::string_view title, std::string_view body) override;
 };
 
 class WebMotionPreference final : public MotionPreference {
@@ -52,13 +48,13 @@ class WebMotionPreference final : public MotionPreference {
 // handler; in a browser without one, nothing is sent and nothing arrives.
 class WebShellLink final : public ShellLink {
  public:
-  bool send(std::string_view type, std::string_view body) override;
+  Result<void, LinkProblem> send(std::string_view type, std::string_view body) override;
   void receive(std::string type, Receiver receiver) override;
 };
 
 class WebFiles final : public FileExchange {
  public:
-  bool save(std::string_view suggestedName, std::string_view text) override;
+  Result<void, SaveProblem> save(std::string_view suggestedName, std::string_view text) override;
   void choose(std::size_t maxBytes, std::function<void(ChosenFile)> onChosen) override;
 };
 

@@ -5,7 +5,7 @@
 
 // Every step can throw (no Notification API, a refused permission, a
 // constructor the browser forbids here), so each is caught and turned into a
-// return code.
+// return code. quillby_notify: 1 asked for, 0 unavailable, 2 refused.
 EM_JS(int, quillby_page_has_focus, (), {
   try {
     return document.hasFocus() ? 1 : 0;
@@ -33,7 +33,7 @@ EM_JS(int, quillby_notify, (const char* title, int titleLen, const char* body, i
       new Notification(t, options);
       return 1;
     }
-    if (Notification.permission !== 'default') return 0;
+    if (Notification.permission !== 'default') return 2;
     var asked = Notification.requestPermission(function(p) {
       if (p === 'granted') show();
     });
@@ -50,9 +50,11 @@ namespace quillby {
 
 bool WebNotifier::pageHasFocus() { return quillby_page_has_focus() != 0; }
 
-bool WebNotifier::show(std::string_view title, std::string_view body) {
-  return quillby_notify(title.data(), static_cast<int>(title.size()), body.data(),
-                        static_cast<int>(body.size())) != 0;
+Result<void, NoticeProblem> WebNotifier::show(std::string_view title, std::string_view body) {
+  const int asked =
+      quillby_notify(title.data(), static_cast<int>(title.size()), body.data(), static_cast<int>(body.size()));
+  if (asked == 1) return {};
+  return Failure{asked == 2 ? NoticeProblem::refused : NoticeProblem::unavailable};
 }
 
 }  // namespace quillby

@@ -8,7 +8,8 @@
 #include "host/web/web_host.h"
 
 // The names the shell knows are quoted so that the minifier keeps them. A
-// body that is not JSON, or a handler that throws, gives a failed send.
+// body that is not JSON, or a handler that throws, gives a failed send:
+// 1 sent, 0 no handler, 2 not sent.
 EM_JS(int, quillby_shell_post, (const char* type, int typeLen, const char* body, int bodyLen), {
   try {
     var webkit = window['webkit'];
@@ -17,7 +18,7 @@ EM_JS(int, quillby_shell_post, (const char* type, int typeLen, const char* body,
     handler['postMessage']({'type': UTF8ToString(type, typeLen), 'body': JSON.parse(UTF8ToString(body, bodyLen))});
     return 1;
   } catch (e) {
-    return 0;
+    return 2;
   }
 });
 
@@ -52,9 +53,11 @@ std::map<std::string, ShellLink::Receiver, std::less<>>& receivers() {
 
 }  // namespace
 
-bool WebShellLink::send(std::string_view type, std::string_view body) {
-  return quillby_shell_post(type.data(), static_cast<int>(type.size()), body.data(),
-                            static_cast<int>(body.size())) != 0;
+Result<void, LinkProblem> WebShellLink::send(std::string_view type, std::string_view body) {
+  const int posted =
+      quillby_shell_post(type.data(), static_cast<int>(type.size()), body.data(), static_cast<int>(body.size()));
+  if (posted == 1) return {};
+  return Failure{posted == 0 ? LinkProblem::noShell : LinkProblem::notSent};
 }
 
 void WebShellLink::receive(std::string type, Receiver receiver) {

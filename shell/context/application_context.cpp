@@ -15,7 +15,7 @@ PackageIdentity packageIdentity() {
   };
 }
 
-std::optional<ApplicationContext> buildApplicationContext(BuildSettings build) {
+Result<ApplicationContext, std::string> buildApplicationContext(BuildSettings build) {
   ApplicationContext context;
   context.identity = packageIdentity();
 
@@ -31,7 +31,7 @@ std::optional<ApplicationContext> buildApplicationContext(BuildSettings build) {
   context.packagingIcons = {"icons/32x32.png", "icons/128x128.png", "icons/256x256.png"};
   context.defaultWindowIcon = catIconRgba(kWindowIconSize);
   if (context.defaultWindowIcon.empty()) {
-    return std::nullopt;
+    return Failure{std::string("the window icon could not be drawn")};
   }
   return context;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "shell/ui-bundle/resource_source.h"
 
 namespace quillby {
@@ -86,8 +87,8 @@ struct ApplicationContext {
 PackageIdentity packageIdentity();
 
 // The application's identity, its one window and its icon around the given
-// build settings. Gives nothing when a part of the context cannot be made.
-std::optional<ApplicationContext> buildApplicationContext(BuildSettings build);
+// build settings, or what could not be made.
+Result<ApplicationContext, std::string> buildApplicationContext(BuildSettings build);
 
 // Where a window starts: its content path under the application's own
 // origin, or the root of a development server.

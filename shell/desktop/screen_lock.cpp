@@ -4,17 +4,19 @@
 
 #include <cstring>
 
+#include "shell/desktop/dbus_names.h"
+
 namespace quillby {
 
 namespace {
 
-constexpr const char* kLogind = "org.freedesktop.login1";
-constexpr const char* kLogindPath = "/org/freedesktop/login1";
-constexpr const char* kManager = "org.freedesktop.login1.Manager";
-constexpr const char* kSession = "org.freedesktop.login1.Session";
+constexpr const char* kLogind = dbus_names::kLogind;
+constexpr const char* kLogindPath = dbus_names::kLogindPath;
+constexpr const char* kManager = dbus_names::kLogindManager;
+constexpr const char* kSession = dbus_names::kLogindSession;
 constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
-constexpr const char* kFreedesktopSaver = "org.freedesktop.ScreenSaver";
-constexpr const char* kGnomeSaver = "org.gnome.ScreenSaver";
+constexpr const char* kFreedesktopSaver = dbus_names::kFreedesktopSaver;
+constexpr const char* kGnomeSaver = dbus_names::kGnomeSaver;
 constexpr int kCallTimeoutMs = 5000;
 
 // The source a saver's signal comes from, by its interface.
@@ -132,8 +134,8 @@ void ScreenLockWatcher::onSessionBus(GObject*, GAsyncResult* result, gpointer da
   if (!bus) return;
   auto* self = static_cast<ScreenLockWatcher*>(data);
   self->m_session = GObjectPtr<GDBusConnection>::adopt(bus);
-  self->watchSaver(LockSources::freedesktopSaver, kFreedesktopSaver, "/org/freedesktop/ScreenSaver");
-  self->watchSaver(LockSources::gnomeSaver, kGnomeSaver, "/org/gnome/ScreenSaver");
+  self->watchSaver(LockSources::freedesktopSaver, kFreedesktopSaver, dbus_names::kFreedesktopSaverPath);
+  self->watchSaver(LockSources::gnomeSaver, kGnomeSaver, dbus_names::kGnomeSaverPath);
 }
 
 void ScreenLockWatcher::watchSaver(LockSources::Source source, const char* name, const char* path) {

@@ -7,22 +7,24 @@
 #include <array>
 
 #include "shell/base/shell_log.h"
+#include "shell/desktop/dbus_names.h"
 
 namespace quillby {
 
 namespace {
 
-constexpr const char* kItemPath = "/StatusNotifierItem";
-constexpr const char* kMenuPath = "/StatusNotifierItem/Menu";
-constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";
-constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
-constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
-constexpr const char* kLauncherInterface = "com.canonical.Unity.LauncherEntry";
-constexpr const char* kLauncherPath = "/app/quillby/Quillby/LauncherEntry";
+using dbus_names::kItemInterface;
+using dbus_names::kItemPath;
+using dbus_names::kLauncherInterface;
+using dbus_names::kLauncherPath;
+using dbus_names::kWatcherPath;
+constexpr const char* kMenuPath = dbus_names::kItemMenuPath;
+constexpr const char* kWatcherName = dbus_names::kWatcher;
 // The widest label the clock can show, so that a panel keeps its room.
 constexpr const char* kLabelGuide = "00:00";
 constexpr int kCallTimeoutMs = 1000;
 
+// publish() looks the interface up by kItemInterface, which names it.
 constexpr const char* kItemXml = R"xml(<node>
   <interface name="org.kde.StatusNotifierItem">
     <property name="Category" type="s" access="read"/>
@@ -67,12 +69,23 @@ GVariant* pixmap(int size, const std::vector<std::uint8_t>& argb) {
 
 }  // namespace
 
-StatusNotifier::StatusNotifier(std::string appId, std::string title, StatusCommands commands)
+StatusNotifier::StatusNotifier(GApplication* application, std::string appId, std::string title,
+                               StatusCommands commands)
     : m_appId(std::move(appId)),
       m_title(std::move(title)),
       m_commands(std::move(commands)),
-      m_cancellable(GObjectPtr<GCancellable>::adopt(g_cancellable_new())) {
+      m_cancellable(GObjectPtr<GCancellable>::adopt(g_cancellable_new())),
+      m_shutdown(application, "shutdown", G_CALLBACK(&StatusNotifier::onShutdown), this) {
   g_bus_get(G_BUS_TYPE_SESSION, m_cancellable.get(), &StatusNotifier::onBus, this);
+}
+
+void StatusNotifier::onShutdown(GApplication*, gpointer data) {
+  // The dock's progress must not outlive the program. The hiding goes out
+  // while the application shuts down: right after its shutdown handlers,
+  // GApplication flushes the session bus it is registered on, which is the
+  // same shared connection as this one, and messages leave a connection in
+  // the order they were sent. So the exit waits on no flush of ours.
+  static_cast<StatusNotifier*>(data)->setProgress({});
 }
 
 void StatusNotifier::onBus(GObject*, GAsyncResult* result, gpointer data) {
@@ -98,9 +111,13 @@ void StatusNotifier::publish() {
     logLine("quillby: no status icon, its interface does not parse: %s", error->message);
     return;
   }
+  GDBusInterfaceInfo* item = g_dbus_node_info_lookup_interface(node, kItemInterface);
+  if (!item) {
+    logLine("quillby: no status icon, its description lacks %s", kItemInterface);
+    return;
+  }
   static const GDBusInterfaceVTable vtable{&StatusNotifier::onMethodCall, &StatusNotifier::onGetProperty, nullptr, {}};
-  m_objectId = g_dbus_connection_register_object(m_bus.get(), kItemPath, node->interfaces[0], &vtable, this,
-                                                 nullptr, &error);
+  m_objectId = g_dbus_connection_register_object(m_bus.get(), kItemPath, item, &vtable, this, nullptr, &error);
   if (m_objectId == 0) {
     // Another object at the item's path of this connection: the desktop
     // could not tell the two apart, so this one stays off.
@@ -108,7 +125,7 @@ void StatusNotifier::publish() {
     return;
   }
   buildMenu();
-  m_busName = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1";
+  m_busName = dbus_names::kItemNamePrefix + std::to_string(getpid()) + "-1";
   m_nameId = g_bus_own_name_on_connection(m_bus.get(), m_busName.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE,
                                           &StatusNotifier::onNameAcquired, nullptr, this, nullptr);
   m_watchId = g_bus_watch_name_on_connection(m_bus.get(), kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
@@ -125,13 +142,11 @@ StatusNotifier::~StatusNotifier() {
   m_menu.clear();
   m_menuServer.reset();
   m_menuRoot.reset();
-  if (m_objectId != 0) g_dbus_connection_unregister_object(m_bus.get(), m_objectId);
-  // The dock's progress must not outlive the program, so the hiding goes
-  // out before the connection does.
-  if (m_bus) {
-    setProgress({});
-    g_dbus_connection_flush_sync(m_bus.get(), nullptr, nullptr);
-  }
+  // Unregistering is local to the connection and sends nothing, so nothing
+  // here waits on the bus; it fails only for an id not registered, which
+  // this one is. The item's name goes with the connection as the program
+  // ends, and the watcher forgets the item then.
+  if (m_objectId != 0) (void)g_dbus_connection_unregister_object(m_bus.get(), m_objectId);
 }
 
 void StatusNotifier::buildMenu() {

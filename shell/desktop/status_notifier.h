@@ -27,8 +27,9 @@ struct StatusCommands {
 
 class StatusNotifier final : public StatusSurface {
  public:
-  // `appId` names the item and, with ".desktop", the launcher entry.
-  StatusNotifier(std::string appId, std::string title, StatusCommands commands);
+  // `appId` names the item and, with ".desktop", the launcher entry. The
+  // dock's progress is hidden when `application` shuts down.
+  StatusNotifier(GApplication* application, std::string appId, std::string title, StatusCommands commands);
   StatusNotifier(const StatusNotifier&) = delete;
   StatusNotifier& operator=(const StatusNotifier&) = delete;
   ~StatusNotifier() override;
@@ -55,6 +56,7 @@ class StatusNotifier final : public StatusSurface {
   static void onWatcherAppeared(GDBusConnection* bus, const char* name, const char* owner, gpointer self);
   static void onWatcherVanished(GDBusConnection* bus, const char* name, gpointer self);
   static void onMenuActivated(DbusmenuMenuitem* item, guint timestamp, gpointer self);
+  static void onShutdown(GApplication* application, gpointer self);
 
   // Puts the item on the bus that has just come.
   void publish();
@@ -85,6 +87,7 @@ class StatusNotifier final : public StatusSurface {
   guint m_watchId = 0;
   bool m_nameOwned = false;
   bool m_watcherPresent = false;
+  SignalConnection m_shutdown;
 };
 
 }  // namespace quillby

@@ -54,30 +54,44 @@ bool isPlainFile(int folder, const std::string& name) {
   return ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
 }
 
-std::string failure(const std::string& what, const std::string& path) {
-  return what + " " + path + ": " + std::strerror(errno);
+// What failed, with the system's reason.
+Failure<std::string> failure(const std::string& what, const std::string& path, int error = errno) {
+  return Failure{what + " " + path + ": " + std::strerror(error)};
 }
+Failure<std::string> failure(std::string what) { return Failure{std::move(what)}; }
 
-bool makeFolder(const std::string& path) {
+// The errors below are the system's errno.
+Result<void, int> makeFolder(const std::string& path) {
   for (std::size_t at = 1; at <= path.size(); ++at) {
     if (at != path.size() && path[at] != '/') continue;
     const std::string part = path.substr(0, at);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return Failure{errno};
   }
   struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  // Something else in the folder's place leaves errno at EEXIST, from the
+  // mkdir above: what is said is that something is there.
+  if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return Failure{errno};
+  return {};
 }
 
-bool writeAll(int fd, std::string_view bytes, const std::function<void(BackupStep)>& step) {
+Result<void, int> writeAll(int fd, std::string_view bytes, const std::function<void(BackupStep)>& step) {
   while (!bytes.empty()) {
     const std::size_t size = std::min(bytes.size(), kChunkBytes);
     const ssize_t written = ::write(fd, bytes.data(), size);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
+    if (written <= 0) return Failure{errno};
     bytes.remove_prefix(static_cast<std::size_t>(written));
     if (step) step(BackupStep::chunkWritten);
   }
-  return true;
+  return {};
+}
+
+// Writes the whole document and puts it on disk; the file is then closed.
+Result<void, int> writeAndSync(UniqueFd& file, std::string_view bytes, const std::function<void(BackupStep)>& step) {
+  if (auto written = writeAll(file.get(), bytes, step); !written) return written;
+  if (::fsync(file.get()) != 0) return Failure{errno};
+  if (file.close() != 0) return Failure{errno};
+  return {};
 }
 
 }  // namespace
@@ -88,20 +102,21 @@ std::string BackupFolder::fileName(std::string_view dateKey) {
   return std::string(kPrefix) + std::string(dateKey) + std::string(kSuffix);
 }
 
-BackupOutcome BackupFolder::writeOnce(std::string_view dateKey, std::string_view document,
-                                      const std::function<void(BackupStep)>& step) {
-  using Kind = BackupOutcome::Kind;
+Result<BackupWritten, std::string> BackupFolder::writeOnce(std::string_view dateKey, std::string_view document,
+                                                           const std::function<void(BackupStep)>& step) {
   const std::string name = fileName(dateKey);
-  if (!isBackupName(name)) return {Kind::failed, "not a date: " + std::string(dateKey)};
-  if (!makeFolder(m_path)) return {Kind::failed, failure("unable to create the folder", m_path)};
+  if (!isBackupName(name)) return failure("not a date: " + std::string(dateKey));
+  if (const auto made = makeFolder(m_path); !made) {
+    return failure("unable to create the folder", m_path, made.error());
+  }
 
   // Every step works inside the folder opened here, so that nothing swapped
   // in along its path later can send a write or a removal elsewhere; a link
   // in the folder's own place is refused.
   UniqueFd folder(::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (!folder.ok()) return {Kind::failed, failure("unable to open the folder (a link is refused)", m_path)};
+  if (!folder.ok()) return failure("unable to open the folder (a link is refused)", m_path);
   struct stat there {};
-  if (::fstatat(folder.get(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) return {Kind::alreadyThere, {}};
+  if (::fstatat(folder.get(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) return BackupWritten::alreadyThere;
 
   // A write cut short by a crash leaves only a temporary file, which never
   // counts as a backup and is removed by the next write; so is one that a
@@ -110,24 +125,23 @@ BackupOutcome BackupFolder::writeOnce(std::string_view dateKey, std::string_view
   if (isPlainFile(folder.get(), temp)) (void)::unlinkat(folder.get(), temp.c_str(), 0);
   {
     UniqueFd file(::openat(folder.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!file.ok()) return {Kind::failed, failure("unable to create", m_path + "/" + temp)};
+    if (!file.ok()) return failure("unable to create", m_path + "/" + temp);
     if (step) step(BackupStep::tempOpened);
-    if (!writeAll(file.get(), document, step) || ::fsync(file.get()) != 0 || file.close() != 0) {
-      const std::string error = failure("unable to write", m_path + "/" + temp);
+    if (const auto written = writeAndSync(file, document, step); !written) {
       (void)::unlinkat(folder.get(), temp.c_str(), 0);
-      return {Kind::failed, error};
+      return failure("unable to write", m_path + "/" + temp, written.error());
     }
     if (step) step(BackupStep::tempSynced);
   }
   if (::renameat2(folder.get(), temp.c_str(), folder.get(), name.c_str(), RENAME_NOREPLACE) != 0) {
     const bool already = errno == EEXIST;
-    const std::string error = failure("unable to rename to", m_path + "/" + name);
+    auto error = failure("unable to rename to", m_path + "/" + name);
     (void)::unlinkat(folder.get(), temp.c_str(), 0);
-    if (already) return {Kind::alreadyThere, {}};
-    return {Kind::failed, error};
+    if (already) return BackupWritten::alreadyThere;
+    return error;
   }
   if (step) step(BackupStep::renamed);
-  if (::fsync(folder.get()) != 0) return {Kind::failed, failure("unable to sync the folder", m_path)};
+  if (::fsync(folder.get()) != 0) return failure("unable to sync the folder", m_path);
   if (step) step(BackupStep::folderSynced);
 
   // The new file is on disk before any old one goes. Only plain files under
@@ -160,7 +174,7 @@ BackupOutcome BackupFolder::writeOnce(std::string_view dateKey, std::string_view
   // An old file whose removal did not reach the disk, or failed, is removed
   // again by the next day's write: neither is a failure of today's backup.
   (void)::fsync(folder.get());
-  return {Kind::written, {}};
+  return BackupWritten::written;
 }
 
 std::function<void(BackupStep)> holdAtPipe(std::string path) {
@@ -189,10 +203,13 @@ void DailyBackups::start(std::string dateKey, std::string document) {
     // Only a records document this program can read back takes the day's
     // slot; anything else is logged, and the day's backup still waits.
     const RecordsCheck check = checkRecordsDocument(document);
-    if (check.problem != RecordsProblem::none) {
-      return Attempt{recordsProblemMessage(check.problem, check.detail), {}};
+    if (!check) {
+      return Attempt(Failure{NoBackup{NoBackup::Cause::refused,
+                                      recordsProblemMessage(check.error().problem, check.error().detail)}});
     }
-    return Attempt{std::nullopt, folder.writeOnce(dateKey, document, step)};
+    Result<BackupWritten, std::string> written = folder.writeOnce(dateKey, document, step);
+    if (!written) return Attempt(Failure{NoBackup{NoBackup::Cause::failed, written.error()}});
+    return Attempt(*written);
   };
   m_job = std::make_unique<WorkerJob<Attempt>>(
       std::move(work), [this, dateKey](Attempt attempt) { finished(dateKey, attempt); });
@@ -200,13 +217,11 @@ void DailyBackups::start(std::string dateKey, std::string document) {
 
 void DailyBackups::finished(const std::string& dateKey, const Attempt& attempt) {
   m_job.reset();
-  if (attempt.refusal) {
-    logLine("quillby: a backup of the records was refused: %s", attempt.refusal->c_str());
+  if (!attempt && attempt.error().cause == NoBackup::Cause::refused) {
+    logLine("quillby: a backup of the records was refused: %s", attempt.error().why.c_str());
   } else {
     m_triedOn = dateKey;
-    if (attempt.outcome.kind == BackupOutcome::Kind::failed) {
-      logLine("quillby: no backup of the records today: %s", attempt.outcome.error.c_str());
-    }
+    if (!attempt) logLine("quillby: no backup of the records today: %s", attempt.error().why.c_str());
   }
   if (m_waiting) {
     auto [waitingDate, waitingDocument] = std::move(*m_waiting);

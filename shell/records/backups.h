@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/result.h"
 #include "shell/base/worker_job.h"
 
 #include "core/page_messages.h"
@@ -31,11 +32,8 @@ inline constexpr std::size_t kMaxBackupBytes = 10 * 1024 * 1024;
 // Moments inside a backup write, for tests that stop the writer at each one.
 enum class BackupStep { tempOpened, chunkWritten, tempSynced, renamed, folderSynced, oldRemoved };
 
-struct BackupOutcome {
-  enum class Kind { written, alreadyThere, failed };
-  Kind kind = Kind::failed;
-  std::string error;  // what failed, for the log
-};
+// What a write that did not fail did.
+enum class BackupWritten { written, alreadyThere };
 
 class BackupFolder {
  public:
@@ -45,9 +43,10 @@ class BackupFolder {
 
   // Writes records-DATE.json, unless that day's file is already there, then
   // removes the oldest files beyond the ones kept. The file appears under its
-  // name only once it is whole and on disk.
-  BackupOutcome writeOnce(std::string_view dateKey, std::string_view document,
-                          const std::function<void(BackupStep)>& step = {});
+  // name only once it is whole and on disk. The error says what failed, for
+  // the log.
+  Result<BackupWritten, std::string> writeOnce(std::string_view dateKey, std::string_view document,
+                                               const std::function<void(BackupStep)>& step = {});
 
   // records-DATE.json for a DateKey.
   static std::string fileName(std::string_view dateKey);
@@ -85,12 +84,14 @@ class DailyBackups {
   bool busy() const { return m_job != nullptr; }
 
  private:
-  // What one attempt came to on the writing thread.
-  struct Attempt {
-    // Why the document was not taken as records, or nothing.
-    std::optional<std::string> refusal;
-    BackupOutcome outcome;
+  // Why an attempt on the writing thread came to no backup: the document
+  // was not taken as records, which leaves the day's slot free, or the
+  // write failed.
+  struct NoBackup {
+    enum class Cause { refused, failed } cause = Cause::failed;
+    std::string why;
   };
+  using Attempt = Result<BackupWritten, NoBackup>;
 
   void start(std::string dateKey, std::string document);
   void finished(const std::string& dateKey, const Attempt& attempt);

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
+
 namespace quillby {
 
 // WebKit keeps the page's local storage in one SQLite file under its base
@@ -17,13 +19,16 @@ inline constexpr const char* kStoreCopyFolderName = "store-copies";
 inline constexpr const char* kPreviousCopySuffix = ".previous";
 inline constexpr const char* kEarlierCopySuffix = ".earlier";
 
-enum class StoreProblem { none, diskFull, inUse, notWritable, damaged, unreadable };
+// Why the store would not open for WebKit as it should.
+enum class StoreFault { diskFull, inUse, notWritable, damaged, unreadable };
 
-struct StoreCheck {
-  StoreProblem problem = StoreProblem::none;
+struct StoreFailure {
+  StoreFault fault = StoreFault::unreadable;
   // What the system or SQLite said, for the report on standard error.
   std::string detail;
 };
+
+using StoreCheck = Result<void, StoreFailure>;
 
 // The free space of the file system that holds a folder.
 class DiskSpace {
@@ -44,7 +49,7 @@ std::uint64_t bytesNeededFor(std::uint64_t storeBytes);
 
 // What an SQLite failure means for the user, from its extended result code
 // and the system's errno.
-StoreProblem problemFromSqlite(int extendedCode, int systemErrno);
+StoreFault faultFromSqlite(int extendedCode, int systemErrno);
 
 // Opens the store as WebKit does (read and write, in WAL mode), reads every
 // entry, runs SQLite's integrity check, takes the write lock for a moment and
@@ -53,24 +58,24 @@ StoreProblem problemFromSqlite(int extendedCode, int systemErrno);
 // leaves every file as it was.
 StoreCheck checkStore(const std::string& dataFolder, DiskSpace& space);
 
-// The user's words for a problem: "the disk is full".
-std::string describeStoreProblem(StoreProblem problem);
+// The user's words for a fault: "the disk is full".
+std::string describeStoreFault(StoreFault fault);
 // What the user can do about it, naming the folder of the records.
-std::string storeProblemAdvice(StoreProblem problem, const std::string& dataFolder);
+std::string storeFaultAdvice(StoreFault fault, const std::string& dataFolder);
 
 // Copies the store into the copy folder as one consistent snapshot, written
 // to a temporary file, checked, synced and renamed into place; the copies of
 // the two starts before are kept beside it with kPreviousCopySuffix and
 // kEarlierCopySuffix. A copy that fails the check replaces nothing. Nothing
-// to do without a store. Gives the failure, if any.
-std::optional<std::string> copyStore(const std::string& dataFolder);
+// to do without a store. The error says what failed, for the log.
+Result<void, std::string> copyStore(const std::string& dataFolder);
 
 // What a start learns of the stored records before the page may open them:
 // the check, and where the records will open, how their copy went.
 struct StorePrepared {
   StoreCheck check;
-  // The copy's failure, if any; it does not keep the page from opening.
-  std::optional<std::string> copyFailure;
+  // A failed copy does not keep the page from opening.
+  Result<void, std::string> copy;
 };
 
 // The check, then the copy where the check found nothing wrong. It waits on

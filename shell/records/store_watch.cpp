@@ -84,7 +84,7 @@ MarkState SqliteStoreProbe::readMark(const std::string& mark) {
     return (prepared & 0xFF) == SQLITE_BUSY || (prepared & 0xFF) == SQLITE_LOCKED ? MarkState::busy
                                                                                      : MarkState::missing;
   }
-  sqlite3_bind_text(statement.get(), 1, kWriteMarkKey, -1, SQLITE_STATIC);
+  sqlite3_bind_text(statement.get(), 1, page_messages::records_written::kMarkKey, -1, SQLITE_STATIC);
   const int stepped = sqlite3_step(statement.get());
   if ((stepped & 0xFF) == SQLITE_BUSY || (stepped & 0xFF) == SQLITE_LOCKED) return MarkState::busy;
   if (stepped != SQLITE_ROW) return MarkState::missing;

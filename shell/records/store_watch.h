@@ -18,8 +18,6 @@
 
 namespace quillby {
 
-// The entry the page writes its latest mark to.
-inline constexpr const char* kWriteMarkKey = "quillby-write-mark";
 // Less free space than this where the store lives counts as a full disk:
 // a transaction's journal frames need room beyond the entries' own.
 inline constexpr std::uint64_t kStoreRoomBytes = 1024 * 1024;

@@ -48,24 +48,24 @@ class ThreadAttributes {
 
 }  // namespace
 
-std::optional<std::string> runOnThread(const char* name, std::size_t stackBytes,
+Result<void, std::string> runOnThread(const char* name, std::size_t stackBytes,
                                        std::function<void()> work) {
   ThreadAttributes attributes;
   if (!attributes.ready()) {
-    return systemError(ENOMEM);
+    return Failure{systemError(ENOMEM)};
   }
   if (const int code = pthread_attr_setstacksize(attributes.get(), stackBytes); code != 0) {
-    return systemError(code);
+    return Failure{systemError(code)};
   }
   ThreadStart start{name, std::move(work)};
   pthread_t thread{};
   if (const int code = pthread_create(&thread, attributes.get(), &threadMain, &start); code != 0) {
-    return systemError(code);
+    return Failure{systemError(code)};
   }
   if (const int code = pthread_join(thread, nullptr); code != 0) {
-    return systemError(code);
+    return Failure{systemError(code)};
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace quillby

@@ -7,13 +7,15 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
+
 namespace quillby {
 
 inline constexpr std::size_t kContextThreadStackBytes = 8u * 1024u * 1024u;
 
-// Nothing when the work ran; otherwise the system's description of why the
-// thread could not be created or joined.
-std::optional<std::string> runOnThread(const char* name, std::size_t stackBytes,
+// Fails with the system's description of why the thread could not be
+// created or joined.
+Result<void, std::string> runOnThread(const char* name, std::size_t stackBytes,
                                        std::function<void()> work);
 
 }  // namespace quillby

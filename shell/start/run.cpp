@@ -46,16 +46,16 @@ int run() {
 #else
   const UiBundle* bundle = &embeddedUiBundle();
 #endif
-  std::optional<ApplicationContext> context;
-  const std::optional<std::string> threadError =
+  Result<ApplicationContext, std::string> context = Failure{std::string("the context thread never ran")};
+  const Result<void, std::string> thread =
       runOnThread(kContextThreadName, kContextThreadStackBytes,
                   [&context, bundle] { context = buildApplicationContext(buildSettings(bundle)); });
-  if (threadError) {
-    logLine("unable to create thread with 8MiB stack: %s", threadError->c_str());
+  if (!thread) {
+    logLine("unable to create thread with 8MiB stack: %s", thread.error().c_str());
     return kExitStartFailure;
   }
   if (!context) {
-    logLine("the generated application context failed during its creation");
+    logLine("the generated application context failed during its creation: %s", context.error().c_str());
     return kExitStartFailure;
   }
   ShellApplication application(std::move(*context));

@@ -60,13 +60,12 @@ ShellApplication::~ShellApplication() {
   m_window.reset();
 }
 
-ShellApplication::InstanceLock ShellApplication::becomeTheOnlyInstance() {
+Result<ShellApplication::InstanceLock, StartProblem> ShellApplication::becomeTheOnlyInstance() {
   const std::string folder = dataFolderOf(m_context.identity);
   if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) {
     const int error = errno;
     logLine("Failed to setup app: unable to create the folder %s: %s", folder.c_str(), g_strerror(error));
-    m_startProblem = folderProblem(error, "Quillby's folder", folder);
-    return InstanceLock::failed;
+    return Failure{folderProblem(error, "Quillby's folder", folder)};
   }
   g_autofree char* path = g_build_filename(folder.c_str(), kLockFileName, nullptr);
   UniqueFd lock(g_open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600));
@@ -74,16 +73,14 @@ ShellApplication::InstanceLock ShellApplication::becomeTheOnlyInstance() {
     const int error = errno;
     logLine("Failed to setup app: unable to open the lock file %s, which keeps a second Quillby off the same "
             "records: %s", path, g_strerror(error));
-    m_startProblem = folderProblem(error, "Quillby's folder", folder);
-    return InstanceLock::failed;
+    return Failure{folderProblem(error, "Quillby's folder", folder)};
   }
   // The kernel drops the lock with the process, however it ends.
   if (flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
     if (error != EWOULDBLOCK) {
       logLine("Failed to setup app: unable to lock %s: %s", path, g_strerror(error));
-      m_startProblem = folderProblem(error, "Quillby's folder", folder);
-      return InstanceLock::failed;
+      return Failure{folderProblem(error, "Quillby's folder", folder)};
     }
     // The holder watches the file: touching it asks for its window. One
     // that cannot be touched leaves that window where it is, and this start
@@ -127,19 +124,19 @@ void ShellApplication::prepareRecordsThenOpenPage(GtkApplication* application) {
 void ShellApplication::recordsPrepared(GtkApplication* application, const std::string& dataFolder,
                                        const StorePrepared& prepared) {
   m_storePreparing.reset();
-  const StoreCheck& check = prepared.check;
-  if (check.problem != StoreProblem::none) {
+  if (!prepared.check) {
+    const StoreFailure& failure = prepared.check.error();
     logLine("Failed to setup app: Quillby cannot open its records in %s: %s (%s)", dataFolder.c_str(),
-            describeStoreProblem(check.problem).c_str(), check.detail.c_str());
+            describeStoreFault(failure.fault).c_str(), failure.detail.c_str());
     m_failureStatus = kExitStartFailure;
     // The dialog comes first, so that the application always has a window
     // and its loop goes on until the dialog is closed.
-    showStartProblem(application, {"Quillby cannot open its records: " + describeStoreProblem(check.problem) + ".",
-                                   storeProblemAdvice(check.problem, dataFolder)});
+    showStartProblem(application, {"Quillby cannot open its records: " + describeStoreFault(failure.fault) + ".",
+                                   storeFaultAdvice(failure.fault, dataFolder)});
     m_window.reset();
     return;
   }
-  if (prepared.copyFailure) logLine("Quillby could not copy its records: %s", prepared.copyFailure->c_str());
+  if (!prepared.copy) logLine("Quillby could not copy its records: %s", prepared.copy.error().c_str());
   if (m_window) m_window->openPage();
 }
 
@@ -202,11 +199,12 @@ int ShellApplication::run() {
   // it the activation and ends; one that reached no bus checks the lock.
   const bool remote = g_application_get_is_remote(G_APPLICATION(m_application.get()));
   if (!remote && m_context.build.automation != Automation::allowed) {
-    switch (becomeTheOnlyInstance()) {
-      case InstanceLock::taken: break;
-      case InstanceLock::heldByAnother: return 0;
+    const Result<InstanceLock, StartProblem> lock = becomeTheOnlyInstance();
+    if (lock == InstanceLock::heldByAnother) return 0;
+    if (!lock) {
       // The loop runs only to show why: the dialog ends it when it closes.
-      case InstanceLock::failed: m_failureStatus = kExitStartFailure; break;
+      m_startProblem = lock.error();
+      m_failureStatus = kExitStartFailure;
     }
   }
 
@@ -236,14 +234,14 @@ void ShellApplication::onActivate(GtkApplication* application, gpointer data) {
     if (!settings.createdAtStart) {
       continue;
     }
-    MainWindowResult result = MainWindow::create(application, self->m_context, settings);
-    if (!result.window) {
-      logLine("Failed to setup app: %s", result.error.c_str());
+    MainWindowResult created = MainWindow::create(application, self->m_context, settings);
+    if (!created) {
+      logLine("Failed to setup app: %s", created.error().error.c_str());
       self->m_failureStatus = kExitStartFailure;
-      showStartProblem(application, result.problem);
+      showStartProblem(application, created.error().problem);
       return;
     }
-    self->m_window = std::move(result.window);
+    self->m_window = std::move(created).value();
   }
   if (self->m_window) self->prepareRecordsThenOpenPage(application);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "base/result.h"
 #include "shell/context/application_context.h"
 #include "shell/base/glib_ptr.h"
 #include "shell/window/main_window.h"
@@ -40,7 +41,7 @@ class ShellApplication {
   static void onLockFileChanged(GFileMonitor* monitor, GFile* file, GFile* other, GFileMonitorEvent event,
                                 gpointer self);
 
-  enum class InstanceLock { taken, heldByAnother, failed };
+  enum class InstanceLock { taken, heldByAnother };
 
   void installDefaultIcon() const;
   // Where no session bus can be reached, GApplication cannot tell a second
@@ -48,8 +49,8 @@ class ShellApplication {
   // instance holds it, that one has been asked to come forward. A lock that
   // cannot be made could let two instances run on the same records, so it
   // fails the start; the reason is on standard error and, once the loop
-  // runs, in a dialog.
-  InstanceLock becomeTheOnlyInstance();
+  // runs, in a dialog, which the error says.
+  Result<InstanceLock, StartProblem> becomeTheOnlyInstance();
   // Checks and copies the stored records off the main loop while the window
   // shows; the page loads once they are known to open. Where WebKit could
   // not open them, the page must never load, since WebKit would take the

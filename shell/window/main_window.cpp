@@ -96,10 +96,10 @@ DailyBackups::Step backupHold(bool automation) {
   return holdAtPipe(gate);
 }
 
-MainWindowResult folderFailure(const char* folder) {
+Failure<WindowFailure> folderFailure(const char* folder) {
   const int error = errno;
-  return {nullptr, std::string("unable to create the folder ") + folder + ": " + g_strerror(error),
-          folderProblem(error, "Quillby's folder", folder)};
+  return Failure{WindowFailure{std::string("unable to create the folder ") + folder + ": " + g_strerror(error),
+                               folderProblem(error, "Quillby's folder", folder)}};
 }
 
 void applyWindowSettings(GtkWindow* window, GtkWidget* view, const WindowSettings& settings) {
@@ -163,7 +163,7 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
   self->m_webContext = GObjectPtr<WebKitWebContext>::adopt(
       webkit_web_context_new_with_website_data_manager(self->m_dataManager.get()));
   if (!self->m_dataManager || !self->m_webContext) {
-    return {nullptr, "unable to create the web context", windowProblem("its web view could not be made")};
+    return Failure{WindowFailure{"unable to create the web context", windowProblem("its web view could not be made")}};
   }
   WebKitWebContext* webContext = self->m_webContext.get();
   if (content.resources) {
@@ -198,8 +198,8 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
       nullptr)));
   self->m_window = GObjectPtr<GtkWidget>::retain(gtk_application_window_new(application));
   if (!self->m_view || !self->m_window) {
-    return {nullptr, "unable to create the window or its web view",
-            windowProblem("the window or its web view could not be made")};
+    return Failure{WindowFailure{"unable to create the window or its web view",
+                                 windowProblem("the window or its web view could not be made")}};
   }
   GtkWindow* window = GTK_WINDOW(self->m_window.get());
   WebKitWebView* view = WEBKIT_WEB_VIEW(self->m_view.get());
@@ -229,7 +229,7 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
       [window = self.get()] { window->present(); });
   self->m_link = std::make_unique<PageLink>(view, content.origin);
   self->listenForQuitAnswers();
-  self->showCountdownOnDesktop(context.identity);
+  self->showCountdownOnDesktop(application, context.identity);
   // The page decides what a locked screen does to its countdown.
   self->m_screenLock = std::make_unique<ScreenLockWatcher>([link = self->m_link.get()](bool locked) {
     link->send(page_messages::screen_lock::kName, page_messages::screen_lock::write(locked));
@@ -264,7 +264,7 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
     gtk_widget_show_all(self->m_window.get());
     gtk_widget_grab_focus(self->m_view.get());
   }
-  return {std::move(self), {}, {}};
+  return self;
 }
 
 MainWindow::~MainWindow() {
@@ -304,13 +304,13 @@ void MainWindow::present() {
   gtk_window_present(GTK_WINDOW(m_window.get()));
 }
 
-void MainWindow::showCountdownOnDesktop(const PackageIdentity& identity) {
+void MainWindow::showCountdownOnDesktop(GtkApplication* application, const PackageIdentity& identity) {
   // The menu's commands go to the page, which acts on them as on its keys.
   auto command = [this](const char* type) {
     return [this, type] { m_link->send(type, "{}"); };
   };
   m_statusNotifier = std::make_unique<StatusNotifier>(
-      identity.applicationId, identity.productName,
+      G_APPLICATION(application), identity.applicationId, identity.productName,
       StatusCommands{.start = command(page_messages::start::kName),
                      .pause = command(page_messages::pause::kName),
                      .reset = command(page_messages::reset::kName),

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "base/result.h"
 #include "shell/context/application_context.h"
 #include "shell/records/backups.h"
 #include "shell/window/close_guard.h"
@@ -25,12 +26,15 @@ namespace quillby {
 
 class MainWindow;
 
-struct MainWindowResult {
-  std::unique_ptr<MainWindow> window;  // null on failure
+// Why the window could not be made.
+struct WindowFailure {
+  // For the log.
   std::string error;
   // What the user is told.
   StartProblem problem;
 };
+
+using MainWindowResult = Result<std::unique_ptr<MainWindow>, WindowFailure>;
 
 class MainWindow {
  public:
@@ -58,7 +62,7 @@ class MainWindow {
   MainWindow() = default;
 
   // The status icon and the dock's progress, fed by the page's status.
-  void showCountdownOnDesktop(const PackageIdentity& identity);
+  void showCountdownOnDesktop(GtkApplication* application, const PackageIdentity& identity);
 
   static void onViewClose(WebKitWebView* view, gpointer self);
   static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,

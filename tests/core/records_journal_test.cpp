@@ -71,10 +71,10 @@ TEST(RecordsJournal, AKillAfterAnyWriteLeavesTheNextStartAllOldOrAllNew) {
 TEST(RecordsJournal, AReplaceLeavesNoJournalAndEveryEntryNew) {
   MemoryStore store;
   put(store, kOld);
-  EXPECT_EQ(replaceEntries(store, kNew), ReplaceOutcome::replaced);
+  EXPECT_TRUE(replaceEntries(store, kNew).ok());
   EXPECT_EQ(read(store, kNew), kNew);
   EXPECT_EQ(store.peek(std::string(kReplacingKey)), "");
-  EXPECT_EQ(finishInterruptedReplace(store), JournalOutcome::none);
+  EXPECT_EQ(finishInterruptedReplace(store), JournalFinish::none);
 }
 
 // A store that refuses one write: the given key with the given text.
@@ -83,8 +83,8 @@ class RefusingStore final : public KeyValueStore {
   RefusingStore(MemoryStore& disk, std::string key, std::string text)
       : m_disk(disk), m_key(std::move(key)), m_text(std::move(text)) {}
   ItemRead getItem(std::string_view key) override { return m_disk.getItem(key); }
-  bool setItem(std::string_view key, std::string_view value) override {
-    if (key == m_key && (m_text.empty() ? !value.empty() : value == m_text)) return false;
+  Result<void, StoreProblem> setItem(std::string_view key, std::string_view value) override {
+    if (key == m_key && (m_text.empty() ? !value.empty() : value == m_text)) return Failure{StoreProblem::full};
     return m_disk.setItem(key, value);
   }
 
@@ -109,9 +109,9 @@ TEST(RecordsJournal, ARefusedWriteKeepsTheOldEntries) {
     MemoryStore disk;
     put(disk, kOld);
     RefusingStore store(disk, c.key, c.text);
-    EXPECT_EQ(replaceEntries(store, kNew), ReplaceOutcome::notStored);
+    EXPECT_EQ(replaceEntries(store, kNew), Failure{StoreProblem::full});
     // The next start changes nothing either.
-    EXPECT_EQ(finishInterruptedReplace(disk), JournalOutcome::none);
+    EXPECT_EQ(finishInterruptedReplace(disk), JournalFinish::none);
     std::vector<StoredEntry> expected = kOld;
     expected.push_back({"quillby-settings", "<none>"});
     EXPECT_EQ(read(disk, kNew), expected);
@@ -122,7 +122,7 @@ TEST(RecordsJournal, AStoreThatCannotBeReadIsNotWritten) {
   MemoryStore store;
   put(store, kOld);
   store.failReads = true;
-  EXPECT_EQ(replaceEntries(store, kNew), ReplaceOutcome::unreadable);
+  EXPECT_EQ(replaceEntries(store, kNew), Failure{StoreProblem::unreadable});
   EXPECT_EQ(store.writeAttempts(), 0);
 }
 
@@ -144,7 +144,7 @@ TEST(RecordsJournal, AJournalThisProgramDidNotWriteIsDiscardedAndTheEntriesKept)
     MemoryStore store;
     put(store, kOld);
     store.put(std::string(kReplacingKey), c.journal);
-    EXPECT_EQ(finishInterruptedReplace(store), JournalOutcome::discarded);
+    EXPECT_EQ(finishInterruptedReplace(store), JournalFinish::discarded);
     EXPECT_EQ(read(store, kOld), kOld);
     EXPECT_EQ(store.peek(std::string(kReplacingKey)), "");
   }
@@ -160,13 +160,14 @@ TEST(RecordsJournal, AJournalThatCannotBeReadOrFinishedIsKeptForTheNextStart) {
   ASSERT_TRUE(journal && !journal->empty());
 
   store.failReads = true;
-  EXPECT_EQ(finishInterruptedReplace(store), JournalOutcome::kept);
+  EXPECT_EQ(finishInterruptedReplace(store), Failure{StoreProblem::unreadable});
   store.failReads = false;
   store.failWrites = true;
-  EXPECT_EQ(finishInterruptedReplace(store), JournalOutcome::kept);
+  store.refusal = StoreProblem::full;
+  EXPECT_EQ(finishInterruptedReplace(store), Failure{StoreProblem::full});
   EXPECT_EQ(store.peek(std::string(kReplacingKey)), journal);
   store.failWrites = false;
-  EXPECT_EQ(finishInterruptedReplace(store), JournalOutcome::completed);
+  EXPECT_EQ(finishInterruptedReplace(store), JournalFinish::completed);
   EXPECT_EQ(read(store, kNew), kNew);
 }
 
@@ -224,10 +225,10 @@ class SkippingStore final : public KeyValueStore {
   explicit SkippingStore(MemoryStore& disk) : m_disk(disk) {}
   ItemRead getItem(std::string_view key) override {
     auto it = memory.find(std::string(key));
-    return it != memory.end() ? ItemRead{.failed = false, .value = it->second} : m_disk.getItem(key);
+    return it != memory.end() ? ItemRead(std::optional<std::string>(it->second)) : m_disk.getItem(key);
   }
-  bool setItem(std::string_view key, std::string_view value) override {
-    if (getItem(key).value == value) return true;
+  Result<void, StoreProblem> setItem(std::string_view key, std::string_view value) override {
+    if (getItem(key) == std::optional<std::string>(value)) return {};
     memory[std::string(key)] = std::string(value);
     return m_disk.setItem(key, value);
   }

@@ -9,6 +9,16 @@
 namespace quillby {
 namespace {
 
+// A check as the tables state it: no problem, and no message, where it
+// passed.
+std::optional<RecordsProblem> problemOf(const RecordsCheck& check) {
+  if (check) return std::nullopt;
+  return check.error().problem;
+}
+std::string messageOf(const RecordsCheck& check) {
+  return check ? std::string() : recordsProblemMessage(check.error().problem, check.error().detail);
+}
+
 const StoredEntries kEntries{
     .stats = R"({"streak":2,"best":5,"totalSessions":41})",
     .care = R"({"dailyGoal":3,"sessionLog":{"2026-03-01":2,"2026-03-02":0,"2026-03-06":4},"treats":1,)"
@@ -26,9 +36,8 @@ TEST(Records, TheDocumentCarriesEachEntryTextExactly) {
   EXPECT_EQ(doc.substr(0, 82),
             R"({"format":"quillby-records","version":1,"exportedAt":"2026-03-07T10:00:00.000Z","e)");
   const RecordsCheck check = checkRecordsDocument(doc);
-  ASSERT_EQ(check.problem, RecordsProblem::none) << recordsProblemMessage(check.problem, check.detail);
-  ASSERT_TRUE(check.entries);
-  EXPECT_EQ(*check.entries, kEntries);
+  ASSERT_TRUE(check.ok()) << messageOf(check);
+  EXPECT_EQ(*check, kEntries);
 }
 
 TEST(Records, TextsThatNeedEscapesComeBackByteForByte) {
@@ -44,8 +53,8 @@ TEST(Records, TextsThatNeedEscapesComeBackByteForByte) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const RecordsCheck check = checkRecordsDocument(writeRecordsDocument(c.entries, 0));
-    ASSERT_EQ(check.problem, RecordsProblem::none) << recordsProblemMessage(check.problem, check.detail);
-    EXPECT_EQ(*check.entries, c.entries);
+    ASSERT_TRUE(check.ok()) << messageOf(check);
+    EXPECT_EQ(*check, c.entries);
   }
 }
 
@@ -57,7 +66,7 @@ TEST(Records, BadFilesAreRefusedWithTheirReason) {
   const struct {
     const char* name;
     std::string bytes;
-    RecordsProblem problem;
+    std::optional<RecordsProblem> problem;
     const char* message;
   } cases[] = {
       {"empty file", "", RecordsProblem::notJson, "Not imported: the file is not JSON."},
@@ -114,9 +123,9 @@ TEST(Records, BadFilesAreRefusedWithTheirReason) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const RecordsCheck check = checkRecordsDocument(c.bytes);
-    EXPECT_EQ(check.problem, c.problem);
-    EXPECT_FALSE(check.entries);
-    EXPECT_EQ(recordsProblemMessage(check.problem, check.detail), c.message);
+    EXPECT_EQ(problemOf(check), c.problem);
+    EXPECT_FALSE(check.ok());
+    EXPECT_EQ(messageOf(check), c.message);
   }
 }
 
@@ -167,11 +176,11 @@ TEST(Records, SummaryHoldsEveryFigureReplaceChanges) {
 TEST(Records, ALeadingByteOrderMarkIsAccepted) {
   const std::string good = writeRecordsDocument(kEntries, 0);
   const RecordsCheck marked = checkRecordsDocument("\xEF\xBB\xBF" + good);
-  ASSERT_TRUE(marked.entries) << recordsProblemMessage(marked.problem, marked.detail);
-  EXPECT_EQ(marked.entries->care, kEntries.care);
+  ASSERT_TRUE(marked.ok()) << messageOf(marked);
+  EXPECT_EQ(marked->care, kEntries.care);
   // Only at the very start, and only once.
-  EXPECT_EQ(checkRecordsDocument("\xEF\xBB\xBF\xEF\xBB\xBF" + good).problem, RecordsProblem::notJson);
-  EXPECT_EQ(checkRecordsDocument(" \xEF\xBB\xBF" + good).problem, RecordsProblem::notJson);
+  EXPECT_EQ(problemOf(checkRecordsDocument("\xEF\xBB\xBF\xEF\xBB\xBF" + good)), RecordsProblem::notJson);
+  EXPECT_EQ(problemOf(checkRecordsDocument(" \xEF\xBB\xBF" + good)), RecordsProblem::notJson);
 }
 
 TEST(Records, TimestampsAndNames) {
@@ -203,7 +212,7 @@ TEST(Records, EntriesHoldingValuesTheProgramNeverWritesAreRefused) {
   const struct {
     const char* name;
     StoredEntries entries;
-    RecordsProblem problem;
+    std::optional<RecordsProblem> problem;
     const char* message;
   } cases[] = {
       {"streak above best", {R"({"streak":500,"best":2,"totalSessions":1})", care, "snowy"},
@@ -248,26 +257,26 @@ TEST(Records, EntriesHoldingValuesTheProgramNeverWritesAreRefused) {
        RecordsProblem::valueOutOfRange, "Not imported: the day last judged in the cat's care record is out of range."},
       {"a breed not in the catalogue", {stats, care, "unicorn"}, RecordsProblem::unknownBreed,
        "Not imported: the file's cat is not a breed Quillby knows."},
-      {"the program's own values", {stats, care, "ginger"}, RecordsProblem::none, ""},
+      {"the program's own values", {stats, care, "ginger"}, std::nullopt, ""},
       {"bounds", {R"({"streak":0,"best":0,"totalSessions":1000000000})",
                   careWith(R"("dailyGoal":12,"happiness":0,"health":100,"sessionLog":{"2026-03-07":1440},)"
                            R"("lastEvaluatedDate":"2026-03-07")"),
                   "snowy"},
-       RecordsProblem::none, ""},
+       std::nullopt, ""},
       {"a fractional goal, happiness and health", {stats, careWith(R"("dailyGoal":2.5,"happiness":61.3,"health":0.25)"), "snowy"},
-       RecordsProblem::none, ""},
-      {"empty texts stand for no entry", {"", "", ""}, RecordsProblem::none, ""},
+       std::nullopt, ""},
+      {"empty texts stand for no entry", {"", "", ""}, std::nullopt, ""},
       {"members of other names are kept", {R"({"totalSessions":1,"mine":-7})", careWith(R"("extra":-1e400)"), "snowy"},
-       RecordsProblem::none, ""},
+       std::nullopt, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const RecordsCheck check = checkEntryValues(c.entries, "2026-03-07", &testBreed);
-    EXPECT_EQ(check.problem, c.problem) << check.detail;
-    EXPECT_EQ(recordsProblemMessage(check.problem, check.detail), c.message);
-    EXPECT_EQ(check.entries.has_value(), c.problem == RecordsProblem::none);
-    if (check.entries) {
-      EXPECT_EQ(*check.entries, c.entries);
+    EXPECT_EQ(problemOf(check), c.problem);
+    EXPECT_EQ(messageOf(check), c.message);
+    EXPECT_EQ(check.ok(), !c.problem);
+    if (check) {
+      EXPECT_EQ(*check, c.entries);
     }
   }
 }
@@ -283,13 +292,13 @@ TEST(Records, TheSettingsEntryIsCarriedWhereThereIsOneAndCheckedAsTheOthers) {
   const struct {
     const char* name;
     std::string entries;
-    RecordsProblem problem;
+    std::optional<RecordsProblem> problem;
     std::optional<std::string> settings;
   } cases[] = {
-      {"none, as every file before the settings", head, RecordsProblem::none, std::nullopt},
-      {"set", head + R"(,"quillby-settings":"{\"focusMinutes\":50,\"x\":1}")", RecordsProblem::none,
+      {"none, as every file before the settings", head, std::nullopt, std::nullopt},
+      {"set", head + R"(,"quillby-settings":"{\"focusMinutes\":50,\"x\":1}")", std::nullopt,
        R"({"focusMinutes":50,"x":1})"},
-      {"empty text", head + R"(,"quillby-settings":"")", RecordsProblem::none, ""},
+      {"empty text", head + R"(,"quillby-settings":"")", std::nullopt, ""},
       {"not text", head + R"(,"quillby-settings":{})", RecordsProblem::entryNotText, std::nullopt},
       {"a length out of range", head + R"(,"quillby-settings":"{\"focusMinutes\":500}")",
        RecordsProblem::unreadableEntry, std::nullopt},
@@ -298,14 +307,15 @@ TEST(Records, TheSettingsEntryIsCarriedWhereThereIsOneAndCheckedAsTheOthers) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const RecordsCheck check = checkRecordsDocument(documentWith(c.entries));
-    EXPECT_EQ(check.problem, c.problem);
-    if (c.problem == RecordsProblem::none) {
-      ASSERT_TRUE(check.entries);
-      EXPECT_EQ(check.entries->settings, c.settings);
+    EXPECT_EQ(problemOf(check), c.problem);
+    if (!c.problem) {
+      ASSERT_TRUE(check.ok());
+      EXPECT_EQ(check->settings, c.settings);
       // Written back, the document is the same.
-      EXPECT_EQ(checkRecordsDocument(writeRecordsDocument(*check.entries, 0)).entries, check.entries);
+      EXPECT_EQ(checkRecordsDocument(writeRecordsDocument(*check, 0)), *check);
     } else {
-      EXPECT_EQ(check.detail, "quillby-settings");
+      ASSERT_FALSE(check.ok());
+      EXPECT_EQ(check.error().detail, "quillby-settings");
     }
   }
   const StoredEntries withSettings{.stats = "{}", .care = "{}", .breed = "", .settings = R"({"longBreakEvery":3})"};

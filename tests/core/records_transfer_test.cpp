@@ -23,7 +23,9 @@ bool knownBreed(std::string_view id) { return id == "ginger" || id == "snowy"; }
 class ForgettingStore final : public KeyValueStore {
  public:
   ItemRead getItem(std::string_view key) override { return disk.getItem(key); }
-  bool setItem(std::string_view key, std::string_view value) override { return disk.setItem(key, value); }
+  Result<void, StoreProblem> setItem(std::string_view key, std::string_view value) override {
+    return disk.setItem(key, value);
+  }
   void forgetUnstored(std::string_view key, std::string_view value) override {
     forgotten.insert(std::string(key) + "=" + std::string(value));
   }
@@ -151,12 +153,11 @@ TEST(RecordsTransferTest, ChosenFileWaitsOnlyWhenItPassesEveryCheck) {
     ChosenFile file;
     std::string line;
   } cases[] = {
-      {"good", {ChosenFile::Status::read, good}, ""},
-      {"too large", {ChosenFile::Status::tooLarge, ""}, "Not imported: the file is larger than 10 MB."},
-      {"unreadable", {ChosenFile::Status::unreadable, ""}, "Not imported: the file could not be read."},
-      {"not ours", {ChosenFile::Status::read, R"({"format":"other"})"},
-       "Not imported: this is not a Quillby records file."},
-      {"unknown breed", {ChosenFile::Status::read, writeRecordsDocument(unknownCat, 0)},
+      {"good", good, ""},
+      {"too large", Failure{ChooseProblem::tooLarge}, "Not imported: the file is larger than 10 MB."},
+      {"unreadable", Failure{ChooseProblem::unreadable}, "Not imported: the file could not be read."},
+      {"not ours", std::string(R"({"format":"other"})"), "Not imported: this is not a Quillby records file."},
+      {"unknown breed", writeRecordsDocument(unknownCat, 0),
        "Not imported: the file's cat is not a breed Quillby knows."},
   };
   for (const auto& c : cases) {

@@ -11,7 +11,7 @@ namespace {
 
 TEST(ApplicationContext, CarriesTheProductIdentity) {
   const auto context = buildApplicationContext({});
-  ASSERT_TRUE(context.has_value());
+  ASSERT_TRUE(context.ok());
   const PackageIdentity& identity = context->identity;
   EXPECT_EQ(identity.productName, "Quillby");
   EXPECT_EQ(identity.version.major, 0);
@@ -24,7 +24,7 @@ TEST(ApplicationContext, CarriesTheProductIdentity) {
 
 TEST(ApplicationContext, HasOneMainWindowOfFixedSettings) {
   const auto context = buildApplicationContext({});
-  ASSERT_TRUE(context.has_value());
+  ASSERT_TRUE(context.ok());
   ASSERT_EQ(context->windows.size(), 1u);
   const WindowSettings& window = context->windows.front();
   EXPECT_EQ(window.label, "main");
@@ -47,7 +47,7 @@ TEST(ApplicationContext, KeepsTheBuildSettingsAndTheIcon) {
   build.content.resources = std::make_shared<MemorySource>();
   build.automation = Automation::allowed;
   const auto context = buildApplicationContext(build);
-  ASSERT_TRUE(context.has_value());
+  ASSERT_TRUE(context.ok());
   EXPECT_EQ(context->build.content.resources, build.content.resources);
   EXPECT_EQ(context->build.automation, Automation::allowed);
   EXPECT_EQ(context->defaultWindowIcon, catIconRgba(kWindowIconSize));
@@ -58,7 +58,7 @@ TEST(ApplicationContext, ADevelopmentServerIsOpenedAtItsRoot) {
   BuildSettings build;
   build.content.origin = "http://localhost:5173";
   const auto context = buildApplicationContext(build);
-  ASSERT_TRUE(context.has_value());
+  ASSERT_TRUE(context.ok());
   EXPECT_EQ(startUrl(context->build.content, context->windows.front()), "http://localhost:5173/");
 }
 

@@ -61,15 +61,15 @@ TEST(Backups, OneFilePerDayAndTheFifteenthRemovesTheOldest) {
   BackupFolder folder((temp.root / "backups").string());
   for (int day = 1; day <= 14; ++day) {
     SCOPED_TRACE(day);
-    EXPECT_EQ(folder.writeOnce(dayKey(day), documentFor(day)).kind, BackupOutcome::Kind::written);
+    EXPECT_EQ(folder.writeOnce(dayKey(day), documentFor(day)), BackupWritten::written);
     // A later change the same day keeps the day's first backup.
-    EXPECT_EQ(folder.writeOnce(dayKey(day), "later").kind, BackupOutcome::Kind::alreadyThere);
+    EXPECT_EQ(folder.writeOnce(dayKey(day), "later"), BackupWritten::alreadyThere);
   }
   auto files = contents(temp.root / "backups");
   ASSERT_EQ(files.size(), 14u);
   for (int day = 1; day <= 14; ++day) EXPECT_EQ(files[BackupFolder::fileName(dayKey(day))], documentFor(day));
 
-  EXPECT_EQ(folder.writeOnce(dayKey(15), documentFor(15)).kind, BackupOutcome::Kind::written);
+  EXPECT_EQ(folder.writeOnce(dayKey(15), documentFor(15)), BackupWritten::written);
   files = contents(temp.root / "backups");
   EXPECT_EQ(files.size(), 14u);
   EXPECT_EQ(files.count("records-2026-03-01.json"), 0u);
@@ -84,7 +84,7 @@ TEST(Backups, FilesOfOtherNamesAreLeftAlone) {
   fs::create_directories(path);
   std::ofstream(path / "my-notes.json") << "mine";
   std::ofstream(path / "records-old.json") << "mine too";
-  for (int day = 1; day <= 4; ++day) folder.writeOnce(dayKey(day), documentFor(day));
+  for (int day = 1; day <= 4; ++day) EXPECT_TRUE(folder.writeOnce(dayKey(day), documentFor(day)).ok());
   const auto files = contents(path);
   EXPECT_EQ(files.size(), 4u);
   EXPECT_EQ(files.at("my-notes.json"), "mine");
@@ -114,7 +114,8 @@ TEST(Backups, AKillAtAnyMomentLeavesEveryOlderFileWhole) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       int steps = 0;
-      folder.writeOnce(dayKey(15), documentFor(15), [&](BackupStep) {
+      // What the write left is read from the folder, killed or not.
+      (void)folder.writeOnce(dayKey(15), documentFor(15), [&](BackupStep) {
         if (++steps == killAt) ::kill(::getpid(), SIGKILL);
       });
       ::_exit(0);
@@ -270,7 +271,7 @@ TEST(Backups, OnlyTheProgramsOwnFilesAreCountedOrRemoved) {
   fs::create_symlink(outside / "precious", path / "records-2026-01-02.json");
   for (int day = 1; day <= 3; ++day) std::ofstream(path / BackupFolder::fileName(dayKey(day))) << day;
   BackupFolder folder(path.string(), 2);
-  EXPECT_EQ(folder.writeOnce(dayKey(7), "seventh").kind, BackupOutcome::Kind::written);
+  EXPECT_EQ(folder.writeOnce(dayKey(7), "seventh"), BackupWritten::written);
   const std::map<std::string, std::string> left = {
       {".records-mine.tmp", "mine"},
       {"records-0000-00-00.json", "not a date either"},
@@ -302,7 +303,7 @@ TEST(Backups, TheDaysBackupStaysWhateverDatesTheOthersBear) {
         << month;
   }
   BackupFolder folder(path.string(), 3);
-  EXPECT_EQ(folder.writeOnce(dayKey(7), "today").kind, BackupOutcome::Kind::written);
+  EXPECT_EQ(folder.writeOnce(dayKey(7), "today"), BackupWritten::written);
   const auto files = contents(path);
   EXPECT_EQ(files.size(), 3u);
   EXPECT_EQ(files.at("records-2026-03-07.json"), "today");

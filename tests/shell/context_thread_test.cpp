@@ -13,7 +13,7 @@ TEST(RunOnThread, RunsTheWorkOnANamedThreadWithTheGivenStack) {
   std::size_t stackBytes = 0;
   bool otherThread = false;
   const pthread_t caller = pthread_self();
-  const auto error = runOnThread("gen-app-context", kContextThreadStackBytes, [&] {
+  const auto thread = runOnThread("gen-app-context", kContextThreadStackBytes, [&] {
     char buffer[16] = {};
     pthread_getname_np(pthread_self(), buffer, sizeof buffer);
     name = buffer;
@@ -23,7 +23,7 @@ TEST(RunOnThread, RunsTheWorkOnANamedThreadWithTheGivenStack) {
     pthread_attr_destroy(&attributes);
     otherThread = pthread_equal(caller, pthread_self()) == 0;
   });
-  EXPECT_FALSE(error.has_value());
+  EXPECT_TRUE(thread.ok());
   EXPECT_EQ(name, "gen-app-context");
   EXPECT_GE(stackBytes, 8u * 1024u * 1024u);
   EXPECT_TRUE(otherThread);
@@ -31,9 +31,9 @@ TEST(RunOnThread, RunsTheWorkOnANamedThreadWithTheGivenStack) {
 
 TEST(RunOnThread, ReportsTheSystemErrorWhenNoThreadCanBeMade) {
   bool ran = false;
-  const auto error = runOnThread("too-big", std::numeric_limits<std::size_t>::max() / 2, [&] { ran = true; });
-  ASSERT_TRUE(error.has_value());
-  EXPECT_NE(error->find("os error"), std::string::npos);
+  const auto thread = runOnThread("too-big", std::numeric_limits<std::size_t>::max() / 2, [&] { ran = true; });
+  ASSERT_FALSE(thread.ok());
+  EXPECT_NE(thread.error().find("os error"), std::string::npos);
   EXPECT_FALSE(ran);
 }
 

@@ -126,16 +126,27 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
 
 // Runs the check as an ordinary user: the superuser may write anywhere, so
 // a folder without write permission only stops someone else.
-StoreProblem checkAsOrdinaryUser(const std::string& dataFolder, DiskSpace& space) {
-  if (geteuid() != 0) return checkStore(dataFolder, space).problem;
+std::optional<StoreFault> faultOf(const StoreCheck& check) {
+  if (check) return std::nullopt;
+  return check.error().fault;
+}
+
+// What the check found, in the user's words.
+std::string said(std::optional<StoreFault> fault) { return fault ? describeStoreFault(*fault) : "nothing is wrong"; }
+
+std::optional<StoreFault> checkAsOrdinaryUser(const std::string& dataFolder, DiskSpace& space) {
+  if (geteuid() != 0) return faultOf(checkStore(dataFolder, space));
   const pid_t child = fork();
   if (child == 0) {
     if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(100);
-    _exit(static_cast<int>(checkStore(dataFolder, space).problem));
+    const std::optional<StoreFault> fault = faultOf(checkStore(dataFolder, space));
+    _exit(fault ? 1 + static_cast<int>(*fault) : 0);
   }
   int status = 0;
   waitpid(child, &status, 0);
-  return static_cast<StoreProblem>(WEXITSTATUS(status));
+  const int code = WEXITSTATUS(status);
+  if (code == 0) return std::nullopt;
+  return static_cast<StoreFault>(code - 1);
 }
 
 class StoreCheckTest : public ::testing::Test {
@@ -165,29 +176,29 @@ TEST_F(StoreCheckTest, FindsWhatWouldKeepWebKitFromTheRecordsAndChangesNothing) 
     std::function<std::shared_ptr<void>(const fs::path& data, const fs::path& store)> setUp;
     std::optional<std::uint64_t> freeBytes;
     bool asOrdinaryUser;
-    StoreProblem expected;
+    std::optional<StoreFault> expected;
   } cases[] = {
       {"missing data folder is fine", [](const fs::path&, const fs::path&) { return nullptr; }, std::nullopt, false,
-       StoreProblem::none},
+       std::nullopt},
       {"missing store is fine",
        [](const fs::path& data, const fs::path&) {
          fs::create_directories(data / kStoreFolderName);
          return nullptr;
        },
-       1u << 20, false, StoreProblem::none},
+       1u << 20, false, std::nullopt},
       {"a store with records",
        [](const fs::path&, const fs::path& store) {
          writeStore(store, R"({"streak":2})");
          return nullptr;
        },
-       1u << 20, false, StoreProblem::none},
+       1u << 20, false, std::nullopt},
       {"an empty file WebKit has yet to fill",
        [](const fs::path&, const fs::path& store) {
          fs::create_directories(store.parent_path());
          std::ofstream(store).flush();
          return nullptr;
        },
-       1u << 20, false, StoreProblem::none},
+       1u << 20, false, std::nullopt},
       {"exclusive lock held by another program",
        [](const fs::path&, const fs::path& store) -> std::shared_ptr<void> {
          writeStore(store, "{}");
@@ -197,7 +208,7 @@ TEST_F(StoreCheckTest, FindsWhatWouldKeepWebKitFromTheRecordsAndChangesNothing) 
          exec(holder->get(), "SELECT count(*) FROM ItemTable");
          return holder;
        },
-       1u << 20, false, StoreProblem::inUse},
+       1u << 20, false, StoreFault::inUse},
       {"write lock held by another program",
        [](const fs::path&, const fs::path& store) -> std::shared_ptr<void> {
          writeStore(store, "{}");
@@ -205,28 +216,28 @@ TEST_F(StoreCheckTest, FindsWhatWouldKeepWebKitFromTheRecordsAndChangesNothing) 
          exec(holder->get(), "BEGIN IMMEDIATE");
          return holder;
        },
-       1u << 20, false, StoreProblem::inUse},
+       1u << 20, false, StoreFault::inUse},
       {"corrupt file",
        [](const fs::path&, const fs::path& store) {
          fs::create_directories(store.parent_path());
          std::ofstream(store) << std::string(8192, 'x');
          return nullptr;
        },
-       1u << 20, false, StoreProblem::damaged},
+       1u << 20, false, StoreFault::damaged},
       {"a damaged key index",
        [](const fs::path&, const fs::path& store) {
          writeStore(store, R"({"streak":2})");
          damageKeyIndex(store);
          return nullptr;
        },
-       1u << 20, false, StoreProblem::damaged},
+       1u << 20, false, StoreFault::damaged},
       {"a link that leads nowhere",
        [](const fs::path& data, const fs::path& store) {
          fs::create_directories(store.parent_path());
          fs::create_symlink(data.parent_path() / "nowhere", store);
          return nullptr;
        },
-       1u << 20, false, StoreProblem::damaged},
+       1u << 20, false, StoreFault::damaged},
       {"a link to a store elsewhere",
        [](const fs::path& data, const fs::path& store) {
          writeStore(data.parent_path() / "elsewhere", "{}");
@@ -234,31 +245,31 @@ TEST_F(StoreCheckTest, FindsWhatWouldKeepWebKitFromTheRecordsAndChangesNothing) 
          fs::create_symlink(data.parent_path() / "elsewhere", store);
          return nullptr;
        },
-       1u << 20, false, StoreProblem::damaged},
+       1u << 20, false, StoreFault::damaged},
       {"a folder where the store belongs",
        [](const fs::path&, const fs::path& store) {
          fs::create_directories(store);
          return nullptr;
        },
-       1u << 20, false, StoreProblem::damaged},
+       1u << 20, false, StoreFault::damaged},
       {"disk full",
        [](const fs::path&, const fs::path& store) {
          writeStore(store, "{}");
          return nullptr;
        },
-       4096, false, StoreProblem::diskFull},
+       4096, false, StoreFault::diskFull},
       {"no room for a new store",
        [](const fs::path& data, const fs::path&) {
          fs::create_directories(data);
          return nullptr;
        },
-       bytesNeededFor(0) - 1, false, StoreProblem::diskFull},
+       bytesNeededFor(0) - 1, false, StoreFault::diskFull},
       {"room for a new store",
        [](const fs::path& data, const fs::path&) {
          fs::create_directories(data);
          return nullptr;
        },
-       bytesNeededFor(0), false, StoreProblem::none},
+       bytesNeededFor(0), false, std::nullopt},
       {"read-only folder",
        [](const fs::path&, const fs::path& store) {
          writeStore(store, "{}");
@@ -269,7 +280,7 @@ TEST_F(StoreCheckTest, FindsWhatWouldKeepWebKitFromTheRecordsAndChangesNothing) 
                                                    fs::perms::others_exec);
          return nullptr;
        },
-       1u << 20, true, StoreProblem::notWritable},
+       1u << 20, true, StoreFault::notWritable},
       {"read-only store",
        [](const fs::path&, const fs::path& store) {
          writeStore(store, "{}");
@@ -277,7 +288,7 @@ TEST_F(StoreCheckTest, FindsWhatWouldKeepWebKitFromTheRecordsAndChangesNothing) 
          fs::permissions(store, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
          return nullptr;
        },
-       1u << 20, true, StoreProblem::notWritable},
+       1u << 20, true, StoreFault::notWritable},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -289,9 +300,9 @@ TEST_F(StoreCheckTest, FindsWhatWouldKeepWebKitFromTheRecordsAndChangesNothing) 
     const std::shared_ptr<void> held = c.setUp(data, store);
     const auto before = snapshot(data.parent_path());
     FixedSpace space(c.freeBytes);
-    const StoreProblem problem =
-        c.asOrdinaryUser ? checkAsOrdinaryUser(data, space) : checkStore(data, space).problem;
-    EXPECT_EQ(describeStoreProblem(problem), describeStoreProblem(c.expected));
+    const std::optional<StoreFault> fault =
+        c.asOrdinaryUser ? checkAsOrdinaryUser(data, space) : faultOf(checkStore(data, space));
+    EXPECT_EQ(said(fault), said(c.expected));
     EXPECT_EQ(snapshot(data.parent_path()), before);
   }
 }
@@ -314,45 +325,45 @@ TEST_F(StoreCheckTest, RecordsOnAReadOnlyFileSystemCannotBeWritten) {
   const auto before = snapshot(data);
   FixedSpace space(1u << 20);
   const StoreCheck check = checkStore(data.string(), space);
-  EXPECT_EQ(describeStoreProblem(check.problem), describeStoreProblem(StoreProblem::notWritable)) << check.detail;
-  EXPECT_EQ(describeStoreProblem(check.problem), "Quillby's records cannot be written");
+  ASSERT_FALSE(check.ok());
+  EXPECT_EQ(describeStoreFault(check.error().fault), "Quillby's records cannot be written") << check.error().detail;
   EXPECT_EQ(snapshot(data), before);
 }
 
-TEST(StoreProblemTest, SqliteFailuresReadAsTheUserWouldSayThem) {
+TEST(StoreFaultTest, SqliteFailuresReadAsTheUserWouldSayThem) {
   const struct {
     int code;
     int error;
-    StoreProblem expected;
+    StoreFault expected;
   } cases[] = {
-      {SQLITE_IOERR_SHMSIZE, ENOSPC, StoreProblem::diskFull},
-      {SQLITE_IOERR_WRITE, EDQUOT, StoreProblem::diskFull},
-      {SQLITE_FULL, 0, StoreProblem::diskFull},
-      {SQLITE_BUSY, 0, StoreProblem::inUse},
-      {SQLITE_BUSY_RECOVERY, 0, StoreProblem::inUse},
-      {SQLITE_LOCKED, 0, StoreProblem::inUse},
-      {SQLITE_CANTOPEN, EACCES, StoreProblem::notWritable},
-      {SQLITE_IOERR_SHMOPEN, EROFS, StoreProblem::notWritable},
-      {SQLITE_READONLY_DIRECTORY, 0, StoreProblem::notWritable},
-      {SQLITE_NOTADB, 0, StoreProblem::damaged},
-      {SQLITE_CORRUPT, 0, StoreProblem::damaged},
-      {SQLITE_IOERR_READ, EIO, StoreProblem::unreadable},
+      {SQLITE_IOERR_SHMSIZE, ENOSPC, StoreFault::diskFull},
+      {SQLITE_IOERR_WRITE, EDQUOT, StoreFault::diskFull},
+      {SQLITE_FULL, 0, StoreFault::diskFull},
+      {SQLITE_BUSY, 0, StoreFault::inUse},
+      {SQLITE_BUSY_RECOVERY, 0, StoreFault::inUse},
+      {SQLITE_LOCKED, 0, StoreFault::inUse},
+      {SQLITE_CANTOPEN, EACCES, StoreFault::notWritable},
+      {SQLITE_IOERR_SHMOPEN, EROFS, StoreFault::notWritable},
+      {SQLITE_READONLY_DIRECTORY, 0, StoreFault::notWritable},
+      {SQLITE_NOTADB, 0, StoreFault::damaged},
+      {SQLITE_CORRUPT, 0, StoreFault::damaged},
+      {SQLITE_IOERR_READ, EIO, StoreFault::unreadable},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.code) + " / " + std::to_string(c.error));
-    EXPECT_EQ(describeStoreProblem(problemFromSqlite(c.code, c.error)), describeStoreProblem(c.expected));
+    EXPECT_EQ(describeStoreFault(faultFromSqlite(c.code, c.error)), describeStoreFault(c.expected));
   }
 }
 
-TEST(StoreProblemTest, TheAdviceNamesTheFolder) {
-  for (StoreProblem problem : {StoreProblem::diskFull, StoreProblem::inUse, StoreProblem::notWritable,
-                               StoreProblem::damaged, StoreProblem::unreadable}) {
-    SCOPED_TRACE(describeStoreProblem(problem));
-    EXPECT_NE(storeProblemAdvice(problem, "/home/me/.local/share/quillby").find("/home/me/.local/share/quillby"),
+TEST(StoreFaultTest, TheAdviceNamesTheFolder) {
+  for (StoreFault fault : {StoreFault::diskFull, StoreFault::inUse, StoreFault::notWritable, StoreFault::damaged,
+                           StoreFault::unreadable}) {
+    SCOPED_TRACE(describeStoreFault(fault));
+    EXPECT_NE(storeFaultAdvice(fault, "/home/me/.local/share/quillby").find("/home/me/.local/share/quillby"),
               std::string::npos);
   }
-  EXPECT_EQ(describeStoreProblem(StoreProblem::diskFull), "the disk is full");
-  EXPECT_EQ(describeStoreProblem(StoreProblem::inUse), "another program is using Quillby's records");
+  EXPECT_EQ(describeStoreFault(StoreFault::diskFull), "the disk is full");
+  EXPECT_EQ(describeStoreFault(StoreFault::inUse), "another program is using Quillby's records");
 }
 
 TEST_F(StoreCheckTest, AStoreThatFailsTheCheckNeverReplacesAGoodCopy) {
@@ -360,11 +371,11 @@ TEST_F(StoreCheckTest, AStoreThatFailsTheCheckNeverReplacesAGoodCopy) {
   const fs::path store = data / kStoreFolderName / kStoreFileName;
   const fs::path copy = data / kStoreCopyFolderName / kStoreFileName;
   writeStore(store, R"({"streak":1})");
-  ASSERT_EQ(copyStore(data), std::nullopt);
+  ASSERT_TRUE(copyStore(data).ok());
   damageKeyIndex(store);
   for (int start = 0; start < 4; ++start) {
     SCOPED_TRACE(start);
-    EXPECT_NE(copyStore(data), std::nullopt);
+    EXPECT_FALSE(copyStore(data).ok());
     EXPECT_EQ(entriesOf(copy), "quillby-breed=snowy\nquillby-stats={\"streak\":1}\n");
     EXPECT_FALSE(fs::exists(copy.string() + ".tmp"));
   }
@@ -376,11 +387,11 @@ TEST_F(StoreCheckTest, EachStartKeepsACopyAndThePreviousOne) {
   const fs::path copy = data / kStoreCopyFolderName / kStoreFileName;
   const fs::path previous = copy.string() + kPreviousCopySuffix;
 
-  EXPECT_EQ(copyStore(data), std::nullopt);
+  EXPECT_TRUE(copyStore(data).ok());
   EXPECT_FALSE(fs::exists(copy)) << "no store, no copy";
 
   writeStore(store, R"({"streak":1})");
-  EXPECT_EQ(copyStore(data), std::nullopt);
+  EXPECT_TRUE(copyStore(data).ok());
   EXPECT_EQ(entriesOf(copy), "quillby-breed=snowy\nquillby-stats={\"streak\":1}\n");
   EXPECT_FALSE(fs::exists(previous));
 
@@ -389,14 +400,14 @@ TEST_F(StoreCheckTest, EachStartKeepsACopyAndThePreviousOne) {
     Connection writer = connect(store);
     exec(writer.get(), "PRAGMA wal_autocheckpoint=0");
     exec(writer.get(), R"(INSERT INTO ItemTable VALUES ('quillby-stats', '{"streak":2}'))");
-    EXPECT_EQ(copyStore(data), std::nullopt);
+    EXPECT_TRUE(copyStore(data).ok());
   }
   EXPECT_EQ(entriesOf(copy), "quillby-breed=snowy\nquillby-stats={\"streak\":2}\n");
   EXPECT_EQ(entriesOf(previous), "quillby-breed=snowy\nquillby-stats={\"streak\":1}\n");
 
   // A temporary file left by a start cut short does not stop the next copy.
   std::ofstream(copy.string() + ".tmp") << "half a copy";
-  EXPECT_EQ(copyStore(data), std::nullopt);
+  EXPECT_TRUE(copyStore(data).ok());
   EXPECT_FALSE(fs::exists(copy.string() + ".tmp"));
   EXPECT_EQ(entriesOf(previous), "quillby-breed=snowy\nquillby-stats={\"streak\":2}\n");
   std::vector<std::string> names;

@@ -251,7 +251,7 @@ TEST(AppRecords, ARefusedFileSaysWhyAndChangesNothing) {
     const int writes = s.store.writeAttempts();
     s.click("IMPORT");
     if (c.bytes) s.files.pick(*c.bytes);
-    else s.files.answer({.status = ChosenFile::Status::unreadable, .bytes = {}});
+    else s.files.answer(Failure{ChooseProblem::unreadable});
     EXPECT_EQ(s.line(), c.line);
     EXPECT_FALSE(s.previewShown());
     EXPECT_EQ(s.stored(), stored);
@@ -372,11 +372,11 @@ TEST(AppRecords, AKillDuringReplaceLeavesTheNextStartWithAllOldOrAllNewRecords) 
 TEST(AppRecords, ARefusedWriteIsSaidOnScreenAndStoredOnceTheCauseIsGone) {
   const struct {
     const char* name;
-    StoreRefusal refusal;
+    StoreProblem refusal;
     const char* line;
   } cases[] = {
-      {"the quota", StoreRefusal::full, "Changes are not being saved: the space for Quillby's records is full."},
-      {"any other refusal", StoreRefusal::unknown, "Changes are not being saved: the records could not be stored."},
+      {"the quota", StoreProblem::full, "Changes are not being saved: the space for Quillby's records is full."},
+      {"any other refusal", StoreProblem::refused, "Changes are not being saved: the records could not be stored."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -448,8 +448,8 @@ std::vector<StoredEntries> backups(const FakeHost& host) {
     EXPECT_TRUE(body && body->find("document") && body->find("document")->isString());
     if (!body || !body->find("document")) continue;
     const RecordsCheck check = checkRecordsDocument(body->find("document")->asString());
-    EXPECT_TRUE(check.entries) << recordsProblemMessage(check.problem, check.detail);
-    if (check.entries) out.push_back(*check.entries);
+    EXPECT_TRUE(check.ok()) << recordsProblemMessage(check.error().problem, check.error().detail);
+    if (check) out.push_back(*check);
   }
   return out;
 }
@@ -549,7 +549,9 @@ TEST(AppRecords, TheSettingsTravelWithTheRecords) {
     const std::optional<StoredEntries> exported = [&]() -> std::optional<StoredEntries> {
       s.click("EXPORT");
       if (s.files.saved.empty()) return std::nullopt;
-      return checkRecordsDocument(s.files.saved.back().text).entries;
+      RecordsCheck check = checkRecordsDocument(s.files.saved.back().text);
+      if (!check) return std::nullopt;
+      return std::move(*check);
     }();
     ASSERT_TRUE(exported);
     EXPECT_EQ(exported->settings, c.stored);
@@ -569,6 +571,7 @@ TEST(AppRecords, TheSettingsTravelWithTheRecords) {
 
 // The counters and today's sessions as the next start finds them.
 std::pair<int, double> storedFocus(MemoryStore& disk) {
+  // As a start does: a journal that could not be finished stays for later.
   (void)finishInterruptedReplace(disk);
   const TimerStats stats = parseTimerStats(disk.peek("quillby-stats").value_or(""));
   const CareRecord care = parseCareRecord(disk.peek("quillby-care").value_or(""), "2026-03-07");
@@ -617,15 +620,16 @@ class StorageProcess final : public KeyValueStore {
   explicit StorageProcess(MemoryStore& disk) : m_disk(disk) {}
   ItemRead getItem(std::string_view key) override {
     auto it = m_memory.find(std::string(key));
-    if (it != m_memory.end()) return {.failed = false, .value = it->second};
+    if (it != m_memory.end()) return std::optional<std::string>(it->second);
     return m_disk.getItem(key);
   }
-  bool setItem(std::string_view key, std::string_view value) override {
+  Result<void, StoreProblem> setItem(std::string_view key, std::string_view value) override {
     const ItemRead held = getItem(key);
     m_memory[std::string(key)] = std::string(value);
-    if (held.value == value) return true;
+    if (held == std::optional<std::string>(value)) return {};
+    // The disk's failure is never told to the page.
     if (!diskFails) (void)m_disk.setItem(key, value);
-    return true;
+    return {};
   }
   bool diskFails = false;
 
@@ -671,7 +675,7 @@ TEST(AppRecords, WritesTheDiskDroppedAreSaidOnScreenAndWrittenAgainOnceTheCauseI
     EXPECT_NE(marks[0], marks[1]);
     const auto mark = json::parse(marks[1].body);
     ASSERT_TRUE(mark && mark->isObject() && mark->find("mark"));
-    EXPECT_EQ(storage.getItem("quillby-write-mark").value, mark->find("mark")->asString());
+    EXPECT_EQ(storage.getItem("quillby-write-mark"), std::optional<std::string>(mark->find("mark")->asString()));
     EXPECT_EQ(dom.first("save-warning"), 0);
 
     ASSERT_TRUE(fake.shell.deliver("records-write-failure", c.body));

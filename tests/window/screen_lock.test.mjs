@@ -6,11 +6,13 @@ import { before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 
+import { dbusNames } from './dbus_names.mjs';
 import * as h from './window_harness.mjs';
 
 const skip = h.skipReason();
 const python = '/usr/bin/python3';
-const sessionPath = '/org/freedesktop/login1/session/auto';
+const { kLogind, kLogindPath, kLogindSession, kFreedesktopSaver, kFreedesktopSaverPath } = dbusNames;
+const sessionPath = `${kLogindPath}/session/auto`;
 
 describe('a locked screen', { skip: skip ?? false, timeout: 240000 }, () => {
   const fx = h.windowFixtures();
@@ -22,11 +24,11 @@ describe('a locked screen', { skip: skip ?? false, timeout: 240000 }, () => {
     assert.equal(result.code, 0, result.stderr);
     return result.stdout;
   }
-  const logind = (method, ...args) => gdbus('system', ['--dest', 'org.freedesktop.login1', '--object-path', sessionPath,
-    '--method', `org.freedesktop.login1.Session.${method}`, ...args]);
-  const saverActive = (active) => gdbus('session', ['--dest', 'org.freedesktop.ScreenSaver', '--object-path',
-    '/org/freedesktop/ScreenSaver', '--method', 'org.freedesktop.DBus.Mock.EmitSignal',
-    'org.freedesktop.ScreenSaver', 'ActiveChanged', 'b', `[<${active}>]`]);
+  const logind = (method, ...args) => gdbus('system', ['--dest', kLogind, '--object-path', sessionPath,
+    '--method', `${kLogindSession}.${method}`, ...args]);
+  const saverActive = (active) => gdbus('session', ['--dest', kFreedesktopSaver, '--object-path',
+    kFreedesktopSaverPath, '--method', 'org.freedesktop.DBus.Mock.EmitSignal',
+    kFreedesktopSaver, 'ActiveChanged', 'b', `[<${active}>]`]);
 
   before(async () => {
     const home = fx.home();
@@ -39,18 +41,18 @@ describe('a locked screen', { skip: skip ?? false, timeout: 240000 }, () => {
     };
     const mocks = [
       spawn(python, ['-m', 'dbusmock', '--template', 'logind'], { env, stdio: 'ignore' }),
-      spawn(python, ['-m', 'dbusmock', '--session', 'org.freedesktop.ScreenSaver',
-        '/org/freedesktop/ScreenSaver', 'org.freedesktop.ScreenSaver'], { env, stdio: 'ignore' }),
+      spawn(python, ['-m', 'dbusmock', '--session', kFreedesktopSaver, kFreedesktopSaverPath, kFreedesktopSaver],
+        { env, stdio: 'ignore' }),
     ];
     fx.cleanup(async () => {
       for (const mock of mocks) await h.stopProcess(mock);
     });
-    await h.waitFor('the mock logind', () => h.busHasOwner(env, 'org.freedesktop.login1', 'system'));
-    await h.waitFor('the mock screen saver', () => h.busHasOwner(env, 'org.freedesktop.ScreenSaver'));
-    await gdbus('system', ['--dest', 'org.freedesktop.login1', '--object-path', '/org/freedesktop/login1',
+    await h.waitFor('the mock logind', () => h.busHasOwner(env, kLogind, 'system'));
+    await h.waitFor('the mock screen saver', () => h.busHasOwner(env, kFreedesktopSaver));
+    await gdbus('system', ['--dest', kLogind, '--object-path', kLogindPath,
       '--method', 'org.freedesktop.DBus.Mock.AddSession', 'auto', 'seat0', '1000', 'tester', 'true']);
-    await gdbus('session', ['--dest', 'org.freedesktop.ScreenSaver', '--object-path', '/org/freedesktop/ScreenSaver',
-      '--method', 'org.freedesktop.DBus.Mock.AddMethod', 'org.freedesktop.ScreenSaver', 'GetActive', '', 'b',
+    await gdbus('session', ['--dest', kFreedesktopSaver, '--object-path', kFreedesktopSaverPath,
+      '--method', 'org.freedesktop.DBus.Mock.AddMethod', kFreedesktopSaver, 'GetActive', '', 'b',
       'ret = False']);
     ({ session } = await fx.app(env));
   });

@@ -9,13 +9,14 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { setTimeout as delay } from 'node:timers/promises';
 
+import { dbusNames } from './dbus_names.mjs';
 import * as h from './window_harness.mjs';
 
 const skip = h.skipReason();
 const python = '/usr/bin/python3';
-const watcherName = 'org.kde.StatusNotifierWatcher';
-const watcher = ['--session', '--dest', watcherName, '--object-path', '/StatusNotifierWatcher'];
-const itemInterface = 'org.kde.StatusNotifierItem';
+const watcherName = dbusNames.kWatcher;
+const watcher = ['--session', '--dest', watcherName, '--object-path', dbusNames.kWatcherPath];
+const itemInterface = dbusNames.kItemInterface;
 
 async function gdbus(env, args) {
   const result = await h.run('gdbus', ['call', '--session', ...args], env);
@@ -42,9 +43,9 @@ async function startWatcher(env) {
 
 // The item as a host reads it.
 function itemOf(env, name) {
-  const property = async (key) => gdbus(env, ['--dest', name, '--object-path', '/StatusNotifierItem',
+  const property = async (key) => gdbus(env, ['--dest', name, '--object-path', dbusNames.kItemPath,
     '--method', 'org.freedesktop.DBus.Properties.Get', itemInterface, key]);
-  const menuPath = '/StatusNotifierItem/Menu';
+  const menuPath = dbusNames.kItemMenuPath;
   return {
     async tooltip() {
       return /^\(<\('', @a\(iiay\) \[\], '([^']*)', ''\)>,\)/.exec(await property('ToolTip'))?.[1];
@@ -89,7 +90,7 @@ function itemOf(env, name) {
 
 // Every LauncherEntry signal on the bus, as the dock would hear it.
 function recordLauncherEntry(env) {
-  const monitor = spawn('dbus-monitor', ['--session', "interface='com.canonical.Unity.LauncherEntry'"],
+  const monitor = spawn('dbus-monitor', ['--session', `interface='${dbusNames.kLauncherInterface}'`],
     { env, stdio: ['ignore', 'pipe', 'ignore'] });
   let text = '';
   monitor.stdout.on('data', (chunk) => {
@@ -315,17 +316,21 @@ describe('status icon and dock progress', { skip: skip ?? false, timeout: 300000
   });
 
   for (const signal of ['SIGTERM', 'SIGINT', 'SIGHUP']) {
-    test(`${signal} during a focus closes without a question, with status 0`, async () => {
+    test(`${signal} during a focus closes without a question, with status 0, and the dock's progress goes`, async () => {
       const { bus, watcher: found } = await busWithWatcher();
+      const dock = recordLauncherEntry(bus.env);
+      fx.cleanup(() => dock.stop());
       const { env } = appEnv(bus);
       const { child, stderr } = fx.launch(h.shippedBinary, [], { env });
       const item = itemOf(bus.env, await registered(found));
       await h.waitFor('the page to be up', async () => (await item.tooltip()) === 'Ready · 25:00');
       await item.choose('Start');
       await h.waitFor('a second of the focus', async () => (await item.label()) === '24:59');
+      await h.waitFor('the dock to hear the focus', async () => dock.updates().at(-1)?.visible === true);
       child.kill(signal);
       assert.deepEqual(await h.exitOf(child), { code: 0, signal: null });
       assert.equal(stderr(), '');
+      await h.waitFor('the dock to hide the progress', async () => dock.updates().at(-1)?.visible === false);
     });
   }
 

@@ -3,11 +3,19 @@
 Its methods exist before the first call can arrive, so an item that
 registers as soon as the watcher's name appears is heard.
 '''
+import os
+import re
+
 import dbus
 
-BUS_NAME = 'org.kde.StatusNotifierWatcher'
-MAIN_OBJ = '/StatusNotifierWatcher'
-MAIN_IFACE = 'org.kde.StatusNotifierWatcher'
+# The names as the shell defines them, in their one definition.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'shell', 'desktop', 'dbus_names.h'),
+          encoding='utf-8') as header:
+    NAMES = dict(re.findall(r'inline constexpr const char\* (k\w+) = "([^"]*)";', header.read()))
+
+BUS_NAME = NAMES['kWatcher']
+MAIN_OBJ = NAMES['kWatcherPath']
+MAIN_IFACE = NAMES['kWatcher']
 SYSTEM_BUS = False
 
 

@@ -44,6 +44,13 @@ class [[nodiscard]] Result {
   // Only where !ok().
   const E& error() const { return std::get<1>(m_held); }
 
+  // As std::expected compares: a value with a value, an error with a
+  // failure.
+  friend bool operator==(const Result& result, const T& value) { return result.ok() && result.value() == value; }
+  friend bool operator==(const Result& result, const Failure<E>& failure) {
+    return !result.ok() && result.error() == failure.error;
+  }
+
  private:
   std::variant<T, E> m_held;
 };
@@ -62,6 +69,10 @@ class [[nodiscard]] Result<void, E> {
   explicit operator bool() const { return ok(); }
   // Only where !ok().
   const E& error() const { return m_error; }
+
+  friend bool operator==(const Result& result, const Failure<E>& failure) {
+    return !result.ok() && result.error() == failure.error;
+  }
 
  private:
   E m_error{};
