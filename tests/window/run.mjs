@@ -9,7 +9,7 @@
 // harness starts one for a file when none is shared): they mostly wait on
 // the program and its windows, and one at a time they took minutes.
 import { spawn } from 'node:child_process';
-import { readFileSync, readdirSync } from 'node:fs';
+import { readFileSync, readdirSync, statSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -22,10 +22,14 @@ args = args.filter((arg) => !arg.startsWith('--files='));
 if (!args.some((arg) => !arg.startsWith('-'))) {
   if (choice) {
     const alone = (file) => /^\/\/ Runs alone:/m.test(readFileSync(join(folder, file), 'utf8'));
+    // The largest files first: size goes roughly with running time, and a
+    // long file started last would run on by itself at the end (the status
+    // icon's took 85 s of the shared files' 270, started after 150 s).
+    const size = (file) => statSync(join(folder, file)).size;
     const files = readdirSync(folder)
       .filter((file) => file.endsWith('.test.mjs'))
       .filter((file) => alone(file) === (choice === 'alone'))
-      .sort();
+      .sort((a, b) => size(b) - size(a) || a.localeCompare(b));
     if (!files.length) {
       console.log(`no window test files to run with --files=${choice}`);
       process.exit(0);
