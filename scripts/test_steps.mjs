@@ -7,8 +7,8 @@
 //   node scripts/test_steps.mjs [STEP...]
 // Without steps it runs them all; named steps run without the steps they
 // need, as when those are known to be done.
-import { spawn } from 'node:child_process';
-import { existsSync, readFileSync } from 'node:fs';
+import { spawn, spawnSync } from 'node:child_process';
+import { existsSync, readFileSync, readdirSync } from 'node:fs';
 import { loadavg } from 'node:os';
 
 // Each step runs `make STEP=1 <target> <vars>`: STEP=1 leaves out the
@@ -19,7 +19,8 @@ import { loadavg } from 'node:os';
 // windows.
 // The sanitizer step needs nothing but the packages and nothing needs it:
 // it runs at a low priority (`nice`) from the start and takes whatever CPU
-// the others leave.
+// the others leave, and at the normal priority once it is the last step
+// running.
 // A step marked `alone` measures real time: it starts once no other step
 // but a low-priority one runs, and nothing else starts beside it.
 const steps = [
@@ -89,6 +90,7 @@ function runStep(step) {
     if (existsSync(python)) command.unshift(python, ...adoptOrphans);
     if (step.nice) command.unshift('nice', '-n', String(step.nice));
     const child = spawn(command[0], command.slice(1), { stdio: ['ignore', 'pipe', 'pipe', 'pipe'] });
+    step.pid = child.pid;
     let output = '';
     let times = '';
     const pending = { stdout: '', stderr: '' };
@@ -133,6 +135,34 @@ function machineCpu() {
   }
 }
 
+// Every process below `pid`, from /proc.
+function descendants(pid) {
+  const parents = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+      parents.set(Number(name), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+    } catch {
+      // Ended while the list was read.
+    }
+  }
+  const found = [pid];
+  for (let i = 0; i < found.length; i++) {
+    for (const [child, parent] of parents) if (parent === found[i]) found.push(child);
+  }
+  return found;
+}
+
+// A low-priority step yields to the other steps; once none is left to run,
+// it would yield only to other work on the machine, and on a shared machine
+// it then ran on alone for minutes. Its processes go back to the normal
+// priority (those it starts later inherit it) where the system lets a
+// priority be raised; elsewhere it runs on as it was.
+function raisePriority(step) {
+  spawnSync('renice', ['-n', '0', '-p', ...descendants(step.pid).map(String)], { stdio: 'ignore' });
+}
+
 async function runAll(chosen) {
   const names = new Set(chosen.map((step) => step.name));
   const state = new Map(); // name -> 'running' | result
@@ -167,6 +197,13 @@ async function runAll(chosen) {
       });
     }
     if (chosen.every((step) => state.has(step.name) && state.get(step.name) !== 'running')) break;
+    const lowered = [...running].filter((step) => step.nice && !step.raised);
+    if (lowered.length && !foreground().length && chosen.every((step) => state.has(step.name))) {
+      for (const step of lowered) {
+        step.raised = true;
+        raisePriority(step);
+      }
+    }
     await new Promise((resolveWake) => {
       wake = resolveWake;
     });
