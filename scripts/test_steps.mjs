@@ -7,7 +7,9 @@
 //   node scripts/test_steps.mjs [STEP...]
 // Without steps it runs them all; named steps run without the steps they
 // need, as when those are known to be done.
-import { spawn } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
+import { existsSync, readFileSync, readdirSync } from 'node:fs';
+import { loadavg } from 'node:os';
 
 // Each step runs `make STEP=1 <target> <vars>`: STEP=1 leaves out the
 // target's own prerequisites, since the order here already gives them. A
@@ -17,7 +19,8 @@ import { spawn } from 'node:child_process';
 // windows.
 // The sanitizer step needs nothing but the packages and nothing needs it:
 // it runs at a low priority (`nice`) from the start and takes whatever CPU
-// the others leave.
+// the others leave, and at the normal priority once it is the last step
+// running.
 // A step marked `alone` measures real time: it starts once no other step
 // but a low-priority one runs, and nothing else starts beside it.
 const steps = [
@@ -61,16 +64,33 @@ export function countsOf(output) {
   return { passed, failed: node('fail') ?? 0, skipped: node('skipped') ?? 0 };
 }
 
+// Makes the step's shell the reaper of every process orphaned below it, then
+// runs the rest of the command line. Chromium's page processes and WebKit's
+// web processes end after the process that started them: without this they
+// went to init, and their CPU (most of the browser and window steps') never
+// reached the step's `times`.
+const python = '/usr/bin/python3';
+const adoptOrphans = [
+  '-c',
+  'import ctypes, os, sys\n' +
+    'ctypes.CDLL(None).prctl(36, 1, 0, 0, 0)  # PR_SET_CHILD_SUBREAPER\n' +
+    'os.execvp(sys.argv[1], sys.argv[1:])',
+];
+
 function runStep(step) {
   return new Promise((resolveStep) => {
     const started = process.hrtime.bigint();
     const args = ['--no-print-directory', 'STEP=1', step.target ?? step.name, ...(step.vars ?? [])];
-    // bash's `times` gives the CPU of every process make waited for, and
-    // theirs, on fd 3: steps running side by side are told apart.
+    // bash's `times` gives the CPU of every process that ended below it, on
+    // fd 3: steps running side by side are told apart. bash reaps the
+    // orphans it adopts as it does its own children.
     const script = 'make "$@"; status=$?; times >&3; exit $status';
     const command = ['bash', '-c', script, 'make', ...args];
+    // The packages step installs python3 on a bare machine.
+    if (existsSync(python)) command.unshift(python, ...adoptOrphans);
     if (step.nice) command.unshift('nice', '-n', String(step.nice));
     const child = spawn(command[0], command.slice(1), { stdio: ['ignore', 'pipe', 'pipe', 'pipe'] });
+    step.pid = child.pid;
     let output = '';
     let times = '';
     const pending = { stdout: '', stderr: '' };
@@ -102,11 +122,53 @@ function childCpu(times) {
   return [...line.matchAll(/(\d+)m([\d.]+)s/g)].reduce((sum, m) => sum + Number(m[1]) * 60 + Number(m[2]), 0);
 }
 
+// The machine's busy and idle CPU time so far, in seconds, from /proc/stat:
+// every process's, this run's and any other's.
+function machineCpu() {
+  try {
+    const fields = readFileSync('/proc/stat', 'utf8').split('\n')[0].trim().split(/\s+/).slice(1).map(Number);
+    const idle = fields[3] + fields[4];
+    const total = fields.slice(0, 8).reduce((sum, n) => sum + n, 0);
+    return { busy: (total - idle) / 100, idle: idle / 100 };
+  } catch {
+    return null;
+  }
+}
+
+// Every process below `pid`, from /proc.
+function descendants(pid) {
+  const parents = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+      parents.set(Number(name), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+    } catch {
+      // Ended while the list was read.
+    }
+  }
+  const found = [pid];
+  for (let i = 0; i < found.length; i++) {
+    for (const [child, parent] of parents) if (parent === found[i]) found.push(child);
+  }
+  return found;
+}
+
+// A low-priority step yields to the other steps; once none is left to run,
+// it would yield only to other work on the machine, and on a shared machine
+// it then ran on alone for minutes. Its processes go back to the normal
+// priority (those it starts later inherit it) where the system lets a
+// priority be raised; elsewhere it runs on as it was.
+function raisePriority(step) {
+  spawnSync('renice', ['-n', '0', '-p', ...descendants(step.pid).map(String)], { stdio: 'ignore' });
+}
+
 async function runAll(chosen) {
   const names = new Set(chosen.map((step) => step.name));
   const state = new Map(); // name -> 'running' | result
   const running = new Set();
   const started = process.hrtime.bigint();
+  const machineBefore = machineCpu();
   const results = [];
   let wake;
   const foreground = () => [...running].filter((step) => !step.nice);
@@ -125,7 +187,7 @@ async function runAll(chosen) {
       // Steps start in the table's order: an `alone` step that waits holds
       // back those after it.
       state.set(step.name, 'running');
-      const entry = { ...step };
+      const entry = { ...step, startedAt: Number(process.hrtime.bigint() - started) / 1e9 };
       running.add(entry);
       runStep(entry).then((result) => {
         result.endedAt = Number(process.hrtime.bigint() - started) / 1e9;
@@ -135,22 +197,33 @@ async function runAll(chosen) {
       });
     }
     if (chosen.every((step) => state.has(step.name) && state.get(step.name) !== 'running')) break;
+    const lowered = [...running].filter((step) => step.nice && !step.raised);
+    if (lowered.length && !foreground().length && chosen.every((step) => state.has(step.name))) {
+      for (const step of lowered) {
+        step.raised = true;
+        raisePriority(step);
+      }
+    }
     await new Promise((resolveWake) => {
       wake = resolveWake;
     });
   }
   for (const step of chosen) results.push(state.get(step.name));
-  return { results, seconds: Number(process.hrtime.bigint() - started) / 1e9 };
+  const machineAfter = machineCpu();
+  const machine = machineBefore && machineAfter
+    ? { busy: machineAfter.busy - machineBefore.busy, idle: machineAfter.idle - machineBefore.idle, load: loadavg()[0] }
+    : null;
+  return { results, seconds: Number(process.hrtime.bigint() - started) / 1e9, machine };
 }
 
-function summary({ results, seconds }) {
+function summary({ results, seconds, machine }) {
   const width = Math.max(...results.map((step) => step.name.length), 'total'.length);
-  const lines = ['', "step times (wall clock, CPU of the step's processes, and when it ended) and test counts:"];
+  const lines = ['', "step times (wall clock, CPU of the step's processes, and when it started and ended) and test counts:"];
   let passed = 0;
   let failed = 0;
   for (const step of results) {
     const time = `${step.seconds.toFixed(1).padStart(6)} s ${step.cpu.toFixed(1).padStart(6)} s CPU`;
-    const ended = step.skipped ? '' : `  at ${step.endedAt.toFixed(0).padStart(4)} s`;
+    const ended = step.skipped ? '' : `  ${step.startedAt.toFixed(0).padStart(4)}-${step.endedAt.toFixed(0).padStart(4)} s`;
     let counts = '';
     if (step.counts) {
       passed += step.counts.passed;
@@ -163,6 +236,12 @@ function summary({ results, seconds }) {
   }
   const cpu = results.reduce((sum, step) => sum + step.cpu, 0);
   lines.push(`  ${'total'.padEnd(width)}  ${seconds.toFixed(1).padStart(6)} s ${cpu.toFixed(1).padStart(6)} s CPU (wall clock of the whole run)`);
+  // What the whole machine did meanwhile: busy time beyond the steps' is
+  // other work on the machine; idle time is what better packing could use.
+  if (machine) {
+    lines.push(`  machine: ${machine.busy.toFixed(0)} s CPU busy, ${machine.idle.toFixed(0)} s idle over the run; ` +
+      `load average ${machine.load.toFixed(2)} at its end`);
+  }
   const broken = results.filter((step) => !step.ok);
   if (broken.length) lines.push(`failed steps: ${broken.map((step) => step.name).join(', ')}`);
   lines.push(`summary: ${passed} passed, ${failed} failed`);

@@ -9,7 +9,8 @@ before(async () => {
 });
 after(() => server.close());
 
-const withApp = (body) => harnessWithApp(server, { init: installAudio, initArg: 'record' }, body);
+// The cat plays no part here: reduced motion keeps the long phases cheap.
+const withApp = (body) => harnessWithApp(server, { init: installAudio, initArg: 'record', reducedMotion: true }, body);
 const frequencies = (log) => log.tones.map((t) => t.frequency[0][1]);
 
 test('muted from the start, no audio output is opened until a cue plays unmuted', async () => {

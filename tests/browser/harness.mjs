@@ -74,12 +74,19 @@ if (underTestRunner) after(closeBrowser);
 // Opens a page in a fresh context. With `clock`, Playwright's clock is
 // installed before the page loads and paused, so time moves only when a test
 // moves it. `init` runs in the page before any of its own scripts, given
-// `initArg`; `path` is the page under the server's root.
+// `initArg`; `path` is the page under the server's root. With
+// `reducedMotion`, the page is asked for reduced motion: the cat then stands
+// still and a focus fires some 1,500 timers instead of 6,900. Virtual time is
+// not free: each timer costs the page's process about half a millisecond,
+// so a test whose subject is not the cat runs its long phases this way.
 export async function openApp({
   server, clock = true, storage = {}, time = new Date('2026-03-07T10:00:00'), ready = '.crt-screen',
-  init = null, initArg = null, path = '',
+  init = null, initArg = null, path = '', reducedMotion = false,
 }) {
-  const context = await (await sharedBrowser()).newContext({ viewport: { width: 480, height: 800 } });
+  const context = await (await sharedBrowser()).newContext({
+    viewport: { width: 480, height: 800 },
+    ...(reducedMotion ? { reducedMotion: 'reduce' } : {}),
+  });
   openContexts++;
   const page = await context.newPage();
   const errors = [];

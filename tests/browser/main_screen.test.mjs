@@ -112,32 +112,9 @@ test('keys 1, 2 and 3 switch tabs and the countdown runs on in another tab', asy
   });
 });
 
-test('the bar fills over each phase and the fourth break is the long one', async () => {
-  await withApp({}, async (page) => {
-    // Only the states at these moments count: the clock jumps to each.
-    for (let i = 1; i <= 4; i++) {
-      await page.keyboard.press(' ');
-      await page.clock.fastForward(minutes(12.5));
-      assert.equal(await fillWidth(page), '50%');
-      await page.clock.fastForward(minutes(12.5));
-      const long = i === 4;
-      assert.equal(await label(page), long ? 'LONG BREAK' : 'BREAK');
-      assert.equal(await page.locator('.phase-label').getAttribute('data-phase'), 'break');
-      assert.equal(await clock(page), long ? '15:00' : '05:00');
-      assert.equal(await fillWidth(page), '0%');
-      await page.clock.fastForward(minutes(2.5));
-      assert.equal(await fillWidth(page), long ? '16.6667%' : '50%');
-      await page.clock.fastForward(minutes(long ? 12.5 : 2.5));
-      assert.equal(await label(page), 'READY?');
-      assert.deepEqual(await buttons(page), ['START', 'RESET']);
-    }
-    assert.deepEqual(await stats(page), ['4', '4', '4']);
-    // After the long break the next short break reads BREAK again.
-    await page.keyboard.press(' ');
-    await page.clock.fastForward(minutes(25));
-    assert.equal(await label(page), 'BREAK');
-  });
-});
+// "The bar fills over each phase and the fourth break is the long one"
+// reads a rule of the app through the page: it moved to
+// tests/ui/app_phases_test.cpp.
 
 // A second moves the bar by a fraction of a pixel: it steps there. A reset
 // and a new phase move it across the track, and those glide.
@@ -253,15 +230,11 @@ test('the mute button flips its text and nothing else', async () => {
   });
 });
 
-test('stored counters of the wrong form are replaced by zeros', async () => {
-  await withApp({ storage: { 'quillby-stats': 'not json' } }, async (page) => {
-    assert.deepEqual(await stats(page), ['0', '0', '0']);
-    assert.equal(
-      await page.evaluate(() => localStorage.getItem('quillby-stats')),
-      '{"streak":0,"best":0,"totalSessions":0}',
-    );
-  });
-});
+// "Stored counters of the wrong form are replaced by zeros" is the
+// counters' own rule: tests/core/focus_timer_test.cpp reads text that is not
+// JSON as zeros (StoredTextsAreReadSafely) and writes the zeros back at start
+// (StoredTextIsWrittenBackAtStartWithDefaultsFilledInAndOtherMembersKept);
+// the shown zeros are drawn as any counters are.
 
 test('stored numbers are read as JavaScript reads them', async () => {
   await withApp({ storage: { 'quillby-stats': '{"streak":1e1,"best":2.0,"totalSessions":1e400}' } }, async (page) => {

@@ -35,8 +35,9 @@ function fakeNotifications({ focused, permission }) {
   window.Notification = RecordedNotification;
 }
 
+// The cat plays no part here: reduced motion keeps the long phases cheap.
 const withApp = (fake, options, body) =>
-  harnessWithApp(server, { init: fakeNotifications, initArg: fake, ...options }, body);
+  harnessWithApp(server, { init: fakeNotifications, initArg: fake, reducedMotion: true, ...options }, body);
 const shown = (page) => page.evaluate(() => window.shown);
 const focusComplete = (minutesOfBreak) => ({ title: 'Focus complete', body: `Time for a ${minutesOfBreak}-minute break.` });
 const breakOver = { title: 'Break over', body: 'Ready for the next focus.' };
@@ -63,16 +64,8 @@ test('each phase end notifies once while the page has no focus', async () => {
   });
 });
 
-test('the fourth focus of a streak announces the long break', async () => {
-  const storage = { 'quillby-stats': '{"streak":3,"best":3,"totalSessions":3}' };
-  await withApp({ focused: false, permission: 'granted' }, { storage }, async (page) => {
-    await page.keyboard.press(' ');
-    await page.clock.runFor(minutes(25));
-    assert.deepEqual(await shown(page), [focusComplete(15)]);
-    await page.clock.runFor(minutes(15));
-    assert.deepEqual(await shown(page), [focusComplete(15), breakOver]);
-  });
-});
+// "The fourth focus of a streak announces the long break" is a rule of the
+// app, not of the page: it moved to tests/ui/app_notice_test.cpp.
 
 test('nothing is shown while the page has the focus', async () => {
   await withApp({ focused: true, permission: 'granted' }, {}, async (page) => {

@@ -95,7 +95,8 @@ test('the bar and the clock follow the lengths of the phase under way', async ()
   const storage = {
     'quillby-settings': JSON.stringify({ focusMinutes: 10, shortBreakMinutes: 2, longBreakEvery: 2, autoStartFocus: true }),
   };
-  await withApp({ storage }, async (page) => {
+  // The cat plays no part here: reduced motion keeps the long phases cheap.
+  await withApp({ storage, reducedMotion: true }, async (page) => {
     assert.equal(await screen.clock(page), '10:00');
     await page.keyboard.press(' ');
     await page.clock.runFor(minutes(5));

@@ -7,9 +7,10 @@
 // nothing else runs, and the others with --files=shared beside other steps.
 // The shared files run two at a time, each on a display of its own (the
 // harness starts one for a file when none is shared): they mostly wait on
-// the program and its windows, and one at a time they took minutes.
+// the program and its windows, and one at a time they took minutes. With
+// --files=, the files start largest first.
 import { spawn } from 'node:child_process';
-import { readFileSync, readdirSync } from 'node:fs';
+import { readFileSync, readdirSync, statSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -22,10 +23,14 @@ args = args.filter((arg) => !arg.startsWith('--files='));
 if (!args.some((arg) => !arg.startsWith('-'))) {
   if (choice) {
     const alone = (file) => /^\/\/ Runs alone:/m.test(readFileSync(join(folder, file), 'utf8'));
+    // The largest files first: size goes roughly with running time, and a
+    // long file started last would run on by itself at the end (the status
+    // icon's took 85 s of the shared files' 270, started after 150 s).
+    const size = (file) => statSync(join(folder, file)).size;
     const files = readdirSync(folder)
       .filter((file) => file.endsWith('.test.mjs'))
       .filter((file) => alone(file) === (choice === 'alone'))
-      .sort();
+      .sort((a, b) => size(b) - size(a) || a.localeCompare(b));
     if (!files.length) {
       console.log(`no window test files to run with --files=${choice}`);
       process.exit(0);
@@ -35,6 +40,25 @@ if (!args.some((arg) => !arg.startsWith('-'))) {
     args.push(folder);
   }
 }
+// The files chosen above start in the order given, which `node --test`
+// would sort by name: through the runner's API, with its TAP output.
+async function runInOrder(files, concurrency) {
+  const { run } = await import('node:test');
+  const { tap } = await import('node:test/reporters');
+  let failed = false;
+  const stream = run({ files, concurrency });
+  stream.on('test:fail', () => {
+    failed = true;
+  });
+  const output = stream.compose(tap);
+  output.pipe(process.stdout);
+  await new Promise((resolveEnd, reject) => {
+    output.on('end', resolveEnd);
+    output.on('error', reject);
+  });
+  return failed ? 1 : 0;
+}
+
 const together = choice === 'shared' ? 2 : 1;
 const display = together === 1 ? await startDisplay() : null;
 let status;
@@ -42,8 +66,15 @@ try {
   const env = { ...process.env };
   if (display) env.QUILLBY_TEST_DISPLAY = display.display;
   else delete env.QUILLBY_TEST_DISPLAY;
-  const runner = spawn(process.execPath, ['--test', `--test-concurrency=${together}`, ...args], { stdio: 'inherit', env });
-  status = await new Promise((resolveStatus) => runner.on('exit', (code, signal) => resolveStatus(code ?? (signal ? 1 : 0))));
+  if (choice && args.every((arg) => arg.startsWith(folder))) {
+    // The runner's processes take this process's environment.
+    if (display) process.env.QUILLBY_TEST_DISPLAY = display.display;
+    else delete process.env.QUILLBY_TEST_DISPLAY;
+    status = await runInOrder(args, together);
+  } else {
+    const runner = spawn(process.execPath, ['--test', `--test-concurrency=${together}`, ...args], { stdio: 'inherit', env });
+    status = await new Promise((resolveStatus) => runner.on('exit', (code, signal) => resolveStatus(code ?? (signal ? 1 : 0))));
+  }
 } finally {
   await display?.stop();
 }
