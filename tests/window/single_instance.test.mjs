@@ -1,8 +1,6 @@
 // Without a session bus the program still runs once per user, and a request
 // to stop closes the window the way its close button does, keeping what the
 // page had just stored.
-// Runs alone: a write made just before the program closes was twice lost here
-// while the browser tests loaded both cores; alone, it has always been kept.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 

@@ -1,7 +1,5 @@
 // The page's stored entries outlive the program: written in one run, read
 // back in the next with the same user folders.
-// Runs alone: a write made just before the program closes was twice lost here
-// while the browser tests loaded both cores; alone, it has always been kept.
 import { before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readdirSync } from 'node:fs';
