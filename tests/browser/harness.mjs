@@ -1,6 +1,6 @@
 // Shared set-up for the browser tests: serves dist/ on loopback and opens it
-// in Debian's Chromium through Playwright, one browser per test file with a
-// fresh context (its own storage, cookies and clock) per test.
+// in Debian's Chromium through Playwright, one browser per process, each test
+// in a context reset to a fresh state (its own storage, cookies and clock).
 import { chromium } from 'playwright-core';
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
@@ -49,8 +49,8 @@ const chromiumArgs = [
   '--disable-sync',
 ];
 
-// Launching Chromium takes about two seconds, a new context a few
-// milliseconds: the browser is launched once and kept. Under the test runner
+// Launching Chromium takes about two seconds: the browser is launched once
+// and kept. Under the test runner
 // it closes when the tests of the process are done (tests/browser/run.mjs
 // runs every file in one); elsewhere, when its last page
 // closes.
@@ -71,7 +71,7 @@ async function closeBrowser() {
 
 if (underTestRunner) after(closeBrowser);
 
-// Opens a page in a fresh context. With `clock`, Playwright's clock is
+// Opens a page in a fresh (or freshly reset) context. With `clock`, Playwright's clock is
 // installed before the page loads and paused, so time moves only when a test
 // moves it. `init` runs in the page before any of its own scripts, given
 // `initArg`; `path` is the page under the server's root. With
@@ -83,12 +83,12 @@ export async function openApp({
   server, clock = true, storage = {}, time = new Date('2026-03-07T10:00:00'), ready = '.crt-screen',
   init = null, initArg = null, path = '', reducedMotion = false,
 }) {
-  const context = await (await sharedBrowser()).newContext({
+  const { context, release } = await takeContext(clock, {
     viewport: { width: 480, height: 800 },
     ...(reducedMotion ? { reducedMotion: 'reduce' } : {}),
   });
   openContexts++;
-  const page = await context.newPage();
+  const page = context.pages()[0] ?? await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   if (clock) {
@@ -100,11 +100,12 @@ export async function openApp({
   }
   if (init) await context.addInitScript(init, initArg);
   if (Object.keys(storage).length) {
-    await context.addInitScript((entries) => {
-      if (sessionStorage.getItem('seeded')) return;
-      sessionStorage.setItem('seeded', '1');
+    // Seeds once per open, not on the reloads a test makes.
+    await context.addInitScript(([entries, token]) => {
+      if (sessionStorage.getItem('seeded') === token) return;
+      sessionStorage.setItem('seeded', token);
       for (const [k, v] of Object.entries(entries)) localStorage.setItem(k, v);
-    }, storage);
+    }, [storage, String(++seedings)]);
   }
   await page.goto(server.url + path);
   await page.locator(ready).first().waitFor();
@@ -113,8 +114,55 @@ export async function openApp({
     page,
     errors,
     async close() {
-      await context.close();
+      await release();
       if (--openContexts === 0 && !underTestRunner) await closeBrowser();
+    },
+  };
+}
+
+let seedings = 0;
+
+// A new context costs about 1.4 s of CPU (the browser's side of a new
+// profile, a page process, and loading the page into it); resetting a used
+// one costs a fraction of that. So one context is kept and reset between
+// tests, the way Playwright's own test runner reuses one (through the same
+// internal calls, `_newContextForReuse` and `_disconnectFromReusedContext`,
+// of the pinned playwright-core): the reset goes to
+// about:blank, removes the clock, clears the storage of every origin the
+// context visited (local, session, IndexedDB), and restores the viewport and
+// media emulation. The init scripts a test added are removed here. Only one
+// test at a time holds it; a second page open at once gets a context of its
+// own.
+let reusedBusy = false;
+
+async function takeContext(clock, options) {
+  const owner = await sharedBrowser();
+  if (reusedBusy) {
+    const context = await owner.newContext(options);
+    return { context, release: () => context.close() };
+  }
+  reusedBusy = true;
+  const context = await owner._newContextForReuse(options);
+  const scripts = [];
+  const addInitScript = context.addInitScript.bind(context);
+  context.addInitScript = async (...args) => {
+    const script = await addInitScript(...args);
+    scripts.push(script);
+    return script;
+  };
+  return {
+    context,
+    async release() {
+      try {
+        for (const script of scripts) await script.dispose();
+        // Left paused, the clock is resumed by the disconnect without
+        // waiting, and the init script that records it can land after the
+        // reset has removed the clock: the next page then fails in it.
+        if (clock) await context.pages()[0]?.clock.resume().catch(() => {});
+        await owner._disconnectFromReusedContext('the test closed its page');
+      } finally {
+        reusedBusy = false;
+      }
     },
   };
 }
