@@ -4,7 +4,7 @@
 // cause is gone the records are back.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 
 import * as h from './window_harness.mjs';
@@ -54,9 +54,7 @@ describe('records the store engine cannot open', { skip: skip ?? false, timeout:
         return fx.tmpfs(home.env.XDG_DATA_HOME, 'size=8m,mode=0700', t);
       },
       async cause(home) {
-        const fill = join(home.env.XDG_DATA_HOME, 'fill');
-        h.fillDisk(fill);
-        return { remove: async () => rmSync(fill) };
+        return h.fillDisk(join(home.env.XDG_DATA_HOME, 'fill'));
       },
     },
     {

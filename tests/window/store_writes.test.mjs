@@ -4,7 +4,7 @@
 // not being saved and why, and once the cause is gone the change is stored.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, rmSync } from 'node:fs';
+import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 
 import * as h from './window_harness.mjs';
@@ -42,9 +42,7 @@ describe('writes the storage process fails during a run', { skip: skip ?? false,
         return fx.tmpfs(home.env.XDG_DATA_HOME, 'size=16m,mode=0700', t);
       },
       async cause(home) {
-        const fill = join(home.env.XDG_DATA_HOME, 'fill');
-        h.fillDisk(fill);
-        return { remove: async () => rmSync(fill) };
+        return h.fillDisk(join(home.env.XDG_DATA_HOME, 'fill'));
       },
     },
     {

@@ -421,7 +421,8 @@ export class Session {
   }
 }
 
-// Fills the file system under a folder to the last byte.
+// Fills the file system under a folder to the last byte, with the file at
+// `path`; `remove()` frees the space again.
 export function fillDisk(path) {
   const fd = openSync(path, 'w');
   const chunk = Buffer.alloc(64 * 1024);
@@ -437,6 +438,7 @@ export function fillDisk(path) {
   } finally {
     closeSync(fd);
   }
+  return { remove: async () => rmSync(path, { force: true }) };
 }
 
 // Another program holding a lock on the page's SQLite store until released,
