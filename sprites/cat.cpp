@@ -1,5 +1,6 @@
 #include "sprites/cat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -195,6 +196,19 @@ std::vector<PixelRect> catRects(const Breed& breed, CatState state, int frame) {
 
 std::vector<PixelRect> catRects(const Breed& breed, std::string_view state, int frame) {
   return catRects(breed, catStateFromWord(state), frame);
+}
+
+const std::vector<PixelRect>& CatRectsCache::rects(const Breed& breed, CatState state, int frame) {
+  const CatPose pose = catPose(state, frame);
+  for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+    if (it->pose == pose && it->breed == breed) {
+      std::rotate(it, it + 1, m_entries.end());
+      return m_entries.back().rects;
+    }
+  }
+  if (m_entries.size() == kCapacity) m_entries.erase(m_entries.begin());
+  m_entries.push_back({.breed = breed, .pose = pose, .rects = catRects(breed, state, frame)});
+  return m_entries.back().rects;
 }
 
 }  // namespace quillby

@@ -3,6 +3,7 @@
 // coloured from a breed and topped with the face.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -83,5 +84,23 @@ bool inCatSilhouette(const CatPose& pose, int x, int y);
 // row-major order, then the nose, the eyes and, when angry, the brows.
 std::vector<PixelRect> catRects(const Breed& breed, CatState state, int frame = 0);
 std::vector<PixelRect> catRects(const Breed& breed, std::string_view state, int frame = 0);
+
+// catRects for the few poses a stage shows, each worked out once: a stage
+// asks at every frame step and every redraw of its screen, and working out
+// a cat tests each cell and its four neighbours against a dozen ellipses.
+class CatRectsCache {
+ public:
+  const std::vector<PixelRect>& rects(const Breed& breed, CatState state, int frame);
+
+ private:
+  struct Entry {
+    Breed breed;
+    CatPose pose;
+    std::vector<PixelRect> rects;
+  };
+  // The hunting and the idle cat alternate between two poses each.
+  static constexpr std::size_t kCapacity = 4;
+  std::vector<Entry> m_entries;  // the most recently used last
+};
 
 }  // namespace quillby

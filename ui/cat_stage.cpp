@@ -330,7 +330,7 @@ Element CatStage::render() {
           .cls("cat-sprite-wrap")
           .css("transform", "translateY(" + cssNumber(look.offset, "px") + ")")
           .css("filter", std::string(moodFilter(m_props.mood)))
-          .child(pixelCanvas({.rects = catRects(findBreed(m_props.breedId), state, m_frame),
+          .child(pixelCanvas({.rects = m_catRects.rects(findBreed(m_props.breedId), catStateFromWord(state), m_frame),
                               .gridW = kCatGridW,
                               .gridH = kCatGridH,
                               .cellPx = 4,

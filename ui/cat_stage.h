@@ -15,6 +15,7 @@
 
 #include "host/motion_preference.h"
 #include "host/timers.h"
+#include "sprites/cat.h"
 #include "ui/motion.h"
 #include "ui/renderer.h"
 
@@ -153,6 +154,7 @@ class CatStage final : public Component {
   double m_lastTick = -kNever;
   double m_lastDraw = -kNever;
   TimerId m_timer = kNoTimer;
+  CatRectsCache m_catRects;
 };
 
 }  // namespace quillby::ui

@@ -184,6 +184,27 @@ TEST(CatPose, HuntingTailTipDropsOnOddFrames) {
   EXPECT_EQ(catRects(snowy, "hunt", 1), catRects(snowy, "hunt", 3));
 }
 
+// A stage's cache answers as catRects does through state, frame and breed
+// changes, including after a pose has been pushed out and comes back.
+TEST(CatRects, TheCacheGivesWhatCatRectsGives) {
+  CatRectsCache cache;
+  const auto breeds = breedCatalog();
+  const struct {
+    CatState state;
+    int frames;
+  } walk[] = {{CatState::idle, 7}, {CatState::hunt, 4}, {CatState::sleep, 2}, {CatState::annoyed, 1},
+              {CatState::idle, 6}, {CatState::hunt, 3}};
+  for (std::size_t b = 0; b < 3; ++b) {
+    for (const auto& step : walk) {
+      for (int frame = 0; frame < step.frames; ++frame) {
+        SCOPED_TRACE(testing::Message() << breeds[b].id << " " << catStateWord(step.state) << " " << frame);
+        EXPECT_EQ(cache.rects(breeds[b], step.state, frame), catRects(breeds[b], step.state, frame));
+      }
+    }
+  }
+  EXPECT_EQ(cache.rects(breeds[0], CatState::hunt, 1), catRects(breeds[0], CatState::hunt, 1));
+}
+
 TEST(CatRects, SilhouetteAndListSizesPerPoseForEveryBreed) {
   const struct {
     const char* name;
