@@ -73,8 +73,7 @@ describe('status icon: without a watcher, and the ways out', { skip: skip ?? fal
     // A streak to lose, stored by a first run.
     {
       const { driver, session } = await openApp(undefined, home);
-      await session.script("localStorage.setItem('quillby-stats', arguments[0]);",
-        [JSON.stringify({ streak: 3, best: 5, totalSessions: 8 })]);
+      await h.storeEntries(session, home, { 'quillby-stats': JSON.stringify({ streak: 3, best: 5, totalSessions: 8 }) });
       const pids = driver.browserPids();
       await session.delete();
       await h.waitFor('the first run to end', () => pids.every((pid) => !h.isRunning(pid)));

@@ -30,10 +30,7 @@ describe('stored entries', { skip: skip ?? false, timeout: 180000 }, () => {
     const stats = { streak: 2, best: 4, totalSessions: 9 };
     const first = await driver.newSession(h.automationBinary);
     await first.waitForUi();
-    await first.script(
-      "localStorage.setItem('quillby-window-test', arguments[0]); localStorage.setItem('quillby-stats', arguments[1]);",
-      ['kept across runs', JSON.stringify(stats)],
-    );
+    await h.storeEntries(first, home, { 'quillby-window-test': 'kept across runs', 'quillby-stats': JSON.stringify(stats) });
     await endSession(first);
 
     const dataFolder = join(home.env.XDG_DATA_HOME, 'quillby');

@@ -78,9 +78,7 @@ describe('records the store engine cannot open', { skip: skip ?? false, timeout:
       const env = h.appEnv(fx.display, home);
       const dataFolder = join(home.env.XDG_DATA_HOME, 'quillby');
       const stats = { streak: 2, best: 7, totalSessions: 31 };
-      await withDriver(env, (session) =>
-        session.script("localStorage.setItem('quillby-stats', arguments[0]);", [JSON.stringify(stats)]),
-      );
+      await withDriver(env, (session) => h.storeEntries(session, home, { 'quillby-stats': JSON.stringify(stats) }));
       assert.ok(existsSync(join(dataFolder, storeFolder, storeFile)), 'the records are stored');
       const cause = await c.cause(home);
       // Taken with the cause in place: a lock holder's own connection may
@@ -109,9 +107,11 @@ describe('records the store engine cannot open', { skip: skip ?? false, timeout:
       assert.deepEqual(after, before, 'every file is as it was');
 
       const shown = await withDriver(env, async (session) => {
-        await h.waitFor('the stored stats on screen', async () =>
-          (await session.script("return document.querySelector('.stats-row').innerText;")).includes('31'),
-        );
+        await h.waitFor('the stored stats on screen', async () => {
+          const shown = await session.script("return document.querySelector('.stats-row').innerText;");
+          if (!shown.includes('31')) throw new Error(`the stats read ${JSON.stringify(shown)}`);
+          return true;
+        });
         return session.script("return localStorage.getItem('quillby-stats');");
       });
       assert.deepEqual(JSON.parse(shown), stats);

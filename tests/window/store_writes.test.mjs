@@ -10,26 +10,6 @@ import { join } from 'node:path';
 import * as h from './window_harness.mjs';
 
 const skip = h.skipReason();
-const python = '/usr/bin/python3';
-
-function storePath(home) {
-  return join(home.env.XDG_DATA_HOME, 'quillby', 'localstorage', 'quillby_app_0.localstorage');
-}
-
-// An entry as the store file holds it, read after the program has closed.
-async function storedEntry(path, key) {
-  const read = await h.run(python, [
-    '-c',
-    'import sqlite3, sys\n' +
-      "c = sqlite3.connect('file:' + sys.argv[1] + '?mode=ro', uri=True)\n" +
-      "row = c.execute('SELECT value FROM ItemTable WHERE key = ?', (sys.argv[2],)).fetchone()\n" +
-      "print(row[0].decode('utf-16-le') if row else '')\n",
-    path,
-    key,
-  ]);
-  assert.equal(read.code, 0, read.stderr);
-  return read.stdout.trim();
-}
 
 describe('writes the storage process fails during a run', { skip: skip ?? false, timeout: 300000 }, () => {
   const fx = h.windowFixtures();
@@ -53,7 +33,7 @@ describe('writes the storage process fails during a run', { skip: skip ?? false,
       // hold it. (One in exclusive locking mode cannot take the store while
       // WebKit has it open.)
       async cause(home) {
-        const holder = await h.holdStoreLock(storePath(home), {
+        const holder = await h.holdStoreLock(h.storePath(home), {
           connect: 'isolation_level=None, timeout=10',
           take: ['BEGIN IMMEDIATE'],
           onRelease: ['ROLLBACK'],
@@ -77,7 +57,7 @@ describe('writes the storage process fails during a run', { skip: skip ?? false,
         const warning = () =>
           session.script("const w = document.querySelector('.save-warning'); return w ? w.textContent : '';");
         // The start's own writes on disk first.
-        await h.waitFor('the store on disk', () => existsSync(storePath(home)));
+        await h.waitFor('the store on disk', () => existsSync(h.storePath(home)));
         await session.script("document.querySelectorAll('.tab-btn')[1].click();");
         await h.waitFor('the ROOM tab', () => session.script("return document.querySelectorAll('.goal-btn').length === 2;"));
         const before = JSON.parse(await session.script("return localStorage.getItem('quillby-care');"));
@@ -92,7 +72,7 @@ describe('writes the storage process fails during a run', { skip: skip ?? false,
         await h.waitFor('the line to go', async () => (await warning()) === '', { timeoutMs: 30000 });
         await session.delete();
         await h.waitFor('the program to exit', () => pids.every((pid) => !h.isRunning(pid)));
-        const stored = JSON.parse(await storedEntry(storePath(home), 'quillby-care'));
+        const stored = JSON.parse(await h.storedEntry(h.storePath(home), 'quillby-care'));
         assert.equal(stored.dailyGoal, before.dailyGoal + 1);
       } finally {
         await cause?.remove();

@@ -441,6 +441,40 @@ export function fillDisk(path) {
   return { remove: async () => rmSync(path, { force: true }) };
 }
 
+// The page's SQLite store in a home.
+export function storePath(home) {
+  return join(home.env.XDG_DATA_HOME, 'quillby', 'localstorage', 'quillby_app_0.localstorage');
+}
+
+// An entry as the store file holds it ('' when absent), read without
+// taking the store from WebKit.
+export async function storedEntry(path, key) {
+  const read = await run('/usr/bin/python3', [
+    '-c',
+    'import sqlite3, sys\n' +
+      "c = sqlite3.connect('file:' + sys.argv[1] + '?mode=ro', uri=True, timeout=5)\n" +
+      "row = c.execute('SELECT value FROM ItemTable WHERE key = ?', (sys.argv[2],)).fetchone()\n" +
+      "print(row[0].decode('utf-16-le') if row else '')\n",
+    path,
+    key,
+  ]);
+  if (read.code !== 0) throw new Error(`the store could not be read: ${read.stderr}`);
+  return read.stdout.trim();
+}
+
+// Sets entries in the page's local storage as another program's records
+// would be, and waits until the store on disk holds them. WebKit's storage
+// process commits a while after a write, and the program's end waits only
+// for the page's own writes, which the page marks: an entry set behind the
+// page's back was lost so when the program closed at once on a loaded
+// machine.
+export async function storeEntries(session, home, entries) {
+  await session.script('for (const [k, v] of Object.entries(arguments[0])) localStorage.setItem(k, v);', [entries]);
+  for (const [key, value] of Object.entries(entries)) {
+    await waitFor(`${key} in the store on disk`, async () => existsSync(storePath(home)) && (await storedEntry(storePath(home), key)) === value);
+  }
+}
+
 // Another program holding a lock on the page's SQLite store until released,
 // as a second program using it would: `take` are the statements that take
 // the lock, `onRelease` those it runs as it lets go.
