@@ -588,6 +588,9 @@ TEST(AppRecords, AKillDuringACompletedFocusLeavesItsCountersAndItsLogTogether) {
   for (int kept = 0; kept <= 8; ++kept) {
     SCOPED_TRACE(kept);
     FakeHost fake;
+    // The cat plays no part here: standing still, it leaves the nine
+    // focuses a fraction of the redraws.
+    fake.motion.set(true);
     putMonthOfHistory(fake.store);
     const std::pair<int, double> before = storedFocus(fake.store);
     KilledStore dying(fake.store, -1);

@@ -92,6 +92,9 @@ TEST(App, ACompletedFocusIsDrawnOnceWithTheBreakAndTheNewCounts) {
 // change the eye can follow glides, and the step after it jumps again.
 TEST(App, TheBarGlidesOnlyChangesThatShow) {
   Screen s;
+  // The cat plays no part here: standing still, it leaves the long phases
+  // a fraction of the redraws.
+  s.motion.set(true);
   s.clock.advance(0);
   auto glides = [&s] { return !s.dom.node(s.dom.first("progress-fill")).style.contains("transition"); };
   EXPECT_FALSE(glides()) << "nothing to glide from";
