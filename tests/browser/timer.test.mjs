@@ -12,7 +12,8 @@ const withApp = (options, body) => harnessWithApp(server, options, body);
 const { clock, label, fillWidth, stats } = screen;
 
 test('a focus runs down to its break and the counters are kept across a reload', async () => {
-  await withApp({}, async (page) => {
+  // The cat plays no part here: reduced motion keeps the long phase cheap.
+  await withApp({ reducedMotion: true }, async (page) => {
     assert.equal(await clock(page), '25:00');
     await page.getByRole('button', { name: 'START' }).click();
     await page.clock.runFor(1000);
