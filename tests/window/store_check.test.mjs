@@ -11,7 +11,6 @@ import * as h from './window_harness.mjs';
 
 const skip = h.skipReason();
 const storeFolder = 'localstorage';
-const storeFile = 'quillby_app_0.localstorage';
 
 // Every file under a folder with its bytes, for the folders WebKit and the
 // copies keep.
@@ -63,7 +62,7 @@ describe('records the store engine cannot open', { skip: skip ?? false, timeout:
       prepare: async () => true,
       async cause(home) {
         // Exclusive until its input closes.
-        const holder = await h.holdStoreLock(join(home.env.XDG_DATA_HOME, 'quillby', storeFolder, storeFile), {
+        const holder = await h.holdStoreLock(h.storePath(home), {
           take: ['PRAGMA locking_mode=EXCLUSIVE', 'BEGIN EXCLUSIVE'],
         });
         return { remove: () => holder.release() };
@@ -79,7 +78,7 @@ describe('records the store engine cannot open', { skip: skip ?? false, timeout:
       const dataFolder = join(home.env.XDG_DATA_HOME, 'quillby');
       const stats = { streak: 2, best: 7, totalSessions: 31 };
       await withDriver(env, (session) => h.storeEntries(session, home, { 'quillby-stats': JSON.stringify(stats) }));
-      assert.ok(existsSync(join(dataFolder, storeFolder, storeFile)), 'the records are stored');
+      assert.ok(existsSync(h.storePath(home)), 'the records are stored');
       const cause = await c.cause(home);
       // Taken with the cause in place: a lock holder's own connection may
       // already have opened the store's journal.

@@ -462,8 +462,8 @@ export async function storedEntry(path, key) {
   return read.stdout.trim();
 }
 
-// Sets entries in the page's local storage as another program's records
-// would be, and waits until the store on disk holds them. WebKit's storage
+// Sets entries in the page's local storage behind the page's back, as a
+// test's setup does, and waits until the store on disk holds them. WebKit's storage
 // process commits a while after a write, and the program's end waits only
 // for the page's own writes, which the page marks: an entry set behind the
 // page's back was lost so when the program closed at once on a loaded
