@@ -7,7 +7,6 @@ import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { join } from 'node:path';
-import { setTimeout as delay } from 'node:timers/promises';
 
 import * as h from './window_harness.mjs';
 import { itemOf, recordLauncherEntry, startWatcher, statusHelpers } from './status_notifier.mjs';
@@ -57,27 +56,47 @@ describe('status icon and dock progress', { skip: skip ?? false, timeout: 300000
     assert.ok(icon.colours.has('ffb74d'), 'the minutes in the focus colour');
     assert.deepEqual((await item.menu()).Pause.visible, true);
 
-    // The shell counts the seconds itself: over several seconds its label
-    // reads what the screen shows, sampled between two looks at the screen.
-    // On a loaded machine seconds may pass between the looks, and the page's
-    // own second can come late: the label then leads the screen by that
-    // second until the page catches up. So the label reads a time the screen
-    // showed over the span of the looks, or the one after it in at most two
-    // of the samples.
-    const samples = [];
-    let late = 0;
-    for (let i = 0; i < 8; i++) {
-      const [before] = await screen(session);
-      const shown = await item.label();
-      const [afterwards] = await screen(session);
-      samples.push(`label ${shown}, screen ${before} then ${afterwards}`);
-      const agrees = seconds(shown) <= seconds(before) && seconds(shown) >= seconds(afterwards);
-      const leadsByALateSecond = seconds(shown) === seconds(afterwards) - 1;
-      assert.ok(agrees || leadsByALateSecond, samples.join('; '));
-      if (!agrees) late++;
-      await delay(400);
+    // The shell counts the seconds itself, so each second turns on the label
+    // when it turns on the screen: within the 200 ms that the page lets its
+    // ticks wander from the shell's count before it reads the countdown
+    // again, and as much again for the reading's way to the shell and either
+    // side's timer on a loaded machine. The two are looked at in turn, and
+    // each look spans the moments it may have read at, so a turn lies after
+    // the last look at the second before began and before the first look at
+    // it ended. A busy machine only widens the spans: the check fails where
+    // the spans show the label turning further from the screen than that,
+    // either way, or a second skipped or held.
+    const looks = { screen: [], label: [] };
+    const readers = { screen: async () => (await screen(session))[0], label: () => item.label() };
+    const lookUntil = performance.now() + 5500;
+    while (performance.now() < lookUntil) {
+      for (const [name, read] of Object.entries(readers)) {
+        const from = performance.now();
+        const text = await read();
+        looks[name].push({ from, to: performance.now(), seconds: seconds(text) });
+      }
     }
-    assert.ok(late <= 2, samples.join('; '));
+    const turnsOf = (list) => {
+      const turns = new Map();
+      for (let i = 1; i < list.length; i++) {
+        const [last, next] = [list[i - 1], list[i]];
+        if (next.seconds === last.seconds) continue;
+        assert.equal(next.seconds, last.seconds - 1, `a turn from ${last.seconds} s to ${next.seconds} s`);
+        turns.set(next.seconds, { after: last.from, before: next.to });
+      }
+      return turns;
+    };
+    const screenTurns = turnsOf(looks.screen);
+    const labelTurns = turnsOf(looks.label);
+    const kAsideMs = 400;
+    const apart = [];
+    for (const [second, label] of labelTurns) {
+      const shown = screenTurns.get(second);
+      if (!shown) continue;
+      apart.push(`${second} s: label ${(label.after - shown.before).toFixed(0)} to ${(label.before - shown.after).toFixed(0)} ms`);
+      assert.ok(label.after - shown.before <= kAsideMs && shown.after - label.before <= kAsideMs, apart.join('; '));
+    }
+    assert.ok(apart.length >= 4, `the seconds that turned on both: ${apart.join('; ')}`);
 
     const progress = await h.waitFor('the dock to hear the focus', async () =>
       dock.updates().find((u) => u.visible) ?? null);
