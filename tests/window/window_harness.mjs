@@ -194,11 +194,14 @@ export async function startDisplay({ width = 1280, height = 1024 } = {}) {
     openbox.stderr.on('data', (chunk) => {
       log = (log + chunk).slice(-2000);
     });
+    // Now and then openbox ends at once with status 1 and says nothing,
+    // when several start on their displays together: it is started again
+    // straight away, where waiting on would take its end for a screen not
+    // managed yet.
+    const ended = () => openbox.exitCode !== null || openbox.signalCode !== null;
     try {
-      await waitFor('openbox', async () => {
-        if (openbox.exitCode !== null || openbox.signalCode !== null) throw new Error(`openbox ended: ${log}`);
-        return managed();
-      }, { timeoutMs: 30000 });
+      await waitFor('openbox', async () => ended() || managed(), { timeoutMs: 30000 });
+      if (ended()) throw new Error(`openbox ended with ${openbox.exitCode ?? openbox.signalCode}: ${log}`);
       break;
     } catch (error) {
       await stopProcess(openbox);
