@@ -34,6 +34,12 @@ const visibleChange = '.scanlines { display: none; }';
 // the vignette each on its own instead of both at once, a few rim pixels
 // come out 3 darker or lighter.
 const tolerance = 3;
+// Chromium does not always shade an edge the same from one raster to the
+// next: on a loaded machine the rounded corner of a button standing on a
+// fractional pixel once came out 7 levels apart after a style had come and
+// gone. So many pixels beyond the tolerance are such noise; a change a user
+// would see moves thousands.
+const rasterNoisePixels = 4;
 
 async function capture(page) {
   return (await page.screenshot({ animations: 'disabled' })).toString('base64');
@@ -127,10 +133,10 @@ for (const state of states) {
       const changed = await withRules(page, visibleChange, () => capture(page));
 
       const same = await compare(page, shipped, again);
-      assert.equal(same.differing, 0, 'the page stands still between captures');
+      assert.ok(same.differing <= rasterNoisePixels, `the page stands still between captures: ${same.differing} pixels differ`);
       const result = await compare(page, shipped, former);
       assert.ok(result.sameSize);
-      assert.equal(result.differing, 0, `largest difference ${result.largest}`);
+      assert.ok(result.differing <= rasterNoisePixels, `${result.differing} pixels differ, by up to ${result.largest}`);
       const control = await compare(page, shipped, changed);
       assert.ok(control.differing > 10000, 'a visible change is caught');
     });
