@@ -5,9 +5,10 @@
 // A file that measures real time (a tick rate) says so in a line starting
 // with `// Runs alone:`. `make test` runs those with --files=alone while
 // nothing else runs, and the others with --files=shared beside other steps.
-// The shared files run two at a time, each on a display of its own (the
+// The shared files run three at a time, each on a display of its own (the
 // harness starts one for a file when none is shared): they mostly wait on
-// the program and its windows, and one at a time they took minutes. With
+// the program and its windows, using about half a core two at a time, and
+// their wall time was the longest path of `make test`. With
 // --files=, the files start largest first.
 import { spawn } from 'node:child_process';
 import { readFileSync, readdirSync, statSync } from 'node:fs';
@@ -59,7 +60,7 @@ async function runInOrder(files, concurrency) {
   return failed ? 1 : 0;
 }
 
-const together = choice === 'shared' ? 2 : 1;
+const together = choice === 'shared' ? 3 : 1;
 const display = together === 1 ? await startDisplay() : null;
 let status;
 try {
