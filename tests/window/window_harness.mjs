@@ -212,9 +212,9 @@ export async function startDisplay({ width = 1280, height = 1024 } = {}) {
     }
   }
   // On a new server the first key that xdotool sends is now and then lost:
-  // an Alt+F4 just after the first window showed closed nothing in about one
-  // start in ten, and never once a key had gone before it. A key that nothing
-  // is bound to goes first.
+  // an Alt+F4 just after the first window showed closed nothing in one start
+  // in ten to forty, and never once a key had gone before it. A key that
+  // nothing is bound to goes first.
   await run('xdotool', ['key', 'shift'], env);
   return {
     display,
