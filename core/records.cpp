@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <map>
 
 #include "core/care.h"
 #include "core/decorations.h"
@@ -114,6 +115,7 @@ std::string writeRecordsDocument(const StoredEntries& entries, double unixMs) {
   stored.set(std::string(kCareKey), json::Value::string(entries.care));
   stored.set(std::string(kBreedKey), json::Value::string(entries.breed));
   if (entries.settings) stored.set(std::string(kSettingsKey), json::Value::string(*entries.settings));
+  if (entries.sessions) stored.set(std::string(kSessionsKey), json::Value::string(*entries.sessions));
   json::Value document = json::Value::object();
   document.set(std::string(kFormatMember), json::Value::string(std::string(kRecordsFormat)));
   document.set(std::string(kVersionMember), json::Value::number(kRecordsVersion));
@@ -143,6 +145,13 @@ bool careEntryReadable(std::string_view text) {
   if (!value || !value->isObject()) return false;
   // The date only fills in a default, which the check below never looks at.
   return careRecordRead(parseCareRecord(text, "2000-01-01"));
+}
+
+bool sessionsEntryReadable(std::string_view text) {
+  if (text.empty()) return true;
+  const auto value = json::parse(text);
+  if (!value || !value->isObject()) return false;
+  return sessionLogRead(parseSessionLog(text));
 }
 
 RecordsCheck checkRecordsDocument(std::string_view bytes) {
@@ -202,6 +211,14 @@ RecordsCheck checkRecordsDocument(std::string_view bytes) {
     if (!settingsEntryReadable(entry->asString())) return refuse(RecordsProblem::unreadableEntry, key);
     entries.settings = entry->asString();
   }
+  // So did the log of focuses.
+  if (const json::Value* entry = listed->find(kSessionsKey)) {
+    const std::string key(kSessionsKey);
+    if (!entry->isString()) return refuse(RecordsProblem::entryNotText, key);
+    if (!isUnicodeText(entry->asString())) return refuse(RecordsProblem::entryNotUnicode, key);
+    if (!sessionsEntryReadable(entry->asString())) return refuse(RecordsProblem::unreadableEntry, key);
+    entries.sessions = entry->asString();
+  }
   return entries;
 }
 
@@ -212,6 +229,7 @@ std::string entryName(std::string_view key) {
   if (key == kStatsKey) return "the session counts";
   if (key == kCareKey) return "the cat's care record";
   if (key == kBreedKey) return "the chosen cat";
+  if (key == kSessionsKey) return "the log of focuses";
   return "a part of the records";
 }
 
@@ -289,6 +307,22 @@ std::string careValueOutOfRange(std::string_view text, const DateKey& today) {
   return {};
 }
 
+// Readable items of the log hold only what the program writes: days that are
+// real and not after today, and no more focuses on a day than a day holds.
+std::string sessionsValueOutOfRange(std::string_view text, const DateKey& today) {
+  if (text.empty()) return {};
+  const SessionLog log = parseSessionLog(text);
+  std::map<std::string, int> perDay;
+  for (const FocusRecord& focus : log.focuses) {
+    if (!realDayUpTo(focus.day, today) || ++perDay[focus.day] > kMaxSessionsPerDay) return "focuses";
+  }
+  std::map<std::string, double> foldedPerDay;
+  for (const FoldedTotal& total : log.folded) {
+    if (!realDayUpTo(total.day, today) || (foldedPerDay[total.day] += total.minutes) > 24 * 60) return "folded";
+  }
+  return {};
+}
+
 // A stored member as the refusal names it, in the user's words.
 std::string figureName(std::string_view member) {
   const struct {
@@ -304,6 +338,8 @@ std::string figureName(std::string_view member) {
       {"health", "the health"},
       {"lastEvaluatedDate", "the day last judged"},
       {"sessionLog", "a day's sessions"},
+      {"focuses", "a logged focus"},
+      {"folded", "a folded day"},
   };
   for (const auto& n : names) {
     if (n.member == member) return n.name;
@@ -319,6 +355,12 @@ RecordsCheck checkEntryValues(StoredEntries entries, const DateKey& today,
   if (!what.empty()) return refuse(RecordsProblem::valueOutOfRange, figureName(what) + " in " + entryName(kStatsKey));
   what = careValueOutOfRange(entries.care, today);
   if (!what.empty()) return refuse(RecordsProblem::valueOutOfRange, figureName(what) + " in " + entryName(kCareKey));
+  if (entries.sessions) {
+    what = sessionsValueOutOfRange(*entries.sessions, today);
+    if (!what.empty()) {
+      return refuse(RecordsProblem::valueOutOfRange, figureName(what) + " in " + entryName(kSessionsKey));
+    }
+  }
   if (!entries.breed.empty() && !knownBreed(entries.breed)) {
     return refuse(RecordsProblem::unknownBreed);
   }
@@ -326,7 +368,7 @@ RecordsCheck checkEntryValues(StoredEntries entries, const DateKey& today,
 }
 
 RecordsSummary summarizeRecords(const TimerStats& stats, const CareRecord& care, std::string breedId,
-                                TimerSettings settings) {
+                                TimerSettings settings, const SessionLog& sessions) {
   int days = 0;
   for (const SessionDay& day : care.sessionLog) {
     if (day.count > 0) ++days;
@@ -341,14 +383,17 @@ RecordsSummary summarizeRecords(const TimerStats& stats, const CareRecord& care,
           .treats = care.treats,
           .decorations = static_cast<int>(unlockedFor(stats.totalSessions).size()),
           .breedId = std::move(breedId),
-          .settings = settings};
+          .settings = settings,
+          .loggedFocuses = static_cast<int>(sessions.focuses.size()),
+          .focusMinutes = totalFocusMinutes(sessions)};
 }
 
 RecordsSummary summarizeEntries(const StoredEntries& entries, const DateKey& today) {
   const TimerStats stats = readStoredStats(entries.stats).stats;
   const CareRecord care = entries.care.empty() ? defaultCareRecord(today) : parseCareRecord(entries.care, today);
   return summarizeRecords(stats, care, entries.breed,
-                          entries.settings ? readStoredSettings(*entries.settings).settings : TimerSettings{});
+                          entries.settings ? readStoredSettings(*entries.settings).settings : TimerSettings{},
+                          entries.sessions ? parseSessionLog(*entries.sessions) : SessionLog{});
 }
 
 }  // namespace quillby

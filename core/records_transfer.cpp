@@ -36,6 +36,10 @@ Result<StoredEntries, std::string> RecordsTransfer::readEntries() {
   const ItemRead settings = m_host.store.getItem(kSettingsKey);
   if (!settings) return Failure{std::string(kSettingsKey)};
   if (*settings && !(*settings)->empty()) entries.settings = *settings;
+  // The log goes with them once a focus has been logged.
+  const ItemRead sessions = m_host.store.getItem(kSessionsKey);
+  if (!sessions) return Failure{std::string(kSessionsKey)};
+  if (*sessions && !(*sessions)->empty()) entries.sessions = *sessions;
   return entries;
 }
 
@@ -120,6 +124,11 @@ Result<StoredEntries, ReplaceProblem> RecordsTransfer::replace() {
   if (!incoming.settings) {
     const ItemRead stored = m_host.store.getItem(kSettingsKey);
     if (!stored || (*stored && !(*stored)->empty())) entries.push_back({std::string(kSettingsKey), ""});
+  }
+  // Likewise a file without a log stands for the empty log.
+  if (!incoming.sessions) {
+    const ItemRead stored = m_host.store.getItem(kSessionsKey);
+    if (!stored || (*stored && !(*stored)->empty())) entries.push_back({std::string(kSessionsKey), ""});
   }
   if (const auto replaced = replaceEntries(m_host.store, entries); !replaced) {
     if (replaced.error() == StoreProblem::unreadable) {

@@ -52,6 +52,7 @@ App::App(Host& host, DomSink& dom)
       m_settings(m_watchedStore),
       m_timer(m_watchedStore, m_timers, host.clock),
       m_care(m_watchedStore, host.calendar),
+      m_sessions(m_watchedStore, host.calendar),
       m_breed(m_watchedStore),
       m_records({.store = m_watchedStore,
                  .files = host.files,
@@ -75,6 +76,7 @@ App::App(Host& host, DomSink& dom)
     invalidate();
   });
   m_care.setOnChange([this] { invalidate(); });
+  m_sessions.setOnChange([this] { invalidate(); });
   m_breed.setOnChange([this] { invalidate(); });
   m_records.setOnChange([this] { invalidate(); });
   m_writeMarks.setOnChange([this] { invalidate(); });
@@ -220,6 +222,7 @@ void App::onFocusComplete(bool isLongBreak) {
   m_longBreak = isLongBreak;
   m_cues.playFocusComplete(m_muted);
   m_care.recordSessionCompletion(m_timer.focusEndedMsAgo());
+  m_sessions.recordFocus(m_timer.completedFocusSeconds() / 60, m_focusIntent, m_timer.focusEndedMsAgo());
   notifyIfAway(m_notifier, focusCompleteNotice(isLongBreak));
 }
 
@@ -416,7 +419,7 @@ Element App::historyTab() {
   std::optional<RecordsSummary> current;
   std::optional<RecordsSummary> incoming;
   if (m_records.importing()) {
-    current = summarizeRecords(m_timer.stats(), care, m_breed.id(), m_settings.settings());
+    current = summarizeRecords(m_timer.stats(), care, m_breed.id(), m_settings.settings(), m_sessions.log());
     incoming = m_records.incomingSummary();
   }
   view.children.push_back(recordsPanel({.importAllowed = importAllowed(),
@@ -447,6 +450,7 @@ void App::replaceRecords() {
   m_care.replaceRecord(stored->care.empty() ? defaultCareRecord(today) : parseCareRecord(stored->care, today));
   m_breed.replaceStored(stored->breed);
   m_settings.replaceStored(stored->settings.value_or(std::string()));
+  m_sessions.replaceStored(stored->sessions.value_or(std::string()));
 }
 
 std::string App::saveWarning() const {

@@ -15,6 +15,7 @@
 #include "core/records.h"
 #include "core/records_journal.h"
 #include "core/records_transfer.h"
+#include "core/session_log.h"
 #include "core/timer_settings.h"
 #include "host/host.h"
 #include "sound/sound_cues.h"
@@ -115,6 +116,7 @@ class App {
   SettingsModel m_settings;
   FocusTimer m_timer;
   CareModel m_care;
+  SessionLogModel m_sessions;
   BreedChoice m_breed;
   // EXPORT, IMPORT and the daily backup. The first change of a stored entry
   // each day hands the shell a backup of the records, once the event that
@@ -143,6 +145,8 @@ class App {
   // the gear.
   int m_settingsCloses = 0;
   bool m_quitAsked = false;
+  // The intent of the focus under way, taken from the field as it began.
+  std::string m_focusIntent;
   TimerId m_storeAgain = kNoTimer;
   // Whether the writes reach the disk, as the shell sees it.
   WriteMarks m_writeMarks;

@@ -31,6 +31,13 @@ std::string heatTooltip(const HeatDay& day) {
 
 double roundHalfUp(double value) { return std::floor(value + 0.5); }
 
+std::string focusTimeText(double minutes) {
+  const long long whole = minutes > 0 ? static_cast<long long>(std::floor(minutes)) : 0;
+  if (whole < 60) return std::to_string(whole) + " min";
+  const long long rest = whole % 60;
+  return std::to_string(whole / 60) + " h " + (rest < 10 ? "0" : "") + std::to_string(rest) + " min";
+}
+
 Element historyView(HistoryViewProps props) {
   Element map = Element("div").cls("heatmap").attr("role", "img").attr("aria-label", "Focus session history");
   for (const HeatDay& day : heatmapDays(props.sessionLog, props.today)) {

@@ -33,6 +33,9 @@ std::string heatTooltip(const HeatDay& day);
 // can be any double, the infinities included, so it stays one.
 double roundHalfUp(double value);
 
+// Focus time in hours and minutes: "0 min", "50 min", "2 h 05 min".
+std::string focusTimeText(double minutes);
+
 struct HistoryViewProps {
   std::vector<SessionDay> sessionLog;
   double dailyGoal = 0;

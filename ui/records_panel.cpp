@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sprites/breeds.h"
+#include "ui/history_view.h"
 
 namespace quillby::ui {
 
@@ -56,6 +57,17 @@ const struct {
     {"CAT", [](const RecordsSummary& s) { return std::string(findBreed(s.breedId).name); }},
 };
 
+// The log's figures, shown where either side has logged a focus.
+const struct {
+  const char* label;
+  std::string (*text)(const RecordsSummary&);
+} kLogFigures[] = {
+    {"LOGGED FOCUSES", [](const RecordsSummary& s) { return std::to_string(s.loggedFocuses); }},
+    {"FOCUS TIME", [](const RecordsSummary& s) { return focusTimeText(s.focusMinutes); }},
+};
+
+bool hasLog(const RecordsSummary& s) { return s.loggedFocuses > 0 || s.focusMinutes > 0; }
+
 // Focus, short break and long break in minutes: "25/5/15".
 std::string lengthsText(const TimerSettings& s) {
   return std::to_string(s.focusMinutes) + "/" + std::to_string(s.shortBreakMinutes) + "/" +
@@ -85,6 +97,13 @@ std::vector<PreviewRow> previewRows(const RecordsSummary& now, const RecordsSumm
     // Marked as the user reads it: a change too small to show is no change.
     row.changes = row.now != row.file;
     rows.push_back(std::move(row));
+  }
+  if (hasLog(now) || hasLog(file)) {
+    for (const auto& figure : kLogFigures) {
+      PreviewRow row{.label = figure.label, .now = figure.text(now), .file = figure.text(file), .changes = false};
+      row.changes = row.now != row.file;
+      rows.push_back(std::move(row));
+    }
   }
   if (now.settings == TimerSettings{} && file.settings == TimerSettings{}) return rows;
   for (const auto& figure : kSettingsFigures) {

@@ -116,7 +116,9 @@ TEST(AppRecords, AMonthExportedAndImportedIntoAFreshProfileIsTheSame) {
             "HEALTH, changes8077"
             "TREATS, changes010"
             "DECOR, changes06"
-            "CAT, changesSnowyGinger");
+            "CAT, changesSnowyGinger"
+            "LOGGED FOCUSES, changes01"
+            "FOCUS TIME, changes0 min25 min");
   EXPECT_EQ(to.historyShown(), before) << "nothing changes before REPLACE";
 
   to.click("REPLACE");
@@ -455,8 +457,10 @@ std::vector<StoredEntries> backups(const FakeHost& host) {
 }
 
 StoredEntries storedEntries(const MemoryStore& store) {
-  return {store.peek("quillby-stats").value_or(""), store.peek("quillby-care").value_or(""),
-          store.peek("quillby-breed").value_or("")};
+  StoredEntries entries{store.peek("quillby-stats").value_or(""), store.peek("quillby-care").value_or(""),
+                        store.peek("quillby-breed").value_or("")};
+  entries.sessions = store.peek("quillby-sessions");
+  return entries;
 }
 
 TEST(AppRecords, TheFirstChangeOfEachDayHandsTheShellABackupOfEveryEntry) {
