@@ -1,5 +1,6 @@
 #include "ui/app.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/json.h"
@@ -20,6 +21,8 @@ namespace quillby::ui {
 namespace {
 
 constexpr int kAnnoyedMs = 2400;
+// How many of the last intents the field offers to pick again.
+constexpr int kIntentPicks = 3;
 // How often refused writes are tried again while the store refuses them.
 constexpr int kStoreAgainMs = 5000;
 // The quit question: the shell asks, the page says it shows it, and says
@@ -70,7 +73,10 @@ App::App(Host& host, DomSink& dom)
       .onAbandon = [this] { onAbandon(); },
   });
   m_timer.setSettings(m_settings.settings());
-  m_timer.setOnChange([this] { invalidate(); });
+  m_timer.setOnChange([this] {
+    notePhase();
+    invalidate();
+  });
   m_settings.setOnChange([this] {
     m_timer.setSettings(m_settings.settings());
     invalidate();
@@ -216,6 +222,61 @@ void App::pauseFromShell() {
 
 void App::resetFromShell() { clickWrapped(&FocusTimer::reset); }
 
+void App::notePhase() {
+  const Phase phase = m_timer.phase();
+  // However the focus began (START, SPACE, Enter in the field, the status
+  // icon's menu or by itself after a break), it is for the intent in the
+  // field at that moment.
+  if (phase == Phase::focus && m_shownPhase != Phase::focus) m_focusIntent = cleanIntent(m_intent);
+  m_shownPhase = phase;
+}
+
+void App::stepIntent(int step) {
+  const std::vector<std::string> recent = recentIntents(m_sessions.log(), kIntentPicks);
+  if (recent.empty()) return;
+  const auto at = std::find(recent.begin(), recent.end(), cleanIntent(m_intent));
+  int index = at == recent.end() ? (step > 0 ? -1 : static_cast<int>(recent.size())) : static_cast<int>(at - recent.begin());
+  index = std::clamp(index + step, 0, static_cast<int>(recent.size()) - 1);
+  m_intent = recent[static_cast<std::size_t>(index)];
+  invalidate();
+}
+
+Element App::intentRow() {
+  Element row = Element("div").withKey("intent").cls("intent-row");
+  row.children.push_back(Element("input")
+                             .cls("intent-input")
+                             .attr("type", "text")
+                             .attr("maxlength", std::to_string(kMaxIntentChars))
+                             .attr("placeholder", "FOCUS ON \u2026")
+                             .attr("aria-label", "focus on")
+                             .attr("autocomplete", "off")
+                             .attr("spellcheck", "false")
+                             .attr("data-field-keys", "")
+                             .attr("data-value", m_intent)
+                             .onInput([this](const std::string& typed) {
+                               m_intent = typed;
+                               invalidate();
+                             }));
+  const std::vector<std::string> recent = recentIntents(m_sessions.log(), kIntentPicks);
+  if (!recent.empty()) {
+    Element picks = Element("div").cls("intent-picks").attr("role", "group").attr("aria-label", "last intents");
+    for (const std::string& intent : recent) {
+      const bool chosen = cleanIntent(m_intent) == intent;
+      picks.children.push_back(Element("button")
+                                   .cls(chosen ? "intent-pick intent-pick-chosen" : "intent-pick")
+                                   .attr("type", "button")
+                                   .attr("aria-pressed", chosen ? "true" : "false")
+                                   .text(intent)
+                                   .onClick([this, intent] {
+                                     m_intent = intent;
+                                     invalidate();
+                                   }));
+    }
+    row.children.push_back(std::move(picks));
+  }
+  return row;
+}
+
 void App::playClickCue() { m_cues.playClick(m_muted); }
 
 void App::onFocusComplete(bool isLongBreak) {
@@ -310,6 +371,10 @@ void App::onKey(std::string_view key) {
     answerQuit(false);
   } else if (settingsKey(key)) {
     // Handled by the dialog.
+  } else if (key == "field-enter") {
+    if (!m_timer.isRunning()) startOrPause();
+  } else if (key == "field-up" || key == "field-down") {
+    stepIntent(key == "field-up" ? -1 : 1);
   } else if (key == " ") {
     startOrPause();
   } else if (key == "r") {
@@ -345,6 +410,9 @@ std::vector<Element> App::timerTab() {
                       .cls("phase-label")
                       .attr("data-phase", std::string(phaseWord(phase)))
                       .text(std::string(phaseLabel(phase, m_longBreak))));
+  if (phase == Phase::focus && !m_focusIntent.empty()) {
+    items.push_back(Element("div").withKey("focus-intent").cls("focus-intent").text(m_focusIntent));
+  }
   if (m_timerStage) items.push_back(m_timerStage->mount().withKey("cat-stage"));
   items.push_back(
       Element("button").withKey("change-cat").cls("change-cat-btn").text(changeCatLabel(m_breed.id())).onClick([this] { m_breed.openPicker(); }));
@@ -356,6 +424,7 @@ std::vector<Element> App::timerTab() {
   Element fill = Element("div").cls("progress-fill").css("width", cssNumber(progress, "%"));
   if (!m_barGlides) fill.style.emplace_back("transition", "none");
   items.push_back(Element("div").withKey("progress").cls("progress-track").child(std::move(fill)));
+  if (phase == Phase::ready) items.push_back(intentRow());
   items.push_back(Element("div")
                       .withKey("controls")
                       .cls("controls")

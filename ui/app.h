@@ -48,6 +48,12 @@ class App {
  private:
   Element render();
   std::vector<Element> timerTab();
+  // The intent field with the last intents to pick again, at READY.
+  Element intentRow();
+  // Up or down through the last intents, from the one in the field.
+  void stepIntent(int step);
+  // Takes the field's intent for a focus that has just begun.
+  void notePhase();
   // Marks the screen for drawing when the event being handled ends.
   void invalidate() { m_dirty = true; }
   // The end of every event: draws the screen once if anything changed, or
@@ -145,8 +151,11 @@ class App {
   // the gear.
   int m_settingsCloses = 0;
   bool m_quitAsked = false;
-  // The intent of the focus under way, taken from the field as it began.
+  // The intent field at READY as typed, and the intent of the focus under
+  // way, taken from the field as the focus began.
+  std::string m_intent;
   std::string m_focusIntent;
+  Phase m_shownPhase = Phase::ready;
   TimerId m_storeAgain = kNoTimer;
   // Whether the writes reach the disk, as the shell sees it.
   WriteMarks m_writeMarks;

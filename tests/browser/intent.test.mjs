@@ -1,0 +1,145 @@
+// The intent of the next focus by the keyboard alone: inside the field every
+// key types, outside it the keys drive the timer as before; the last intents
+// are picked again by pointer and by the arrows; everything fits the window
+// at its smallest, and axe-core finds nothing.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { createRequire } from 'node:module';
+import { serveDist, withApp as harnessWithApp, screen, minutes } from './harness.mjs';
+
+const axePath = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
+
+let server;
+before(async () => {
+  server = await serveDist();
+});
+after(() => server.close());
+
+const withApp = (options, body) => harnessWithApp(server, options, body);
+const fieldFocused = (page) => page.evaluate(() => document.activeElement?.classList.contains('intent-input'));
+const fieldValue = (page) => page.locator('.intent-input').inputValue();
+const logged = async (page) => JSON.parse(await screen.stored(page, 'quillby-sessions')).focuses;
+
+async function tabToField(page) {
+  for (let i = 0; i < 20 && !(await fieldFocused(page)); i++) await page.keyboard.press('Tab');
+  assert.ok(await fieldFocused(page), 'Tab reaches the field');
+}
+
+const sessions = JSON.stringify({
+  focuses: [
+    ['2026-03-06', '09:00', 25, 'thesis'],
+    ['2026-03-06', '10:00', 25, 'mail'],
+    ['2026-03-06', '11:00', 25, 'read papers'],
+  ],
+});
+
+test('inside the field every key types; Enter starts, outside SPACE does', async () => {
+  await withApp({}, async (page) => {
+    await tabToField(page);
+    await page.keyboard.type('space r f p m 1 2 3');
+    assert.equal(await fieldValue(page), 'space r f p m 1 2 3');
+    assert.equal(await screen.label(page), 'READY?');
+    assert.equal(await screen.activeTab(page), 'TIMER');
+    // Forty characters at most.
+    await page.keyboard.press('Control+A');
+    await page.keyboard.type('x'.repeat(45));
+    assert.equal(await fieldValue(page), 'x'.repeat(40));
+    await page.keyboard.press('Control+A');
+    await page.keyboard.type('thesis');
+    await page.keyboard.press('Enter');
+    assert.equal(await screen.label(page), 'FOCUS');
+    assert.equal(await screen.text(page, '.focus-intent'), 'thesis');
+    assert.equal(await page.locator('.intent-input').count(), 0);
+    // The field is gone, so SPACE is the timer's again.
+    await page.keyboard.press(' ');
+    assert.deepEqual(await screen.buttons(page), ['RESUME', 'RESET']);
+    await page.keyboard.press(' ');
+    await page.clock.runFor(minutes(25));
+    assert.equal(await screen.label(page), 'BREAK');
+    const focuses = await logged(page);
+    assert.equal(focuses.length, 1);
+    assert.deepEqual(focuses[0].slice(2), [25, 'thesis']);
+  });
+});
+
+test('Escape and Tab leave the field, and the keys work as before', async () => {
+  await withApp({}, async (page) => {
+    await tabToField(page);
+    await page.keyboard.type('mail');
+    await page.keyboard.press('Escape');
+    assert.equal(await fieldFocused(page), false);
+    await page.keyboard.press('3');
+    assert.equal(await screen.activeTab(page), 'HISTORY');
+    await page.keyboard.press('1');
+    await page.keyboard.press(' ');
+    assert.equal(await screen.label(page), 'FOCUS');
+    assert.equal(await screen.text(page, '.focus-intent'), 'mail');
+    // A reset logs nothing and gives the field back as it was.
+    await page.keyboard.press('r');
+    assert.equal(await screen.stored(page, 'quillby-sessions'), null);
+    assert.equal(await fieldValue(page), 'mail');
+    await tabToField(page);
+    await page.keyboard.press('Tab');
+    assert.equal(await fieldFocused(page), false);
+    await page.keyboard.press('r');
+    assert.equal(await screen.label(page), 'READY?');
+  });
+});
+
+test('the last intents are picked again by pointer and by the arrows', async () => {
+  await withApp({ storage: { 'quillby-sessions': sessions } }, async (page) => {
+    assert.deepEqual(await page.locator('.intent-pick').allTextContents(), ['read papers', 'mail', 'thesis']);
+    await page.locator('.intent-pick', { hasText: 'mail' }).click();
+    assert.equal(await fieldValue(page), 'mail');
+    assert.equal(await page.locator('.intent-pick', { hasText: 'mail' }).getAttribute('aria-pressed'), 'true');
+    await tabToField(page);
+    await page.keyboard.press('ArrowDown');
+    assert.equal(await fieldValue(page), 'thesis');
+    await page.keyboard.press('ArrowUp');
+    await page.keyboard.press('ArrowUp');
+    assert.equal(await fieldValue(page), 'read papers');
+    assert.ok(await fieldFocused(page));
+    // A pick is a button: Tab reaches it and Enter takes it.
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Enter');
+    assert.equal(await fieldValue(page), 'mail');
+  });
+});
+
+// Everything on the timer tab stays inside the screen at the window's
+// smallest size, at READY with the picks and while a focus with an intent
+// runs.
+test('the field and the intent fit the smallest window, and axe-core finds nothing', async () => {
+  // axe-core runs on the page's own timers, which a paused clock holds.
+  await withApp({ clock: false, storage: { 'quillby-sessions': sessions } }, async (page) => {
+    await page.setViewportSize({ width: 400, height: 680 });
+    const outside = () => page.evaluate(() => {
+      const screenBox = document.querySelector('.crt-screen').getBoundingClientRect();
+      const out = [];
+      for (const e of document.querySelectorAll('.crt-screen > *:not([aria-hidden]), .intent-pick')) {
+        const r = e.getBoundingClientRect();
+        if (r.bottom > screenBox.bottom || r.bottom > innerHeight || r.right > screenBox.right || r.left < screenBox.left) {
+          out.push(e.className);
+        }
+      }
+      return out;
+    });
+    const axe = async () => {
+      await page.addScriptTag({ path: axePath });
+      const result = await page.evaluate(() => window.axe.run(document, {
+        runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'] },
+        rules: { 'label-content-name-mismatch': { enabled: false } },
+      }));
+      return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+    };
+    await page.locator('.intent-pick', { hasText: 'read papers' }).click();
+    assert.deepEqual(await outside(), []);
+    assert.deepEqual(await axe(), []);
+    await page.locator('.intent-input').fill('a long intent of forty characters, xxxx');
+    await page.locator('.intent-input').press('Enter');
+    assert.equal(await screen.label(page), 'FOCUS');
+    assert.deepEqual(await outside(), []);
+    assert.deepEqual(await axe(), []);
+  });
+});

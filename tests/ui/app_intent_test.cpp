@@ -1,0 +1,115 @@
+// The intent of the next focus: typed at READY, shown while the focus runs,
+// logged when it completes and offered again afterwards.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/session_log.h"
+#include "host/fake/fake_host.h"
+#include "ui/app.h"
+#include "ui/fake/fake_dom.h"
+
+namespace quillby::ui {
+namespace {
+
+constexpr double kFocusMs = 25 * 60 * 1000.0;
+
+struct IntentScreen : FakeHost {
+  // Each entry is stored before the screen starts.
+  explicit IntentScreen(std::vector<std::pair<std::string, std::string>> stored = {}) {
+    motion.set(true);
+    for (const auto& [key, text] : stored) store.put(key, text);
+    app = std::make_unique<App>(host, dom);
+  }
+  FakeDom dom;
+  std::unique_ptr<App> app;
+
+  int field() const { return dom.first("intent-input"); }
+  bool shown(const std::string& cls) const { return !dom.byClass(cls).empty(); }
+  std::vector<std::string> picks() const {
+    std::vector<std::string> out;
+    for (int h : dom.byClass("intent-pick")) out.push_back(dom.text(h));
+    return out;
+  }
+  std::vector<FocusRecord> logged() const {
+    const auto text = store.peek(std::string(kSessionsKey));
+    return text ? parseSessionLog(*text).focuses : std::vector<FocusRecord>{};
+  }
+};
+
+TEST(AppIntent, ATypedIntentGoesWithTheFocusAndIntoTheLog) {
+  IntentScreen s;
+  ASSERT_TRUE(s.shown("intent-input"));
+  EXPECT_EQ(s.dom.node(s.field()).attrs.at("placeholder"), "FOCUS ON \u2026");
+  EXPECT_FALSE(s.shown("intent-picks"));
+  s.dom.input(s.field(), " thesis ");
+  EXPECT_EQ(s.dom.node(s.field()).attrs.at("data-value"), " thesis ");
+  s.app->onKey("field-enter");
+  // The field gives way to the intent under the phase label.
+  EXPECT_FALSE(s.shown("intent-input"));
+  EXPECT_EQ(s.dom.text(s.dom.first("focus-intent")), "thesis");
+  EXPECT_EQ(s.dom.text(s.dom.first("phase-label")), "FOCUS");
+  // Paused, it still shows.
+  s.app->onKey(" ");
+  EXPECT_EQ(s.dom.text(s.dom.first("focus-intent")), "thesis");
+  s.app->onKey(" ");
+  s.clock.advance(kFocusMs);
+  EXPECT_FALSE(s.shown("focus-intent"));
+  ASSERT_EQ(s.logged().size(), 1u);
+  EXPECT_EQ(s.logged()[0].intent, "thesis");
+  EXPECT_EQ(s.logged()[0].minutes, 25);
+  EXPECT_EQ(s.logged()[0].day, "2026-03-07");
+  EXPECT_EQ(s.logged()[0].start, "10:00");
+}
+
+TEST(AppIntent, AResetFocusLogsNothing) {
+  IntentScreen s;
+  s.dom.input(s.field(), "mail");
+  s.app->onKey("field-enter");
+  s.clock.advance(kFocusMs / 2);
+  s.app->onKey("r");
+  EXPECT_TRUE(s.logged().empty());
+  EXPECT_EQ(s.store.peek(std::string(kSessionsKey)), std::nullopt);
+  // The field keeps what was typed for the next try.
+  EXPECT_EQ(s.dom.node(s.field()).attrs.at("data-value"), "mail");
+}
+
+TEST(AppIntent, TheLastIntentsArePickedAgainByPointerOrArrows) {
+  IntentScreen s({{std::string(kSessionsKey),
+                   R"({"focuses":[["2026-03-06","09:00",25,"a"],["2026-03-06","10:00",25,"b"],)"
+                   R"(["2026-03-06","11:00",25,""],["2026-03-06","12:00",25,"c"],["2026-03-06","13:00",25,"b"]]})"}});
+  EXPECT_EQ(s.picks(), (std::vector<std::string>{"b", "c", "a"}));
+  s.dom.click(s.dom.byClass("intent-pick")[1]);
+  EXPECT_EQ(s.dom.node(s.field()).attrs.at("data-value"), "c");
+  EXPECT_EQ(s.dom.node(s.dom.byClass("intent-pick")[1]).attrs.at("aria-pressed"), "true");
+  const struct {
+    const char* key;
+    const char* intent;
+  } steps[] = {{"field-down", "a"}, {"field-down", "a"}, {"field-up", "c"}, {"field-up", "b"}, {"field-up", "b"}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.key);
+    s.app->onKey(step.key);
+    EXPECT_EQ(s.dom.node(s.field()).attrs.at("data-value"), step.intent);
+  }
+  s.app->onKey("field-enter");
+  s.clock.advance(kFocusMs);
+  ASSERT_EQ(s.logged().size(), 6u);
+  EXPECT_EQ(s.logged().back().intent, "b");
+}
+
+TEST(AppIntent, AFocusThatStartsByItselfTakesTheFieldsIntent) {
+  IntentScreen s({{"quillby-settings", R"({"autoStartFocus":true})"}});
+  s.dom.input(s.field(), "first");
+  s.app->onKey(" ");
+  s.clock.advance(kFocusMs + 5 * 60 * 1000.0);
+  EXPECT_EQ(s.dom.text(s.dom.first("focus-intent")), "first");
+  s.clock.advance(kFocusMs);
+  ASSERT_EQ(s.logged().size(), 2u);
+  EXPECT_EQ(s.logged()[1].intent, "first");
+}
+
+}  // namespace
+}  // namespace quillby::ui
