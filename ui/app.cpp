@@ -485,6 +485,16 @@ Element App::historyTab() {
                       .happiness = care.happiness,
                       .health = care.health,
                       .today = m_care.todayKey()});
+  // Beside the counts: after the rows of figures, before the heat map.
+  const auto afterFigures = std::min<std::size_t>(2, view.children.size());
+  view.children.insert(view.children.begin() + static_cast<std::ptrdiff_t>(afterFigures),
+                       timeByIntent({.log = &m_sessions.log(),
+                                     .today = m_care.todayKey(),
+                                     .span = m_timeSpan,
+                                     .onSpan = [this](TimeSpan span) {
+                                       m_timeSpan = span;
+                                       invalidate();
+                                     }}));
   std::optional<RecordsSummary> current;
   std::optional<RecordsSummary> incoming;
   if (m_records.importing()) {

@@ -26,6 +26,7 @@
 #include "ui/event_timers.h"
 #include "ui/renderer.h"
 #include "ui/shell_status.h"
+#include "ui/time_by_intent.h"
 #include "ui/watched_store.h"
 #include "ui/write_marks.h"
 
@@ -156,6 +157,8 @@ class App {
   std::string m_intent;
   std::string m_focusIntent;
   Phase m_shownPhase = Phase::ready;
+  // The span HISTORY sums the focus time by intent over.
+  TimeSpan m_timeSpan = TimeSpan::thisWeek;
   TimerId m_storeAgain = kNoTimer;
   // Whether the writes reach the disk, as the shell sees it.
   WriteMarks m_writeMarks;

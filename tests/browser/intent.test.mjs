@@ -143,3 +143,61 @@ test('the field and the intent fit the smallest window, and axe-core finds nothi
     assert.deepEqual(await axe(), []);
   });
 });
+
+// Two focuses for "thesis" show as "thesis 50 min" in this week's list; the
+// switch shows the last four weeks; both fit the tab at the window's
+// smallest, and axe-core finds nothing.
+test('HISTORY shows the focus time by intent inside the smallest window', async () => {
+  const month = JSON.stringify({
+    focuses: [
+      ['2026-02-16', '09:00', 50, 'a long intent of forty characters, xxxx'],
+      ['2026-03-02', '09:00', 25, ''],
+      ['2026-03-03', '09:00', 30, 'mail'],
+      ['2026-03-03', '10:00', 20, 'read papers'],
+      ['2026-03-03', '11:00', 10, 'plan'],
+      ['2026-03-03', '12:00', 5, 'tidy'],
+    ],
+  });
+  await withApp({ storage: { 'quillby-sessions': month } }, async (page) => {
+    await page.setViewportSize({ width: 400, height: 680 });
+    await page.locator('.intent-input').fill('thesis');
+    for (let i = 0; i < 2; i++) {
+      await page.keyboard.press('Escape');
+      await page.keyboard.press(' ');
+      await page.clock.runFor(minutes(30));
+    }
+    await page.keyboard.press('3');
+    const rows = () => page.locator('.intent-time').evaluateAll((els) => els.map((e) =>
+      [...e.children].map((c) => c.textContent).join(' ')));
+    assert.equal(await screen.text(page, '.focus-time-value'), '3 h 10 min');
+    assert.deepEqual(await rows(), ['thesis 50 min', 'mail 30 min', '(none) 25 min', 'read papers 20 min',
+      '+2 more 15 min']);
+    await page.locator('.span-btn', { hasText: '4 WEEKS' }).click();
+    assert.deepEqual(await rows(), ['a long intent of forty characters, xxxx 50 min', 'thesis 50 min', 'mail 30 min',
+      '(none) 25 min', '+3 more 35 min']);
+    const outside = await page.evaluate(() => {
+      const box = document.querySelector('.crt-screen').getBoundingClientRect();
+      return [...document.querySelectorAll('.history-view *')].filter((e) => {
+        const r = e.getBoundingClientRect();
+        return r.bottom > box.bottom || r.bottom > innerHeight || r.right > box.right || r.left < box.left;
+      }).map((e) => e.className);
+    });
+    assert.deepEqual(outside, []);
+  });
+});
+
+test('axe-core finds nothing on HISTORY with the lists', async () => {
+  await withApp({ clock: false, storage: { 'quillby-sessions': sessions } }, async (page) => {
+    await page.setViewportSize({ width: 400, height: 680 });
+    await page.keyboard.press('3');
+    for (const span of ['THIS WEEK', '4 WEEKS']) {
+      await page.locator('.span-btn', { hasText: span }).click();
+      await page.addScriptTag({ path: axePath });
+      const result = await page.evaluate(() => window.axe.run(document, {
+        runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'] },
+        rules: { 'label-content-name-mismatch': { enabled: false } },
+      }));
+      assert.deepEqual(result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`), []);
+    }
+  });
+});

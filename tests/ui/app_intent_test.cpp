@@ -11,6 +11,7 @@
 #include "host/fake/fake_host.h"
 #include "ui/app.h"
 #include "ui/fake/fake_dom.h"
+#include "ui/time_by_intent.h"
 
 namespace quillby::ui {
 namespace {
@@ -109,6 +110,70 @@ TEST(AppIntent, AFocusThatStartsByItselfTakesTheFieldsIntent) {
   s.clock.advance(kFocusMs);
   ASSERT_EQ(s.logged().size(), 2u);
   EXPECT_EQ(s.logged()[1].intent, "first");
+}
+
+}  // namespace
+}  // namespace quillby::ui
+
+namespace quillby::ui {
+namespace {
+
+TEST(TimeByIntent, SpansStartOnMondays) {
+  const struct {
+    const char* today;
+    const char* week;
+    const char* fourWeeks;
+  } cases[] = {
+      {"2026-03-07", "2026-03-02", "2026-02-09"},  // a Saturday
+      {"2026-03-02", "2026-03-02", "2026-02-09"},  // a Monday
+      {"2026-03-08", "2026-03-02", "2026-02-09"},  // a Sunday
+      {"2027-01-01", "2026-12-28", "2026-12-07"},  // across a year
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.today);
+    EXPECT_EQ(spanStart(TimeSpan::thisWeek, c.today), c.week);
+    EXPECT_EQ(spanStart(TimeSpan::fourWeeks, c.today), c.fourWeeks);
+  }
+}
+
+std::vector<std::string> intentRows(const FakeDom& dom) {
+  std::vector<std::string> rows;
+  for (int h : dom.byClass("intent-time")) rows.push_back(dom.text(h));
+  return rows;
+}
+
+TEST(TimeByIntent, HistoryShowsTheWeeksAndTheLastFourWeeksMinutesByIntent) {
+  IntentScreen s({{std::string(kSessionsKey),
+                   R"({"focuses":[["2026-02-20","09:00",90,"old"],["2026-03-02","09:00",25,""],)"
+                   R"(["2026-03-03","09:00",30,"a"],["2026-03-03","10:00",30,"b"],["2026-03-03","11:00",30,"c"],)"
+                   R"(["2026-03-03","12:00",20,"d"],["2026-03-03","13:00",10,"e"]],)"
+                   R"("folded":[["2020-01-01",null,600]]})"}});
+  s.dom.input(s.field(), "thesis");
+  for (int i = 0; i < 2; ++i) {
+    s.app->onKey(" ");
+    s.clock.advance(kFocusMs + 5 * 60 * 1000.0);
+  }
+  s.app->onKey("3");
+  EXPECT_EQ(s.dom.text(s.dom.first("focus-time")), "FOCUS TIME14 h 45 min");
+  EXPECT_EQ(intentRows(s.dom), (std::vector<std::string>{"thesis50 min", "a30 min", "b30 min", "c30 min",
+                                                         "+3 more55 min"}));
+  s.dom.click(s.dom.byClass("span-btn")[1]);
+  EXPECT_EQ(s.dom.node(s.dom.byClass("span-btn")[1]).attrs.at("aria-pressed"), "true");
+  EXPECT_EQ(intentRows(s.dom), (std::vector<std::string>{"old1 h 30 min", "thesis50 min", "a30 min", "b30 min",
+                                                         "+4 more1 h 25 min"}));
+  // The span holds across tabs.
+  s.app->onKey("1");
+  s.app->onKey("3");
+  EXPECT_EQ(s.dom.node(s.dom.byClass("span-btn")[1]).attrs.at("aria-pressed"), "true");
+}
+
+TEST(TimeByIntent, FocusesWithoutAnIntentAreNamedNone) {
+  IntentScreen s;
+  s.app->onKey("3");
+  EXPECT_EQ(intentRows(s.dom), (std::vector<std::string>{"No focus logged."}));
+  s.app->onKey(" ");
+  s.clock.advance(kFocusMs);
+  EXPECT_EQ(intentRows(s.dom), (std::vector<std::string>{"(none)25 min"}));
 }
 
 }  // namespace
