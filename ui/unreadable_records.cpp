@@ -65,7 +65,10 @@ std::string recordFigures(std::string_view key, std::string_view text, const Dat
 
 void UnreadableRecords::found(std::string_view key, std::string text) {
   if (find(key)) return;
-  m_records.push_back({.key = std::string(key), .text = std::move(text)});
+  UnreadableRecord record;
+  record.key = std::string(key);
+  record.text = std::move(text);
+  m_records.push_back(std::move(record));
   // Where no shell listens, the text stays in the store as it was, and the
   // notice says that no copy is kept yet.
   (void)m_shell.send(page_messages::keep_unreadable::kName,
