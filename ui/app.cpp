@@ -166,6 +166,11 @@ void App::startUnreadableAfresh(const std::string& key) {
   invalidate();
 }
 
+void App::settleByChoice(std::string_view key) {
+  const UnreadableRecord* record = m_unreadable.find(key);
+  if (record && !record->keptPath.empty()) startUnreadableAfresh(std::string(key));
+}
+
 std::string App::clockNote() const {
   const std::string today = m_care.todayKey();
   switch (m_care.clockVerdict()) {
@@ -373,6 +378,7 @@ bool App::settingsKey(std::string_view key) {
     return true;
   }
   if (auto next = stepNumberSetting(m_settings.settings(), m_settingsField, key)) {
+    settleByChoice(kSettingsKey);
     m_settings.change(*next);
     return true;
   }
@@ -635,14 +641,26 @@ Element App::render() {
                       .child(std::move(screen));
   if (m_breed.pickerOpen()) {
     bezel.children.push_back(catPicker({.selectedId = m_breed.id(),
-                                        .onSelect = [this](std::string_view id) { m_breed.choose(id); },
+                                        .onSelect =
+                                            [this](std::string_view id) {
+                                              if (id != m_breed.id()) settleByChoice(kBreedKey);
+                                              m_breed.choose(id);
+                                            },
                                         .onClose = [this] { m_breed.closePicker(); }})
                                  .withKey("picker"));
   }
   if (m_settingsOpen) {
     bezel.children.push_back(settingsPanel({.settings = m_settings.settings(),
-                                            .onChange = [this](TimerSettings next) { m_settings.change(next); },
-                                            .onReset = [this] { m_settings.resetToDefaults(); },
+                                            .onChange =
+                                                [this](TimerSettings next) {
+                                                  settleByChoice(kSettingsKey);
+                                                  m_settings.change(next);
+                                                },
+                                            .onReset =
+                                                [this] {
+                                                  settleByChoice(kSettingsKey);
+                                                  m_settings.resetToDefaults();
+                                                },
                                             .onClose = [this] { closeSettings(); },
                                             .onFocusNumber = [this](int index) { m_settingsField = index; }})
                                  .withKey("settings"));

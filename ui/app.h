@@ -103,6 +103,10 @@ class App {
   void noteUnreadableEntries();
   void restoreUnreadable(const std::string& key);
   void startUnreadableAfresh(const std::string& key);
+  // A choice of the user's own for a record that could not be read (a cat,
+  // a setting) starts it afresh once its text is kept; until then the
+  // choice holds in memory only.
+  void settleByChoice(std::string_view key);
   // The owner of the entry takes over a text just stored in its place.
   void takeOverEntry(std::string_view key, const std::string& text);
   // Why the cat's days were not judged at this start; empty when they were.

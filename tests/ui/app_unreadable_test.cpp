@@ -216,5 +216,32 @@ TEST(AppUnreadable, ABackupWhoseVersionIsDamagedTooIsNotOffered) {
   }
 }
 
+// Choosing a cat is the user's word on the chosen cat: once the damaged text
+// is kept it starts that record afresh with the choice; before, the choice
+// holds on screen only.
+TEST(AppUnreadable, ChoosingACatStartsADamagedChoiceAfreshOnceItIsKept) {
+  const Damage d = damages()[10];
+  UnreadableScreen s;
+  putRecords(s.store, d);
+  s.open();
+  auto choose = [&s](const char* name) {
+    s.dom.click(s.dom.first("change-cat-btn"));
+    for (int h : s.dom.byClass("picker-cell")) {
+      if (s.dom.text(h) == name) {
+        s.dom.click(h);
+        return;
+      }
+    }
+    FAIL() << "no cell " << name;
+  };
+  choose("Tabby");
+  EXPECT_EQ(s.store.peek(d.key), d.damaged);
+  EXPECT_NE(s.dom.first("unreadable-notice"), 0);
+  ASSERT_TRUE(s.shell.deliver(page_messages::unreadable_kept::kName, keptBody(d.key, "/data/kept.txt", "", "")));
+  choose("Shadow");
+  EXPECT_EQ(s.store.peek(d.key), "shadow");
+  EXPECT_EQ(s.dom.first("unreadable-notice"), 0);
+}
+
 }  // namespace
 }  // namespace quillby::ui
