@@ -243,5 +243,57 @@ TEST(AppUnreadable, ChoosingACatStartsADamagedChoiceAfreshOnceItIsKept) {
   EXPECT_EQ(s.dom.first("unreadable-notice"), 0);
 }
 
+// Starts of the whole program under a clock a year ahead, a year behind,
+// three days ahead and right again: the cat's figures change only where the
+// records vouch for the clock, the screen says when they do not, and every
+// EXPORT along the way imports back under the right clock.
+TEST(AppUnreadable, WrongClocksOverStartsHarmNeitherTheCatNorTheExports) {
+  const struct {
+    const char* name;
+    CivilDate today;
+    const char* happy;
+    const char* health;
+    bool noted;
+  } steps[] = {
+      {"a year ahead", {2027, 3, 7}, "HAPPY82", "HEALTH77", true},
+      // The focus completed a year ahead added 3 happiness.
+      {"a year behind", {2025, 3, 7}, "HAPPY85", "HEALTH77", true},
+      // Four days after the last focus up to that day: not believed.
+      {"three days ahead", {2026, 3, 10}, "HAPPY85", "HEALTH77", true},
+      {"right again", {2026, 3, 7}, "HAPPY85", "HEALTH77", false},
+      // 2026-03-07 had no focus: the one a year ahead waits for its date.
+      {"the next day", {2026, 3, 8}, "HAPPY51", "HEALTH73", false},
+  };
+  UnreadableScreen s;
+  s.store.put("quillby-stats", kGoodStats);
+  s.store.put("quillby-care", kGoodCare);
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    s.app.reset();
+    s.clock.setLocalTime(step.today, 10);
+    s.open();
+    EXPECT_EQ(s.dom.first("clock-note") != 0, step.noted);
+    s.app->onKey("3");
+    const std::string shown = s.dom.text(s.dom.byClass("history-stats").at(1));
+    EXPECT_NE(shown.find(step.happy), std::string::npos) << shown;
+    EXPECT_NE(shown.find(step.health), std::string::npos) << shown;
+    if (std::string(step.name) == "a year ahead") {
+      s.app->onKey(" ");
+      s.clock.advance(30 * 60 * 1000.0);
+    }
+    s.dom.click(s.button("EXPORT"));
+    ASSERT_FALSE(s.files.saved.empty());
+    const std::string exported = s.files.saved.back().text;
+
+    // The export goes into a fresh profile under the right clock.
+    UnreadableScreen fresh;
+    fresh.open();
+    fresh.app->onKey("3");
+    fresh.dom.click(fresh.button("IMPORT"));
+    fresh.files.pick(exported);
+    EXPECT_NE(fresh.dom.first("records-preview"), 0) << fresh.dom.text(fresh.dom.first("records-line"));
+  }
+}
+
 }  // namespace
 }  // namespace quillby::ui
