@@ -40,9 +40,11 @@ class App {
   App(const App&) = delete;
   App& operator=(const App&) = delete;
 
-  // A key press on the window, its key value lower-cased. Keys typed into a
-  // text entry never arrive here.
-  void onKey(std::string_view key);
+  // A key press on the window, its key value lower-cased, and the physical
+  // key's code (KeyboardEvent.code) where the page knows it: the digit row
+  // switches tabs by its keys whatever the layout puts on them. Keys typed
+  // into a text entry never arrive here.
+  void onKey(std::string_view key, std::string_view code = {});
 
  private:
   Element render();
@@ -57,6 +59,7 @@ class App {
   void startOrPause();
   void showTab(Tab tab);
   void playClickCue();
+  void toggleMute();
   void onFocusComplete(bool isLongBreak);
   void onBreakComplete();
   void onAbandon();
