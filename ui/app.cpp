@@ -285,6 +285,29 @@ void App::closeSettings() {
   m_settingsOpen = false;
   m_settingsField = -1;
   ++m_settingsCloses;
+  m_beforeReset.reset();
+  invalidate();
+}
+
+// A change after a reset is the user's own again: the reset stays.
+void App::changeSettings(TimerSettings next) {
+  if (next != m_settings.settings()) m_beforeReset.reset();
+  m_settings.change(next);
+  invalidate();
+}
+
+void App::resetSettings() {
+  const TimerSettings before = m_settings.settings();
+  m_settings.resetToDefaults();
+  if (before != m_settings.settings()) m_beforeReset = before;
+  invalidate();
+}
+
+void App::undoSettingsReset() {
+  if (!m_beforeReset) return;
+  const TimerSettings before = *m_beforeReset;
+  m_beforeReset.reset();
+  m_settings.change(before);
   invalidate();
 }
 
@@ -295,7 +318,7 @@ bool App::settingsKey(std::string_view key) {
     return true;
   }
   if (auto next = stepNumberSetting(m_settings.settings(), m_settingsField, key)) {
-    m_settings.change(*next);
+    changeSettings(*next);
     return true;
   }
   return false;
@@ -569,10 +592,12 @@ Element App::render() {
   }
   if (settingsShown) {
     bezel.children.push_back(underAnother(settingsPanel({.settings = m_settings.settings(),
-                                            .onChange = [this](TimerSettings next) { m_settings.change(next); },
-                                            .onReset = [this] { m_settings.resetToDefaults(); },
+                                            .onChange = [this](TimerSettings next) { changeSettings(next); },
+                                            .onReset = [this] { resetSettings(); },
                                             .onClose = [this] { closeSettings(); },
-                                            .onFocusNumber = [this](int index) { m_settingsField = index; }}),
+                                            .onFocusNumber = [this](int index) { m_settingsField = index; },
+                                            .canUndoReset = m_beforeReset.has_value(),
+                                            .onUndoReset = [this] { undoSettingsReset(); }}),
                                           quitShown)
                                  .withKey("settings"));
   }

@@ -71,6 +71,9 @@ class App {
   // The SETTINGS dialog: opened by the header's gear; the keys that step the
   // focused number setting while it is open.
   void closeSettings();
+  void changeSettings(TimerSettings next);
+  void resetSettings();
+  void undoSettingsReset();
   bool settingsKey(std::string_view key);
   // The shell's word on the screen lock.
   void onScreenLock(std::string_view body);
@@ -146,6 +149,9 @@ class App {
   // the gear.
   int m_settingsCloses = 0;
   bool m_quitAsked = false;
+  // The settings as they were before RESET TO DEFAULTS, while the dialog
+  // can still undo it.
+  std::optional<TimerSettings> m_beforeReset;
   TimerId m_storeAgain = kNoTimer;
   // Whether the writes reach the disk, as the shell sees it.
   WriteMarks m_writeMarks;

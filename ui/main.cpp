@@ -40,13 +40,7 @@ EM_JS(void, quillby_listen_keys, (), {
       next.focus();
     }
   };
-  window.addEventListener('keydown', function(e) {
-    if (e.key === 'Tab') keepTabInDialog(e);
-    var t = document.activeElement;
-    if (t && (t.tagName === 'INPUT' || t.tagName === 'TEXTAREA' || t.isContentEditable)) return;
-    var key = String(e.key).toLowerCase();
-    if (key === ' ') e.preventDefault();
-    var code = String(e.code || "");
+  var send = function(key, code) {
     var keySize = lengthBytesUTF8(key) + 1;
     var codeSize = lengthBytesUTF8(code) + 1;
     var buf = _malloc(keySize + codeSize);
@@ -54,7 +48,76 @@ EM_JS(void, quillby_listen_keys, (), {
     stringToUTF8(code, buf + keySize, codeSize);
     _quillby_key(buf, keySize - 1, buf + keySize, codeSize - 1);
     _free(buf);
+  };
+  window.addEventListener('keydown', function(e) {
+    if (e.key === 'Tab') keepTabInDialog(e);
+    var t = document.activeElement;
+    if (t && (t.tagName === 'INPUT' || t.tagName === 'TEXTAREA' || t.isContentEditable)) return;
+    var key = String(e.key).toLowerCase();
+    if (key === ' ') e.preventDefault();
+    send(key, String(e.code || ""));
   });
+  // The wheel over a focused spin button steps it as the arrow keys do: one
+  // step a notch, and one for every 50 pixels of a touchpad's small moves.
+  var rolled = 0;
+  window.addEventListener('wheel', function(e) {
+    var t = document.activeElement;
+    if (!t || t.getAttribute('role') !== 'spinbutton' || !t.contains(e.target) || !e.deltaY) return;
+    e.preventDefault();
+    var notch = e.deltaMode !== 0 || Math.abs(e.deltaY) >= 50;
+    rolled = notch ? e.deltaY : rolled + e.deltaY;
+    if (!notch && Math.abs(rolled) < 50) return;
+    send(rolled < 0 ? 'arrowup' : 'arrowdown', "");
+    rolled = 0;
+  }, {passive: false});
+});
+
+// A button marked data-hold-repeats acts as soon as it is pressed, again
+// after a moment held, then steadily until it is let go or left; the click
+// that ends the press is not counted again.
+EM_JS(void, quillby_listen_holds, (), {
+  var kFirstRepeatMs = 400;
+  var kRepeatMs = 80;
+  var held = null;
+  var pressed = null;
+  var wait = 0;
+  var repeat = 0;
+  var stop = function() {
+    clearTimeout(wait);
+    clearInterval(repeat);
+    wait = 0;
+    repeat = 0;
+    held = null;
+  };
+  var again = function() {
+    if (!held || !held.isConnected || held.closest('[inert]') || held.getAttribute('aria-disabled') === 'true') stop();
+    else held.click();
+  };
+  window.addEventListener('pointerdown', function(e) {
+    var button = e.button === 0 && e.target.closest ? e.target.closest('[data-hold-repeats]') : null;
+    if (!button) return;
+    stop();
+    button.click();
+    held = button;
+    pressed = button;
+    wait = setTimeout(function() {
+      repeat = setInterval(again, kRepeatMs);
+    }, kFirstRepeatMs);
+  });
+  window.addEventListener('pointerup', stop);
+  window.addEventListener('pointercancel', stop);
+  window.addEventListener('pointerout', function(e) {
+    if (held && e.target === held) stop();
+  });
+  window.addEventListener('click', function(e) {
+    if (!e.isTrusted || !pressed) return;
+    var button = pressed;
+    pressed = null;
+    if (button.contains(e.target)) {
+      e.stopPropagation();
+      e.preventDefault();
+    }
+  }, true);
 });
 
 extern "C" EMSCRIPTEN_KEEPALIVE void quillby_key(const char* key, int keyLength, const char* code, int codeLength) {
@@ -68,5 +131,6 @@ int main() {
   g_dom = std::make_unique<quillby::ui::WebDom>("root");
   g_app = std::make_unique<quillby::ui::App>(quillby::webHost(), *g_dom);
   quillby_listen_keys();
+  quillby_listen_holds();
   return 0;
 }
