@@ -69,7 +69,13 @@ App::App(Host& host, DomSink& dom)
       .onAbandon = [this] { onAbandon(); },
   });
   m_timer.setSettings(m_settings.settings());
-  m_timer.setOnChange([this] { invalidate(); });
+  m_timer.setOnChange([this] {
+    // A focus that ended under the quit question (it completed, or the
+    // status icon's Reset ended it) leaves nothing to lose: the question
+    // goes, and the window stays until it is closed again.
+    if (m_quitAsked && m_timer.phase() != Phase::focus) m_quitAsked = false;
+    invalidate();
+  });
   m_settings.setOnChange([this] {
     m_timer.setSettings(m_settings.settings());
     invalidate();

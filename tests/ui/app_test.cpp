@@ -390,6 +390,40 @@ TEST(AppQuit, TheQuestionHoldsTheShortcutKeys) {
   EXPECT_EQ(s.text("controls"), "PAUSERESET");
 }
 
+// A focus that ends under the question leaves it nothing to ask about: it
+// goes, and nothing tells the window to close.
+TEST(AppQuit, TheQuestionGoesWhenTheFocusEndsUnderIt) {
+  const struct {
+    const char* name;
+    std::function<void(Screen&)> end;
+  } cases[] = {
+      {"completed", [](Screen& x) { x.clock.advance(1500 * 1000); }},
+      {"reset from the status icon", [](Screen& x) { x.shell.deliver("reset"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen s;
+    s.clock.advance(0);
+    s.app->onKey(" ");
+    s.clock.advance(3000);
+    ASSERT_TRUE(s.shell.deliver("confirm-quit"));
+    ASSERT_NE(s.dom.first("quit-panel"), 0);
+    c.end(s);
+    EXPECT_EQ(s.dom.first("quit-panel"), 0);
+    EXPECT_TRUE(s.shell.sentOfType("quit").empty());
+    EXPECT_EQ(s.dom.node(s.dom.first("crt-screen")).attrs.count("inert"), 0u);
+  }
+  // A pause from the icon keeps a focus under way, and the question.
+  Screen s;
+  s.clock.advance(0);
+  s.app->onKey(" ");
+  s.clock.advance(3000);
+  s.shell.deliver("confirm-quit");
+  s.shell.deliver("pause");
+  EXPECT_NE(s.dom.first("quit-panel"), 0);
+  EXPECT_EQ(s.dom.node(s.dom.first("crt-screen")).attrs.count("inert"), 1u);
+}
+
 TEST(AppKeys, TheDigitRowByItsKeysAndMForTheSound) {
   const struct {
     const char* name;
