@@ -118,19 +118,27 @@ test('the bar and the clock follow the lengths of the phase under way', async ()
   });
 });
 
-test('axe-core finds nothing with the dialog open', async () => {
-  await withApp({ clock: false }, async (page) => {
+test('axe-core finds nothing with the dialog open, its steps at their limits, and its reset undoable', async () => {
+  const storage = { 'quillby-settings': JSON.stringify({ focusMinutes: 120, shortBreakMinutes: 1, longBreakEvery: 8 }) };
+  await withApp({ clock: false, storage }, async (page) => {
     await page.locator('.settings-btn').click();
     await page.locator('.settings-panel').waitFor();
     await page.addScriptTag({ path: axePath });
-    const result = await page.evaluate(() => window.axe.run(document, {
-      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'] },
-      rules: { 'label-content-name-mismatch': { enabled: false } },
-    }));
-    assert.deepEqual(
-      result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`),
-      [],
-    );
+    const check = async (state) => {
+      const result = await page.evaluate(() => window.axe.run(document, {
+        runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'] },
+        rules: { 'label-content-name-mismatch': { enabled: false } },
+      }));
+      assert.deepEqual(
+        result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`),
+        [],
+        state,
+      );
+    };
+    await check('steps at their limits');
+    await page.locator('.settings-reset').click();
+    assert.equal(await page.locator('.settings-reset').textContent(), 'UNDO RESET');
+    await check('the reset undoable');
   });
 });
 
