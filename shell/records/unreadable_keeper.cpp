@@ -138,9 +138,10 @@ std::optional<ReadableBackup> newestReadableBackup(const std::string& backupsFol
     const RecordsCheck check = checkRecordsDocument(*document, EntryReading::asStored);
     if (!check) continue;
     for (const StoredEntry& e : entryList(*check)) {
-      if (e.key == key && !e.text.empty() && entryReadable(e.key, e.text)) {
-        return ReadableBackup{.date = date, .document = std::move(*document)};
-      }
+      if (e.key != key || e.text.empty() || !entryReadable(e.key, e.text)) continue;
+      // Only values an import would take count; the page knows the breeds.
+      if (!journalValuesAcceptable({e}, date, [](std::string_view) { return true; })) continue;
+      return ReadableBackup{.date = date, .document = std::move(*document)};
     }
   }
   return std::nullopt;

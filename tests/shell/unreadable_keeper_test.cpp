@@ -77,8 +77,10 @@ TEST(UnreadableKeeper, TheNewestBackupWithAReadableVersionIsFound) {
   const std::string good = R"({"happiness":62,"lastEvaluatedDate":"2026-03-04"})";
   write(backups / "records-2026-03-04.json", backupWith(good));
   write(backups / "records-2026-03-05.json", backupWith(R"({"happiness":7,"lastEvaluatedDate":"2026-03-05"})"));
+  // One that reads, but with a goal an import refuses.
+  write(backups / "records-2026-03-06.json", backupWith(R"({"dailyGoal":"3"})"));
   // Newer ones whose care record is damaged, empty, or that are no backup.
-  write(backups / "records-2026-03-06.json", backupWith("{\"happiness\":62-"));
+  write(backups / "records-2026-03-10.json", backupWith("{\"happiness\":62-"));
   write(backups / "records-2026-03-07.json", backupWith(""));
   write(backups / "records-2026-03-08.json", "not json");
   write(backups / "records-2026-02-30.json", backupWith(good));
