@@ -124,6 +124,27 @@ std::string writeRecordsDocument(const StoredEntries& entries, double unixMs) {
   return json::stringify(document);
 }
 
+namespace {
+
+// Settings whose members are of their JSON types; whether each is within its
+// range is a value check, whose refusal names the setting.
+bool settingsShapeReadable(std::string_view text) {
+  if (text.empty()) return true;
+  const auto value = json::parse(text);
+  if (!value || !value->isObject()) return false;
+  for (const NumberSetting& s : kNumberSettings) {
+    const json::Value* member = value->find(s.member);
+    if (member && !member->isNumber()) return false;
+  }
+  for (const FlagSetting& s : kFlagSettings) {
+    const json::Value* member = value->find(s.member);
+    if (member && !member->isBoolean()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool statsEntryReadable(std::string_view text) {
   if (text.empty()) return true;
   const auto value = json::parse(text);
@@ -154,7 +175,16 @@ bool sessionsEntryReadable(std::string_view text) {
   return sessionLogRead(parseSessionLog(text));
 }
 
-RecordsCheck checkRecordsDocument(std::string_view bytes) {
+bool entryReadable(std::string_view key, std::string_view text) {
+  if (key == kStatsKey) return statsEntryReadable(text);
+  if (key == kCareKey) return careEntryReadable(text);
+  if (key == kSettingsKey) return settingsShapeReadable(text);
+  if (key == kSessionsKey) return sessionsEntryReadable(text);
+  // The breed is stored as bare text, and any text reads as some breed.
+  return true;
+}
+
+RecordsCheck checkRecordsDocument(std::string_view bytes, EntryReading reading) {
   if (bytes.size() > kMaxRecordsBytes) return refuse(RecordsProblem::tooLarge);
   // Some editors open a UTF-8 file with a byte-order mark; it is no part of
   // the JSON.
@@ -197,7 +227,7 @@ RecordsCheck checkRecordsDocument(std::string_view bytes) {
     if (!entry) return refuse(RecordsProblem::missingEntry, std::string(w.key));
     if (!entry->isString()) return refuse(RecordsProblem::entryNotText, std::string(w.key));
     if (!isUnicodeText(entry->asString())) return refuse(RecordsProblem::entryNotUnicode, std::string(w.key));
-    if (w.readable && !w.readable(entry->asString())) {
+    if (reading == EntryReading::readable && w.readable && !w.readable(entry->asString())) {
       return refuse(RecordsProblem::unreadableEntry, std::string(w.key));
     }
     *w.text = entry->asString();
@@ -208,7 +238,9 @@ RecordsCheck checkRecordsDocument(std::string_view bytes) {
     const std::string key(kSettingsKey);
     if (!entry->isString()) return refuse(RecordsProblem::entryNotText, key);
     if (!isUnicodeText(entry->asString())) return refuse(RecordsProblem::entryNotUnicode, key);
-    if (!settingsEntryReadable(entry->asString())) return refuse(RecordsProblem::unreadableEntry, key);
+    if (reading == EntryReading::readable && !settingsShapeReadable(entry->asString())) {
+      return refuse(RecordsProblem::unreadableEntry, key);
+    }
     entries.settings = entry->asString();
   }
   // So did the log of focuses.
@@ -216,7 +248,9 @@ RecordsCheck checkRecordsDocument(std::string_view bytes) {
     const std::string key(kSessionsKey);
     if (!entry->isString()) return refuse(RecordsProblem::entryNotText, key);
     if (!isUnicodeText(entry->asString())) return refuse(RecordsProblem::entryNotUnicode, key);
-    if (!sessionsEntryReadable(entry->asString())) return refuse(RecordsProblem::unreadableEntry, key);
+    if (reading == EntryReading::readable && !sessionsEntryReadable(entry->asString())) {
+      return refuse(RecordsProblem::unreadableEntry, key);
+    }
     entries.sessions = entry->asString();
   }
   return entries;
@@ -230,6 +264,7 @@ std::string entryName(std::string_view key) {
   if (key == kCareKey) return "the cat's care record";
   if (key == kBreedKey) return "the chosen cat";
   if (key == kSessionsKey) return "the log of focuses";
+  if (key == kSettingsKey) return "the settings";
   return "a part of the records";
 }
 
@@ -257,6 +292,7 @@ std::string recordsProblemMessage(RecordsProblem problem, std::string_view detai
     case RecordsProblem::unreadableEntry:
       return "Not imported: " + entryName(detail) + " in the file could not be read.";
     case RecordsProblem::valueOutOfRange: return "Not imported: " + d + " is out of range.";
+    case RecordsProblem::settingOutOfRange: return "Not imported: " + d + ".";
     case RecordsProblem::unknownBreed: return "Not imported: the file's cat is not a breed Quillby knows.";
   }
   return {};
@@ -266,8 +302,14 @@ namespace {
 
 bool wholeIn(double n, double low, double high) { return n >= low && n <= high && std::floor(n) == n; }
 
-bool realDayUpTo(std::string_view key, const DateKey& today) {
-  return parseDateKey(key).has_value() && key <= std::string_view(today);
+bool realDay(std::string_view key) { return parseDateKey(key).has_value(); }
+
+// A whole count as the program writes it: a JSON number, never text.
+bool wholeMember(const json::Value* member, double low, double high) {
+  return member && member->isNumber() && wholeIn(member->asNumber(), low, high);
+}
+bool numberMember(const json::Value* member, double low, double high) {
+  return member && member->isNumber() && member->asNumber() >= low && member->asNumber() <= high;
 }
 
 // The first value out of range, named as the message shows it; empty when
@@ -289,36 +331,78 @@ std::string statsValueOutOfRange(std::string_view text) {
   return {};
 }
 
-std::string careValueOutOfRange(std::string_view text, const DateKey& today) {
+// The members are looked at as stored, so that a number written as text
+// ("3") is refused as the program never writes one; a member that is
+// missing takes its default, which is in range.
+std::string careValueOutOfRange(std::string_view text) {
   if (text.empty()) return {};
   const auto value = json::parse(text);
-  const CareRecord care = parseCareRecord(text, today);
-  if (!(care.dailyGoal >= kMinDailyGoal && care.dailyGoal <= kMaxDailyGoal)) return "dailyGoal";
-  if (!wholeIn(care.treats, 0, kMaxCount)) return "treats";
-  if (!(care.happiness >= 0 && care.happiness <= 100)) return "happiness";
-  if (!(care.health >= 0 && care.health <= 100)) return "health";
+  if (!value || !value->isObject()) return {};
+  const json::Value* goal = value->find("dailyGoal");
+  if (goal && !wholeMember(goal, kMinDailyGoal, kMaxDailyGoal)) return "dailyGoal";
+  const json::Value* treats = value->find("treats");
+  if (treats && !wholeMember(treats, 0, kMaxCount)) return "treats";
+  const json::Value* happiness = value->find("happiness");
+  if (happiness && !numberMember(happiness, 0, 100)) return "happiness";
+  const json::Value* health = value->find("health");
+  if (health && !numberMember(health, 0, 100)) return "health";
   // A stored date that is not a key would stop every evaluation.
-  if (value && value->find("lastEvaluatedDate") && !realDayUpTo(care.lastEvaluatedDate, today)) {
-    return "lastEvaluatedDate";
-  }
-  for (const SessionDay& day : care.sessionLog) {
-    if (!realDayUpTo(day.day, today) || !wholeIn(day.count, 0, kMaxSessionsPerDay)) return "sessionLog";
+  const json::Value* last = value->find("lastEvaluatedDate");
+  if (last && !(last->isString() && realDay(last->asString()))) return "lastEvaluatedDate";
+  if (const json::Value* log = value->find("sessionLog")) {
+    if (!log->isObject()) return "sessionLog";
+    for (std::size_t i = 0; i < log->size(); ++i) {
+      if (!realDay(log->keyAt(i)) || !wholeMember(&log->at(i), 0, kMaxSessionsPerDay)) return "sessionLog";
+    }
   }
   return {};
 }
 
-// Readable items of the log hold only what the program writes: days that are
-// real and not after today, and no more focuses on a day than a day holds.
-std::string sessionsValueOutOfRange(std::string_view text, const DateKey& today) {
+// The first setting out of its range, as the refusal names it.
+std::string settingsValueOutOfRange(const std::optional<std::string>& text) {
+  if (!text || text->empty()) return {};
+  const auto value = json::parse(*text);
+  if (!value || !value->isObject()) return {};
+  const struct {
+    std::string_view member;
+    const char* label;
+    const char* unit;
+  } labels[] = {
+      {"focusMinutes", "FOCUS", "minutes"},
+      {"shortBreakMinutes", "SHORT BREAK", "minutes"},
+      {"longBreakMinutes", "LONG BREAK", "minutes"},
+      {"longBreakEvery", "LONG BREAK AFTER", "focuses"},
+  };
+  for (const NumberSetting& s : kNumberSettings) {
+    const json::Value* member = value->find(s.member);
+    if (!member || wholeMember(member, s.least, s.most)) continue;
+    if (!member->isNumber()) return "the settings are not numbers where numbers belong";
+    for (const auto& l : labels) {
+      if (l.member == s.member) {
+        return std::string(l.label) + " in the settings is " + numberText(member->asNumber()) +
+               "; it must be a whole number of " + l.unit + " from " + std::to_string(s.least) + " to " +
+               std::to_string(s.most);
+      }
+    }
+    return std::string(s.member) + " in the settings is " + numberText(member->asNumber()) +
+           "; it must be a whole number from " + std::to_string(s.least) + " to " + std::to_string(s.most);
+  }
+  return {};
+}
+
+// Readable items of the log hold only what the program writes: no more
+// focuses on a day than a day holds. Their days are real dates by the log's
+// own reading; a day after today is kept, as in the care record.
+std::string sessionsValueOutOfRange(std::string_view text) {
   if (text.empty()) return {};
   const SessionLog log = parseSessionLog(text);
   std::map<std::string, int> perDay;
   for (const FocusRecord& focus : log.focuses) {
-    if (!realDayUpTo(focus.day, today) || ++perDay[focus.day] > kMaxSessionsPerDay) return "focuses";
+    if (++perDay[focus.day] > kMaxSessionsPerDay) return "focuses";
   }
   std::map<std::string, double> foldedPerDay;
   for (const FoldedTotal& total : log.folded) {
-    if (!realDayUpTo(total.day, today) || (foldedPerDay[total.day] += total.minutes) > 24 * 60) return "folded";
+    if ((foldedPerDay[total.day] += total.minutes) > 24 * 60) return "folded";
   }
   return {};
 }
@@ -349,14 +433,16 @@ std::string figureName(std::string_view member) {
 
 }  // namespace
 
-RecordsCheck checkEntryValues(StoredEntries entries, const DateKey& today,
+RecordsCheck checkEntryValues(StoredEntries entries, const DateKey& /*today*/,
                               bool (*knownBreed)(std::string_view id)) {
   std::string what = statsValueOutOfRange(entries.stats);
   if (!what.empty()) return refuse(RecordsProblem::valueOutOfRange, figureName(what) + " in " + entryName(kStatsKey));
-  what = careValueOutOfRange(entries.care, today);
+  what = careValueOutOfRange(entries.care);
   if (!what.empty()) return refuse(RecordsProblem::valueOutOfRange, figureName(what) + " in " + entryName(kCareKey));
+  what = settingsValueOutOfRange(entries.settings);
+  if (!what.empty()) return refuse(RecordsProblem::settingOutOfRange, what);
   if (entries.sessions) {
-    what = sessionsValueOutOfRange(*entries.sessions, today);
+    what = sessionsValueOutOfRange(*entries.sessions);
     if (!what.empty()) {
       return refuse(RecordsProblem::valueOutOfRange, figureName(what) + " in " + entryName(kSessionsKey));
     }
@@ -390,7 +476,8 @@ RecordsSummary summarizeRecords(const TimerStats& stats, const CareRecord& care,
 
 RecordsSummary summarizeEntries(const StoredEntries& entries, const DateKey& today) {
   const TimerStats stats = readStoredStats(entries.stats).stats;
-  const CareRecord care = entries.care.empty() ? defaultCareRecord(today) : parseCareRecord(entries.care, today);
+  const CareRecord stored = entries.care.empty() ? defaultCareRecord(today) : parseCareRecord(entries.care, today);
+  const CareRecord care = evaluateAsStart(stored, today).record;
   return summarizeRecords(stats, care, entries.breed,
                           entries.settings ? readStoredSettings(*entries.settings).settings : TimerSettings{},
                           entries.sessions ? parseSessionLog(*entries.sessions) : SessionLog{});

@@ -252,7 +252,7 @@ std::vector<std::string> recentIntents(const SessionLog& log, int n) {
 }
 
 SessionLogModel::SessionLogModel(KeyValueStore& store, LocalCalendar& calendar)
-    : m_entry(store, kSessionsKey), m_calendar(calendar) {
+    : m_entry(store, kSessionsKey, &isJsonObjectText), m_calendar(calendar) {
   const std::optional<std::string> text = m_entry.read();
   if (!text) return;
   Folding folding = foldOldDays(parseSessionLog(*text), toDateKey(m_calendar.today()));

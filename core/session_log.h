@@ -110,8 +110,9 @@ std::vector<std::string> recentIntents(const SessionLog& log, int n);
 
 // Owns the log for the life of the screen. Nothing is written until there is
 // something to log, so a profile that never completes a focus keeps no
-// entry. Where the entry could not be read nothing is written while the
-// model lives, so the stored log waits for a start that can read it.
+// entry. Where the entry could not be read, or holds text that is not a JSON
+// object, nothing is written while the model lives, so the stored log waits
+// for a start that can read it or for an import to replace it.
 class SessionLogModel {
  public:
   SessionLogModel(KeyValueStore& store, LocalCalendar& calendar);

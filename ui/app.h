@@ -27,6 +27,7 @@
 #include "ui/renderer.h"
 #include "ui/shell_status.h"
 #include "ui/time_by_intent.h"
+#include "ui/unreadable_records.h"
 #include "ui/watched_store.h"
 #include "ui/write_marks.h"
 
@@ -42,9 +43,11 @@ class App {
   App(const App&) = delete;
   App& operator=(const App&) = delete;
 
-  // A key press on the window, its key value lower-cased. Keys typed into a
-  // text entry never arrive here.
-  void onKey(std::string_view key);
+  // A key press on the window, its key value lower-cased, and the physical
+  // key's code (KeyboardEvent.code) where the page knows it: the digit row
+  // switches tabs by its keys whatever the layout puts on them. Keys typed
+  // into a text entry never arrive here.
+  void onKey(std::string_view key, std::string_view code = {});
 
  private:
   Element render();
@@ -65,6 +68,7 @@ class App {
   void startOrPause();
   void showTab(Tab tab);
   void playClickCue();
+  void toggleMute();
   void onFocusComplete(bool isLongBreak);
   void onBreakComplete();
   void onAbandon();
@@ -76,6 +80,9 @@ class App {
   // The SETTINGS dialog: opened by the header's gear; the keys that step the
   // focused number setting while it is open.
   void closeSettings();
+  void changeSettings(TimerSettings next);
+  void resetSettings();
+  void undoSettingsReset();
   bool settingsKey(std::string_view key);
   // The shell's word on the screen lock.
   void onScreenLock(std::string_view body);
@@ -105,6 +112,19 @@ class App {
   bool importAllowed() const;
   void importRecords();
   void replaceRecords();
+  // The records whose stored text could not be read: each waits for the
+  // user's word, restored from a backup or started afresh.
+  void noteUnreadableEntries();
+  void restoreUnreadable(const std::string& key);
+  void startUnreadableAfresh(const std::string& key);
+  // A choice of the user's own for a record that could not be read (a cat,
+  // a setting) starts it afresh once its text is kept; until then the
+  // choice holds in memory only.
+  void settleByChoice(std::string_view key);
+  // The owner of the entry takes over a text just stored in its place.
+  void takeOverEntry(std::string_view key, const std::string& text);
+  // Why the cat's days were not judged at this start; empty when they were.
+  std::string clockNote() const;
   // A refused write is shown on screen and tried again until it is stored.
   void onStoreRefused();
   // Why changes are not being saved, for the line that says so.
@@ -125,6 +145,9 @@ class App {
   CareModel m_care;
   SessionLogModel m_sessions;
   BreedChoice m_breed;
+  UnreadableRecords m_unreadable;
+  // What became of the latest choice on an unreadable record.
+  std::string m_unreadableLine;
   // EXPORT, IMPORT and the daily backup. The first change of a stored entry
   // each day hands the shell a backup of the records, once the event that
   // changed them has been handled.
@@ -159,6 +182,9 @@ class App {
   Phase m_shownPhase = Phase::ready;
   // The span HISTORY sums the focus time by intent over.
   TimeSpan m_timeSpan = TimeSpan::thisWeek;
+  // The settings as they were before RESET TO DEFAULTS, while the dialog
+  // can still undo it.
+  std::optional<TimerSettings> m_beforeReset;
   TimerId m_storeAgain = kNoTimer;
   // Whether the writes reach the disk, as the shell sees it.
   WriteMarks m_writeMarks;

@@ -57,13 +57,20 @@ const struct {
     {"CAT", [](const RecordsSummary& s) { return std::string(findBreed(s.breedId).name); }},
 };
 
-// The log's figures, shown where either side has logged a focus.
+std::string shortTime(double minutes) {
+  const long long whole = minutes > 0 ? static_cast<long long>(std::floor(minutes)) : 0;
+  if (whole < 60) return std::to_string(whole) + "m";
+  return std::to_string(whole / 60) + "h" + (whole % 60 < 10 ? "0" : "") + std::to_string(whole % 60) + "m";
+}
+
+// The log's figure, shown where either side has logged a focus.
 const struct {
   const char* label;
   std::string (*text)(const RecordsSummary&);
 } kLogFigures[] = {
-    {"LOGGED FOCUSES", [](const RecordsSummary& s) { return std::to_string(s.loggedFocuses); }},
-    {"FOCUS TIME", [](const RecordsSummary& s) { return focusTimeText(s.focusMinutes); }},
+    // The focuses logged one by one, and every minute of the log, short
+    // enough for one line of the narrow column: "3/1h15m".
+    {"FOCUS LOG", [](const RecordsSummary& s) { return std::to_string(s.loggedFocuses) + "/" + shortTime(s.focusMinutes); }},
 };
 
 bool hasLog(const RecordsSummary& s) { return s.loggedFocuses > 0 || s.focusMinutes > 0; }

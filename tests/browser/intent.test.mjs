@@ -201,3 +201,31 @@ test('axe-core finds nothing on HISTORY with the lists', async () => {
     }
   });
 });
+
+// With a log on both sides and settings of their own, the preview shows
+// every row it has, and still fits with its buttons.
+test('the import preview with the log rows fits the smallest window', async () => {
+  const incoming = JSON.stringify({
+    format: 'quillby-records', version: 1, exportedAt: '',
+    entries: {
+      'quillby-stats': '{}', 'quillby-care': '{}', 'quillby-breed': 'tabby',
+      'quillby-settings': '{"focusMinutes":30}', 'quillby-sessions': sessions,
+    },
+  });
+  await withApp({ storage: { 'quillby-sessions': sessions, 'quillby-settings': '{"focusMinutes":45}' } }, async (page) => {
+    await page.setViewportSize({ width: 400, height: 680 });
+    await page.keyboard.press('3');
+    const chooser = page.waitForEvent('filechooser');
+    await page.click('button:has-text("IMPORT")');
+    await (await chooser).setFiles({ name: 'records.json', mimeType: 'application/json', buffer: Buffer.from(incoming) });
+    await page.locator('.records-preview').waitFor();
+    const rows = await page.locator('.records-row th').allTextContents();
+    assert.ok(rows.includes('FOCUS LOG'), rows.join());
+    const fit = await page.evaluate(() => ({
+      scrolls: document.documentElement.scrollHeight > innerHeight,
+      buttons: [...document.querySelectorAll('.records-preview button')].map((b) => b.getBoundingClientRect().bottom <= innerHeight),
+    }));
+    assert.deepEqual(fit, { scrolls: false, buttons: [true, true] });
+    assert.equal(await page.locator('.time-by-intent').isVisible(), false);
+  });
+});

@@ -123,6 +123,19 @@ TEST(SessionLogTest, StoredTextThatIsNoLogGivesTheEmptyLog) {
   EXPECT_EQ(store.peek(kLogKey), R"({"focuses":[["2026-03-07","11:35",25,""]],"folded":7})");
 }
 
+TEST(SessionLogTest, TextThatIsNoObjectIsNeverWrittenOver) {
+  for (const char* text : {"not json", "[]", "42"}) {
+    SCOPED_TRACE(text);
+    MemoryStore store;
+    store.put(kLogKey, text);
+    ManualClock clock(CivilDate{2026, 3, 7});
+    SessionLogModel model(store, clock);
+    model.recordFocus(25, "new");
+    EXPECT_EQ(store.peek(kLogKey), text);
+    EXPECT_EQ(model.log().focuses.size(), 1u);
+  }
+}
+
 TEST(SessionLogTest, AFailedReadIsNeverWrittenOver) {
   MemoryStore store;
   store.put(kLogKey, R"({"focuses":[["2026-03-06","09:00",25,"precious"]]})");
@@ -296,8 +309,15 @@ TEST(SessionLogTest, ExportCarriesTheLogAndImportChecksIt) {
       {"not an object", "[]", false, "Not imported: the log of focuses in the file could not be read."},
       {"an item unread", R"({"focuses":[["2026-03-07","8:00",25,""]]})", false,
        "Not imported: the log of focuses in the file could not be read."},
-      {"a day after today", R"({"focuses":[["2026-03-08","08:00",25,""]]})", false,
-       "Not imported: a logged focus in the log of focuses is out of range."},
+      // Logged under a clock set ahead: it waits for its date.
+      {"a day after today", R"({"focuses":[["2026-03-08","08:00",25,""]]})", true, ""},
+      {"more focuses on a day than a day holds",
+       "{\"focuses\":[" + [] {
+         std::string items;
+         for (int i = 0; i <= kMaxSessionsPerDay; ++i) items += std::string(i ? "," : "") + R"(["2026-03-07","08:00",1,""])";
+         return items;
+       }() + "]}",
+       false, "Not imported: a logged focus in the log of focuses is out of range."},
       {"a folded day of more than a day", R"({"folded":[["2020-01-01","a",1000],["2020-01-01",null,1000]]})",
        false, "Not imported: a folded day in the log of focuses is out of range."},
   };
