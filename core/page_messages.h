@@ -29,6 +29,10 @@ inline constexpr const char* kPhaseSeconds = "phaseSeconds";
 inline constexpr const char* kLongBreak = "longBreak";
 // Milliseconds, finite and 0 or more.
 inline constexpr const char* kReadingMs = "readingMs";
+// Present only during a focus given an intent: its text, one line of at
+// most kLongestIntent characters.
+inline constexpr const char* kIntent = "intent";
+inline constexpr int kLongestIntent = 40;
 inline constexpr int kMostSeconds = 24 * 60 * 60;
 
 // Whether a number is a whole count of seconds from `least` to kMostSeconds.
@@ -41,6 +45,7 @@ struct Body {
   int phaseSeconds = 1;
   bool longBreak = false;
   double readingMs = 0;
+  std::string intent = {};
 };
 std::string write(const Body& body);
 }  // namespace status

@@ -233,7 +233,8 @@ TimerStatus App::timerStatus() const {
           .secondsLeft = m_timer.secondsLeft(),
           .running = m_timer.isRunning(),
           .phaseSeconds = m_timer.phaseSeconds(),
-          .longBreak = phase == Phase::breakTime && m_longBreak};
+          .longBreak = phase == Phase::breakTime && m_longBreak,
+          .intent = phase == Phase::focus ? m_focusIntent : std::string()};
 }
 
 void App::listenToShell() {

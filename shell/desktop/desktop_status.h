@@ -23,6 +23,8 @@ struct CountdownStatus {
   // the user's; from a page that does not, a break longer than the usual
   // short one is taken for the long one.
   std::optional<bool> longBreak = std::nullopt;
+  // The intent of the focus under way, as the page sent it; empty for none.
+  std::string intent = {};
 
   friend bool operator==(const CountdownStatus&, const CountdownStatus&) = default;
 };

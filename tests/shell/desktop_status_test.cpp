@@ -90,6 +90,8 @@ TEST(DesktopStatus, WhatEachPartShows) {
        {.canStart = false, .canPause = true}, {true, 96, P::focus}},
       {"a paused focus", {P::focus, 1453, false, 1500}, {}, "24:13", "Focus · 24:13 left, paused",
        {.canStart = false, .canResume = true}, {}},
+      {"a focus given an intent", {P::focus, 1453, true, 1500, std::nullopt, "thesis"}, {false, P::focus, 24}, "24:13",
+       "Focus on thesis · 24:13 left", {.canStart = false, .canPause = true}, {true, 3, P::focus}},
       {"a short break", {P::breakTime, 150, true, 300}, {false, P::breakTime, 2}, "02:30", "Break · 02:30 left",
        {.canStart = false, .canPause = true}, {true, 50, P::breakTime}},
       {"a long break", {P::breakTime, 900, true, 900}, {false, P::breakTime, 15}, "15:00",
@@ -134,6 +136,15 @@ TEST(DesktopStatus, ReadsOnlyAWholeStatus) {
        CountdownStatus{CountdownPhase::breakTime, 60, true, 600, true}},
       {R"({"phase":"break","secondsLeft":60,"running":true,"phaseSeconds":600,"longBreak":"yes"})",
        CountdownStatus{CountdownPhase::breakTime, 60, true, 600}},
+      {R"({"phase":"focus","secondsLeft":60,"running":true,"phaseSeconds":600,"intent":"thesis"})",
+       CountdownStatus{CountdownPhase::focus, 60, true, 600, std::nullopt, "thesis"}},
+      // An intent the page never sends is left out, the status kept.
+      {R"({"phase":"focus","secondsLeft":60,"running":true,"phaseSeconds":600,"intent":"two\nlines"})",
+       CountdownStatus{CountdownPhase::focus, 60, true, 600}},
+      {R"({"phase":"focus","secondsLeft":60,"running":true,"phaseSeconds":600,"intent":"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"})",
+       CountdownStatus{CountdownPhase::focus, 60, true, 600}},
+      {R"({"phase":"focus","secondsLeft":60,"running":true,"phaseSeconds":600,"intent":7})",
+       CountdownStatus{CountdownPhase::focus, 60, true, 600}},
       {R"([1,2])", std::nullopt},
   };
   g_autoptr(JSCContext) context = jsc_context_new();

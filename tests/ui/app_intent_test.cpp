@@ -66,6 +66,21 @@ TEST(AppIntent, ATypedIntentGoesWithTheFocusAndIntoTheLog) {
   EXPECT_EQ(s.logged()[0].start, "10:00");
 }
 
+// The status the shell shows outside the window names the intent while the
+// focus runs, and only then.
+TEST(AppIntent, TheShellsStatusCarriesTheIntentOfTheFocus) {
+  IntentScreen s;
+  s.dom.input(s.field(), "thesis");
+  const auto lastStatus = [&s] { return s.shell.sentOfType("status").back().body; };
+  EXPECT_EQ(lastStatus().find("intent"), std::string::npos);
+  s.app->onKey("field-enter");
+  // Within a second of the last status, the change waits for the next tick.
+  s.clock.advance(1000);
+  EXPECT_NE(lastStatus().find(R"("intent":"thesis")"), std::string::npos) << lastStatus();
+  s.clock.advance(kFocusMs + 2000);
+  EXPECT_EQ(lastStatus().find("intent"), std::string::npos) << lastStatus();
+}
+
 TEST(AppIntent, AResetFocusLogsNothing) {
   IntentScreen s;
   s.dom.input(s.field(), "mail");
