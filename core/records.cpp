@@ -140,7 +140,7 @@ bool settingsShapeReadable(std::string_view text) {
     const json::Value* member = value->find(s.member);
     if (member && !member->isBoolean()) return false;
   }
-  return true;
+  return restMembersReadable(value->find(kRestDaysMember), value->find(kAwayUntilMember));
 }
 
 }  // namespace

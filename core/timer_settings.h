@@ -10,6 +10,7 @@
 
 #include "core/json.h"
 #include "core/persistent_entry.h"
+#include "core/rest_days.h"
 #include "host/key_value_store.h"
 
 namespace quillby {
@@ -27,6 +28,9 @@ struct TimerSettings {
   bool autoStartFocus = false;
   // A running focus stands still while the screen is locked.
   bool pauseWhenLocked = false;
+  // The days the cat does not judge; stored as "restDays" and "awayUntil"
+  // only once the user has set them.
+  RestDays rest = {};
 
   int focusSeconds() const { return focusMinutes * 60; }
   int shortBreakSeconds() const { return shortBreakMinutes * 60; }
@@ -54,6 +58,9 @@ struct FlagSetting {
   std::string_view member;
   bool TimerSettings::*field;
 };
+
+inline constexpr std::string_view kRestDaysMember = "restDays";
+inline constexpr std::string_view kAwayUntilMember = "awayUntil";
 
 inline constexpr std::array<FlagSetting, 2> kFlagSettings = {{
     {"autoStartFocus", &TimerSettings::autoStartFocus},

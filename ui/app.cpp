@@ -58,7 +58,7 @@ App::App(Host& host, DomSink& dom)
       m_watchedStore(host.store),
       m_settings(m_watchedStore),
       m_timer(m_watchedStore, m_timers, host.clock),
-      m_care(m_watchedStore, host.calendar),
+      m_care(m_watchedStore, host.calendar, m_settings.settings().rest),
       m_sessions(m_watchedStore, host.calendar),
       m_breed(m_watchedStore),
       m_unreadable(host.shell),
@@ -88,6 +88,7 @@ App::App(Host& host, DomSink& dom)
   });
   m_settings.setOnChange([this] {
     m_timer.setSettings(m_settings.settings());
+    m_care.setRestDays(m_settings.settings().rest);
     invalidate();
   });
   m_care.setOnChange([this] { invalidate(); });
@@ -612,7 +613,10 @@ Element App::historyTab() {
                       .totalSessions = m_timer.totalSessions(),
                       .happiness = care.happiness,
                       .health = care.health,
-                      .today = m_care.todayKey()});
+                      .today = m_care.todayKey(),
+                      .restedDays = restedDays(care),
+                      .lastJudged = care.lastEvaluatedDate,
+                      .rest = m_care.restDays()});
   // Beside the counts: after the rows of figures, before the heat map.
   const auto afterFigures = std::min<std::size_t>(2, view.children.size());
   view.children.insert(view.children.begin() + static_cast<std::ptrdiff_t>(afterFigures),

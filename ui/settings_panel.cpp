@@ -1,4 +1,5 @@
 #include "ui/settings_panel.h"
+#include "ui/rest_days_rows.h"
 
 #include <algorithm>
 #include <cctype>
@@ -196,6 +197,7 @@ Element settingsPanel(SettingsPanelProps props) {
                          change(next);
                        })));
   }
+  appendRestDaysRows(list, settings, change);
 
   return Element("div")
       .cls("settings-backdrop")

@@ -11,6 +11,7 @@
 #include "host/fake/fake_host.h"
 #include "ui/app.h"
 #include "ui/fake/fake_dom.h"
+#include "ui/history_view.h"
 #include "ui/time_by_intent.h"
 
 namespace quillby::ui {
@@ -189,6 +190,62 @@ TEST(TimeByIntent, FocusesWithoutAnIntentAreNamedNone) {
   s.app->onKey(" ");
   s.clock.advance(kFocusMs);
   EXPECT_EQ(intentRows(s.dom), (std::vector<std::string>{"(none)25 min"}));
+}
+
+}  // namespace
+}  // namespace quillby::ui
+
+namespace quillby::ui {
+namespace {
+
+// Last judged on Friday 6 March 2026, with Saturday 28 February judged as a
+// day off; weekends off from now on, and away until Wednesday 11 March.
+TEST(DaysOff, AJudgedDayKeepsWhatItWasJudgedAsAndTheRestFollowTheRule) {
+  const std::vector<DateKey> rested = {"2026-02-28"};
+  const RestDays rule{.weekdays = 1u << 6 | 1u << 7, .awayUntil = "2026-03-11"};
+  const struct {
+    const char* day;
+    DayOff off;
+  } cases[] = {
+      {"2026-02-28", DayOff::rest},  // judged as a day off
+      {"2026-03-01", DayOff::none},  // a Sunday judged before the weekends were off
+      {"2026-03-06", DayOff::none},  // the last judged day
+      {"2026-03-07", DayOff::rest},  // a Saturday not yet judged
+      {"2026-03-09", DayOff::away},  // a Monday of the holiday
+      {"2026-03-12", DayOff::none},  // after it
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.day);
+    EXPECT_EQ(dayOff(c.day, "2026-03-06", rested, rule), c.off);
+  }
+}
+
+TEST(DaysOff, TheHeatMapShowsAnEmptyDayOffOutsideTheLevels) {
+  Element view = historyView({.sessionLog = {{.day = "2026-03-07", .count = 2}},
+                              .dailyGoal = 3,
+                              .today = "2026-03-08",
+                              .lastJudged = "2026-03-06",
+                              .rest = {.weekdays = 1u << 6 | 1u << 7}});
+  const Element* map = nullptr;
+  for (const Element& child : view.children) {
+    for (const auto& [name, value] : child.attrs) {
+      if (name == "class" && value == "heatmap") map = &child;
+    }
+  }
+  ASSERT_NE(map, nullptr);
+  auto attr = [](const Element& e, const char* name) {
+    for (const auto& [n, v] : e.attrs) {
+      if (n == name) return v;
+    }
+    return std::string();
+  };
+  const Element& saturday = map->children[map->children.size() - 2];
+  const Element& sunday = map->children.back();
+  // A session on a day off counts as on any other day.
+  EXPECT_EQ(attr(saturday, "data-level"), "1");
+  EXPECT_EQ(attr(saturday, "title"), "2026-03-07: 2 sessions \u00b7 rest day");
+  EXPECT_EQ(attr(sunday, "data-level"), "rest");
+  EXPECT_EQ(attr(sunday, "title"), "2026-03-08: 0 sessions \u00b7 rest day");
 }
 
 }  // namespace
