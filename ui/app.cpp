@@ -220,12 +220,16 @@ void App::onFocusComplete(bool isLongBreak) {
   m_longBreak = isLongBreak;
   m_cues.playFocusComplete(m_muted);
   m_care.recordSessionCompletion(m_timer.focusEndedMsAgo());
-  notifyIfAway(m_notifier, focusCompleteNotice(isLongBreak));
+  // The break under way is the one the notice names: its length was fixed
+  // when it began.
+  notifyIfAway(m_notifier, focusCompleteNotice(m_timer.phaseSeconds()));
 }
 
 void App::onBreakComplete() {
   m_cues.playBreakComplete(m_muted);
-  notifyIfAway(m_notifier, breakOverNotice());
+  const bool focusStarted = m_timer.phase() == Phase::focus && m_timer.isRunning();
+  notifyIfAway(m_notifier, breakOverNotice(focusStarted ? AfterBreak::focusStarted : AfterBreak::ready,
+                                           m_timer.phaseSeconds()));
 }
 
 void App::onAbandon() {
