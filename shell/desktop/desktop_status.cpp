@@ -65,7 +65,9 @@ CountdownStatus countedStatus(const CountdownStatus& status, double elapsedMs) {
 
 IconFace iconFace(const CountdownStatus& status) {
   if (!status.running || status.phase == CountdownPhase::ready) return {};
-  return {.cat = false, .phase = status.phase, .minutes = status.secondsLeft / 60};
+  // A countdown's minutes round up, so that "1" is its last minute and the
+  // figure changes as the clock's minutes do: 24:44 left shows 25.
+  return {.cat = false, .phase = status.phase, .minutes = (std::max(status.secondsLeft, 0) + 59) / 60};
 }
 
 std::string clockText(int secondsLeft) { return twoDigitClock(secondsLeft); }
@@ -91,7 +93,8 @@ MenuState menuState(const CountdownStatus& status) {
   const bool ready = status.phase == CountdownPhase::ready;
   return {.canStart = ready && !status.running,
           .canPause = status.running,
-          .canResume = !ready && !status.running};
+          .canResume = !ready && !status.running,
+          .canReset = !ready};
 }
 
 DockProgress dockProgress(const CountdownStatus& status) {

@@ -47,7 +47,8 @@ std::optional<CountdownReading> readCountdownReading(const PageMessage& message)
 // follows it.
 CountdownStatus countedStatus(const CountdownStatus& status, double elapsedMs);
 
-// What the icon shows: the minutes while a phase counts, else the cat.
+// What the icon shows: the minutes left, rounded up, while a phase counts,
+// else the cat.
 struct IconFace {
   bool cat = true;
   CountdownPhase phase = CountdownPhase::ready;
@@ -61,6 +62,8 @@ struct MenuState {
   bool canStart = true;
   bool canPause = false;
   bool canResume = false;
+  // At READY there is nothing to reset.
+  bool canReset = false;
 
   friend bool operator==(const MenuState&, const MenuState&) = default;
 };

@@ -255,6 +255,7 @@ void StatusNotifier::setMenu(const MenuState& menu) {
   show(kStart, menu.canStart);
   show(kPause, menu.canPause);
   show(kResume, menu.canResume);
+  dbusmenu_menuitem_property_set_bool(m_menu[kReset].item.get(), DBUSMENU_MENUITEM_PROP_ENABLED, menu.canReset);
 }
 
 void StatusNotifier::setProgress(const DockProgress& progress) {
