@@ -7,6 +7,7 @@
 #include "core/page_messages.h"
 #include "shell/page/app_scheme.h"
 #include "shell/window/gpu_compositing.h"
+#include "shell/window/window_fit.h"
 #include "shell/base/shell_log.h"
 #include "shell/records/store_check.h"
 #include "shell/records/store_watch.h"
@@ -104,7 +105,11 @@ Failure<WindowFailure> folderFailure(const char* folder) {
 
 void applyWindowSettings(GtkWindow* window, GtkWidget* view, const WindowSettings& settings) {
   gtk_window_set_title(window, settings.title.c_str());
-  gtk_window_set_default_size(window, settings.innerSize.width, settings.innerSize.height);
+  // A screen too small for the window's size gets a window that fits its
+  // work area, down to the minimum, rather than one whose bottom is off it.
+  const Size opening = fittedInnerSize(settings.innerSize, settings.minInnerSize,
+                                       openingWorkArea(gtk_widget_get_display(GTK_WIDGET(window))));
+  gtk_window_set_default_size(window, opening.width, opening.height);
   // The request sits on the view, which fills the window, so that it bounds
   // the inside of the window and not its frame.
   gtk_widget_set_size_request(view, settings.minInnerSize.width, settings.minInnerSize.height);
