@@ -7,6 +7,7 @@
 #include "core/page_messages.h"
 #include "shell/page/app_scheme.h"
 #include "shell/window/gpu_compositing.h"
+#include "shell/window/page_background.h"
 #include "shell/window/window_fit.h"
 #include "shell/base/shell_log.h"
 #include "shell/records/store_check.h"
@@ -209,6 +210,7 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
   GtkWindow* window = GTK_WINDOW(self->m_window.get());
   WebKitWebView* view = WEBKIT_WEB_VIEW(self->m_view.get());
   applyWindowSettings(window, self->m_view.get(), settings);
+  paintPageBackground(window, view);
   gtk_container_add(GTK_CONTAINER(window), self->m_view.get());
 
   self->m_viewClose =
