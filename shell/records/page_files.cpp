@@ -62,6 +62,11 @@ std::string saveOutcomeBody(const SaveOutcome& outcome) {
          jsonString(folder ? displayName(folder) : std::string()) + "}";
 }
 
+std::string exportFolder(const char* documents, const char* home) {
+  if (documents && *documents && g_file_test(documents, G_FILE_TEST_IS_DIR)) return documents;
+  return home ? home : "";
+}
+
 bool isPageDownload(std::string_view uri, std::string_view origin) {
   const std::string prefix = "blob:" + std::string(origin) + "/";
   return !origin.empty() && uri.size() > prefix.size() && uri.substr(0, prefix.size()) == prefix;
@@ -222,6 +227,10 @@ void PageFiles::askForFile(GtkFileChooserAction action, const char* title, const
   addJsonFilter(chooser);
   if (action == GTK_FILE_CHOOSER_ACTION_SAVE) {
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    // Otherwise the dialog opens in the working folder, which for a program
+    // started from a terminal or `make run` is wherever that stood.
+    const std::string folder = exportFolder(g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS), g_get_home_dir());
+    if (!folder.empty()) gtk_file_chooser_set_current_folder(chooser, folder.c_str());
     gtk_file_chooser_set_current_name(chooser, proposedName.c_str());
   }
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog->native.get()), TRUE);

@@ -32,6 +32,10 @@ bool isPageDownload(std::string_view uri, std::string_view origin);
 // folder part, or a plain default.
 std::string proposedSaveName(std::string_view suggested);
 
+// The folder the save dialog opens in: the user's documents folder where it
+// is a folder, else the home folder. `documents` may be null (none is set).
+std::string exportFolder(const char* documents, const char* home);
+
 struct FileOverrides {
   std::optional<std::string> saveAs;
 };

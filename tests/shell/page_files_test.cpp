@@ -1,5 +1,6 @@
 #include "shell/records/page_files.h"
 
+#include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
 namespace quillby {
@@ -44,6 +45,34 @@ TEST(PageFiles, TheSaveDialogProposesABareFileName) {
     SCOPED_TRACE(c.suggested);
     EXPECT_EQ(proposedSaveName(c.suggested), c.proposed);
   }
+}
+
+TEST(PageFiles, TheSaveDialogOpensInTheDocumentsFolderElseHome) {
+  g_autofree char* root = g_dir_make_tmp("quillby-export-XXXXXX", nullptr);
+  ASSERT_NE(root, nullptr);
+  g_autofree char* documents = g_build_filename(root, "Documents", nullptr);
+  g_autofree char* missing = g_build_filename(root, "Dokumente", nullptr);
+  g_autofree char* file = g_build_filename(root, "not-a-folder", nullptr);
+  ASSERT_EQ(g_mkdir(documents, 0700), 0);
+  ASSERT_TRUE(g_file_set_contents(file, "", 0, nullptr));
+  const struct {
+    const char* name;
+    const char* documents;
+    std::string folder;
+  } cases[] = {
+      {"the documents folder", documents, documents},
+      {"none set", nullptr, root},
+      {"set but empty", "", root},
+      {"set to a folder that is not there", missing, root},
+      {"set to a file", file, root},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(exportFolder(c.documents, root), c.folder);
+  }
+  g_remove(file);
+  g_rmdir(documents);
+  g_rmdir(root);
 }
 
 // The body the page reads to say how EXPORT went.

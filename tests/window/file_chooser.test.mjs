@@ -1,10 +1,10 @@
 // EXPORT through the real save dialog, answered with Enter as a user would:
-// the file is saved where the dialog proposed, the records line says where,
-// and GTK has nothing to complain about.
+// the file is saved in the user's documents folder, where the dialog opens,
+// the records line says where, and GTK has nothing to complain about.
 import { before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
-import { join } from 'node:path';
+import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
 
 import * as h from './window_harness.mjs';
 
@@ -18,10 +18,17 @@ describe('the save dialog', { skip: skip ?? false, timeout: 120000 }, () => {
     home = fx.home();
   });
 
-  test('Enter saves where the dialog proposed, says so, and prints no GTK critical', async () => {
-    // The dialog opens in the working folder with the proposed name.
+  test('Enter saves in the documents folder, says so, and prints no GTK critical', async () => {
+    // The dialog opens in the documents folder with the proposed name,
+    // wherever the program was started from.
+    const documents = join(home.root, 'Dokumente');
+    const started = join(home.root, 'clone');
+    mkdirSync(documents);
+    mkdirSync(started);
+    mkdirSync(home.env.XDG_CONFIG_HOME, { recursive: true });
+    writeFileSync(join(home.env.XDG_CONFIG_HOME, 'user-dirs.dirs'), 'XDG_DOCUMENTS_DIR="$HOME/Dokumente"\n');
     const env = { ...h.appEnv(fx.display, home), HOME: home.root };
-    const driver = await h.Driver.start(env, { cwd: home.root });
+    const driver = await h.Driver.start(env, { cwd: started });
     try {
       const session = await driver.newSession(h.automationBinary);
       await session.waitForUi();
@@ -38,7 +45,7 @@ describe('the save dialog', { skip: skip ?? false, timeout: 120000 }, () => {
       const match = /^Exported to (.*\/quillby-records-\d{4}-\d{2}-\d{2}\.json)\.$/.exec(line);
       assert.ok(match, line);
       assert.ok(existsSync(match[1]), `${match[1]} exists`);
-      assert.ok(match[1].startsWith(home.root) || match[1].startsWith(join(home.root, '')), match[1]);
+      assert.equal(dirname(match[1]), documents);
       const log = driver.log();
       assert.doesNotMatch(log, /CRITICAL/, log);
       await session.delete();
