@@ -225,12 +225,13 @@ void PageFiles::askForFile(GtkFileChooserAction action, const char* title, const
       gtk_file_chooser_native_new(title, m_window, action, accept, "_Cancel"));
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog->native.get());
   addJsonFilter(chooser);
+  // Otherwise a save opens in the working folder, which for a program
+  // started from a terminal or `make run` is wherever that stood; an open
+  // starts where the saves go.
+  const std::string folder = exportFolder(g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS), g_get_home_dir());
+  if (!folder.empty()) gtk_file_chooser_set_current_folder(chooser, folder.c_str());
   if (action == GTK_FILE_CHOOSER_ACTION_SAVE) {
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-    // Otherwise the dialog opens in the working folder, which for a program
-    // started from a terminal or `make run` is wherever that stood.
-    const std::string folder = exportFolder(g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS), g_get_home_dir());
-    if (!folder.empty()) gtk_file_chooser_set_current_folder(chooser, folder.c_str());
     gtk_file_chooser_set_current_name(chooser, proposedName.c_str());
   }
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog->native.get()), TRUE);

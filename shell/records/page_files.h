@@ -32,7 +32,7 @@ bool isPageDownload(std::string_view uri, std::string_view origin);
 // folder part, or a plain default.
 std::string proposedSaveName(std::string_view suggested);
 
-// The folder the save dialog opens in: the user's documents folder where it
+// The folder the file dialogs open in: the user's documents folder where it
 // is a folder, else the home folder. `documents` may be null (none is set).
 std::string exportFolder(const char* documents, const char* home);
 
