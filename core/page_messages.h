@@ -107,7 +107,9 @@ inline constexpr const char* kName = "confirm-quit";
 
 // How EXPORT's save ended:
 // {"outcome":"saved"|"failed"|"cancelled","path":"…","folder":"…"}, the path
-// and folder as the user knows them, empty where there is none.
+// and folder as the user knows them, empty where there is none; a failure
+// found out may add "reason":"read-only"|"not-allowed"|"disk-full"|
+// "no-folder"|"not-a-folder".
 namespace save_outcome {
 inline constexpr const char* kName = "records-saved";
 inline constexpr const char* kOutcome = "outcome";
@@ -116,6 +118,12 @@ inline constexpr const char* kFolder = "folder";
 inline constexpr const char* kSaved = "saved";
 inline constexpr const char* kFailed = "failed";
 inline constexpr const char* kCancelled = "cancelled";
+inline constexpr const char* kReason = "reason";
+inline constexpr const char* kReadOnly = "read-only";
+inline constexpr const char* kNotAllowed = "not-allowed";
+inline constexpr const char* kDiskFull = "disk-full";
+inline constexpr const char* kNoFolder = "no-folder";
+inline constexpr const char* kNotAFolder = "not-a-folder";
 }  // namespace save_outcome
 
 // Every message's name, for tests that both sides know the same ones.

@@ -12,10 +12,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/page_messages.h"
 #include "shell/base/glib_ptr.h"
+#include "shell/base/worker_job.h"
 
 namespace quillby {
 
@@ -46,7 +48,18 @@ struct SaveOutcome {
   Kind kind = Kind::saved;
   // Where the file went, or was to go; empty when no place was chosen.
   std::string path;
+  // Why a failed save failed, as page_messages::save_outcome words it;
+  // empty where that is not known.
+  std::string reason = {};
 };
+
+// WebKit says of a download it could not write only that it was cancelled,
+// so the place is tried: a file made, written and removed beside the chosen
+// one, and the chosen file itself where it exists. The system's error
+// number, or 0 where the place takes a file. It may wait on the disk.
+int destinationWriteError(const std::string& path);
+// That number in the page's words: a save_outcome reason, or empty.
+std::string saveFailureReason(int error);
 
 // The link message that tells the page, and its JSON body:
 // {"outcome":"saved"|"failed"|"cancelled","path":"…","folder":"…"}.
@@ -82,6 +95,9 @@ class PageFiles {
 
   void forget(WebKitDownload* download);
   void noteFailure(WebKitDownload* download, GError* error);
+  // Finds out why a save to `outcome.path` failed, off the main loop, then
+  // says so in the log and to the page.
+  void reportFailure(SaveOutcome outcome);
 
   WebKitWebView* m_view;
   GtkWindow* m_window;
@@ -92,6 +108,9 @@ class PageFiles {
   std::vector<std::unique_ptr<Download>> m_downloads;
   // Downloads that have ended, until the loop's next turn drops them.
   std::vector<std::unique_ptr<Download>> m_finished;
+  // Failed saves being looked into, each under its number.
+  std::vector<std::pair<unsigned, std::unique_ptr<WorkerJob<int>>>> m_probes;
+  unsigned m_probesStarted = 0;
   SourceHandle m_dropFinished;
   SignalConnection m_downloadStarted;
   SignalConnection m_runFileChooser;

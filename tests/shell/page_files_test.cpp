@@ -3,6 +3,11 @@
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <vector>
+
 namespace quillby {
 namespace {
 
@@ -73,6 +78,65 @@ TEST(PageFiles, TheSaveDialogOpensInTheDocumentsFolderElseHome) {
   g_remove(file);
   g_rmdir(documents);
   g_rmdir(root);
+}
+
+// WebKit reports a file it could not write as a cancelled load; the place
+// itself says why.
+TEST(PageFiles, AFailedSaveIsToldWhyFromThePlaceItself) {
+  g_autofree char* root = g_dir_make_tmp("quillby-save-XXXXXX", nullptr);
+  ASSERT_NE(root, nullptr);
+  g_autofree char* file = g_build_filename(root, "a-file", nullptr);
+  g_autofree char* folder = g_build_filename(root, "folder", nullptr);
+  ASSERT_TRUE(g_file_set_contents(file, "", 0, nullptr));
+  ASSERT_EQ(g_mkdir(folder, 0700), 0);
+  auto in = [](const char* dir, const char* name) {
+    g_autofree char* path = g_build_filename(dir, name, nullptr);
+    return std::string(path);
+  };
+  const struct {
+    const char* name;
+    std::string path;
+    int error;
+    const char* reason;
+  } cases[] = {
+      {"a folder that takes the file", in(root, "r.json"), 0, ""},
+      {"an existing file it may replace", file, 0, ""},
+      {"a folder that is not there", in(in(root, "gone").c_str(), "r.json"), ENOENT, "no-folder"},
+      {"a file where the folder should be", in(file, "r.json"), ENOTDIR, "not-a-folder"},
+      {"a folder where the file should be", folder, EISDIR, "not-allowed"},
+      {"no place", "", ENOENT, "no-folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int error = destinationWriteError(c.path);
+    EXPECT_EQ(error, c.error) << g_strerror(error);
+    EXPECT_EQ(saveFailureReason(error), c.reason);
+  }
+  // Nothing is left behind by the tries.
+  GDir* dir = g_dir_open(root, 0, nullptr);
+  ASSERT_NE(dir, nullptr);
+  std::vector<std::string> left;
+  while (const char* name = g_dir_read_name(dir)) left.emplace_back(name);
+  g_dir_close(dir);
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"a-file", "folder"}));
+  g_remove(file);
+  g_rmdir(folder);
+  g_rmdir(root);
+}
+
+TEST(PageFiles, EveryErrorASaveMeetsHasItsWordOrNone) {
+  const struct {
+    int error;
+    const char* reason;
+  } cases[] = {
+      {EROFS, "read-only"}, {EACCES, "not-allowed"}, {EPERM, "not-allowed"}, {ENOSPC, "disk-full"},
+      {EDQUOT, "disk-full"}, {ENOENT, "no-folder"}, {ENOTDIR, "not-a-folder"}, {EIO, ""}, {0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(g_strerror(c.error));
+    EXPECT_EQ(saveFailureReason(c.error), c.reason);
+  }
 }
 
 // The body the page reads to say how EXPORT went.
