@@ -14,7 +14,8 @@ namespace quillby::page_messages {
 
 // The countdown, read at a moment of the page's monotonic clock:
 // {"phase":"focus","secondsLeft":1453,"running":true,"phaseSeconds":1500,
-// "readingMs":81234.5}, and "longBreak":true during a long break.
+// "readingMs":81234.5,"breed":"tabby"}, and "longBreak":true during a long
+// break.
 namespace status {
 inline constexpr const char* kName = "status";
 // "ready", "focus" or "break", as phaseWord writes them.
@@ -28,6 +29,10 @@ inline constexpr const char* kPhaseSeconds = "phaseSeconds";
 inline constexpr const char* kLongBreak = "longBreak";
 // Milliseconds, finite and 0 or more.
 inline constexpr const char* kReadingMs = "readingMs";
+// The chosen cat's breed id, for the icon's still cat; present where the page
+// knows it, at most kLongestBreed characters.
+inline constexpr const char* kBreed = "breed";
+inline constexpr std::size_t kLongestBreed = 32;
 inline constexpr int kMostSeconds = 24 * 60 * 60;
 
 // Whether a number is a whole count of seconds from `least` to kMostSeconds.
@@ -40,6 +45,7 @@ struct Body {
   int phaseSeconds = 1;
   bool longBreak = false;
   double readingMs = 0;
+  std::string breed = {};
 };
 std::string write(const Body& body);
 }  // namespace status

@@ -143,7 +143,8 @@ TimerStatus App::timerStatus() const {
           .secondsLeft = m_timer.secondsLeft(),
           .running = m_timer.isRunning(),
           .phaseSeconds = m_timer.phaseSeconds(),
-          .longBreak = phase == Phase::breakTime && m_longBreak};
+          .longBreak = phase == Phase::breakTime && m_longBreak,
+          .breed = m_breed.id()};
 }
 
 void App::listenToShell() {

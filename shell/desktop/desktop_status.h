@@ -23,6 +23,8 @@ struct CountdownStatus {
   // the user's; from a page that does not, a break longer than the usual
   // short one is taken for the long one.
   std::optional<bool> longBreak = std::nullopt;
+  // The chosen cat's breed id; empty from a page that does not say.
+  std::string breed = {};
 
   friend bool operator==(const CountdownStatus&, const CountdownStatus&) = default;
 };
@@ -53,6 +55,9 @@ struct IconFace {
   bool cat = true;
   CountdownPhase phase = CountdownPhase::ready;
   int minutes = 0;
+  // Which cat: the chosen breed, or the application's own where none is
+  // known.
+  std::string breed = {};
 
   friend bool operator==(const IconFace&, const IconFace&) = default;
 };

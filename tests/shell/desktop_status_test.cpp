@@ -114,6 +114,12 @@ TEST(DesktopStatus, WhatEachPartShows) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    CountdownStatus withCat = c.status;
+    withCat.breed = "tabby";
+    // The still cat is the chosen one; minutes show no cat.
+    IconFace face = c.face;
+    if (face.cat) face.breed = "tabby";
+    EXPECT_EQ(iconFace(withCat), face);
     EXPECT_EQ(iconFace(c.status), c.face);
     EXPECT_EQ(clockText(c.status.secondsLeft), c.label);
     EXPECT_EQ(tooltipText(c.status), c.tooltip);
@@ -143,6 +149,12 @@ TEST(DesktopStatus, ReadsOnlyAWholeStatus) {
        CountdownStatus{CountdownPhase::breakTime, 60, true, 600, true}},
       {R"({"phase":"break","secondsLeft":60,"running":true,"phaseSeconds":600,"longBreak":"yes"})",
        CountdownStatus{CountdownPhase::breakTime, 60, true, 600}},
+      {R"({"phase":"ready","secondsLeft":1500,"running":false,"phaseSeconds":1500,"breed":"tabby"})",
+       CountdownStatus{.breed = "tabby"}},
+      // A breed that is no short lower-case word is no breed; the status stands.
+      {R"({"phase":"ready","secondsLeft":1500,"running":false,"phaseSeconds":1500,"breed":"../x"})",
+       CountdownStatus{}},
+      {R"({"phase":"ready","secondsLeft":1500,"running":false,"phaseSeconds":1500,"breed":7})", CountdownStatus{}},
       {R"([1,2])", std::nullopt},
   };
   g_autoptr(JSCContext) context = jsc_context_new();
