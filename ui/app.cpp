@@ -103,7 +103,7 @@ App::App(Host& host, DomSink& dom)
 App::~App() {
   for (const char* type : {page_messages::start::kName, page_messages::pause::kName, page_messages::reset::kName,
                            page_messages::screen_lock::kName, kQuitQuestionMessage, kSaveOutcomeMessage,
-                           kWriteFailureMessage})
+                           kWriteFailureMessage, page_messages::away::kName, page_messages::idle_source::kName})
     m_shell.receive(type, {});
   m_timers.cancel(m_secondEvaluation);
   m_timers.cancel(m_annoyedClear);
@@ -135,6 +135,16 @@ void App::flush() {
     m_renderer.renderComponents();
   }
   m_status.report(timerStatus());
+  askForAwayWatch();
+}
+
+void App::askForAwayWatch() {
+  const TimerSettings& settings = m_settings.settings();
+  const page_messages::away_watch::Body body{.minutes = settings.pauseWhenAway ? settings.awayMinutes : 0,
+                                             .watch = m_timer.wantsAwayWatch()};
+  if (body == m_awayWatchSent) return;
+  m_awayWatchSent = body;
+  (void)m_shell.send(page_messages::away_watch::kName, page_messages::away_watch::write(body));
 }
 
 TimerStatus App::timerStatus() const {
@@ -154,6 +164,14 @@ void App::listenToShell() {
     onScreenLock(body);
     flush();
   });
+  m_shell.receive(page_messages::away::kName, [this](std::string_view body) {
+    onAway(body);
+    flush();
+  });
+  m_shell.receive(page_messages::idle_source::kName, [this](std::string_view body) {
+    onIdleSource(body);
+    flush();
+  });
   m_shell.receive(kQuitQuestionMessage, [this](std::string_view) { onShellCommand(&App::askToQuit); });
   m_shell.receive(kSaveOutcomeMessage, [this](std::string_view body) {
     m_records.takeSaveOutcome(body);
@@ -170,6 +188,25 @@ void App::onScreenLock(std::string_view body) {
   const json::Value* locked = message && message->isObject() ? message->find(page_messages::screen_lock::kLocked) : nullptr;
   if (!locked || !locked->isBoolean()) return;
   m_timer.setScreenLocked(locked->asBoolean());
+}
+
+void App::onAway(std::string_view body) {
+  const auto message = json::parse(body);
+  if (!message || !message->isObject()) return;
+  const json::Value* away = message->find(page_messages::away::kAway);
+  if (!away || !away->isBoolean()) return;
+  const json::Value* idle = message->find(page_messages::away::kIdleMs);
+  const double idleMs = idle && idle->isNumber() && idle->asNumber() >= 0 ? idle->asNumber() : 0;
+  m_timer.setAway(away->asBoolean(), idleMs);
+}
+
+void App::onIdleSource(std::string_view body) {
+  const auto message = json::parse(body);
+  const json::Value* available =
+      message && message->isObject() ? message->find(page_messages::idle_source::kAvailable) : nullptr;
+  if (!available || !available->isBoolean()) return;
+  m_idleKnown = available->asBoolean();
+  invalidate();
 }
 
 void App::askToQuit() {
@@ -225,7 +262,7 @@ void App::onFocusComplete(bool isLongBreak) {
 
 void App::onBreakComplete() {
   m_cues.playBreakComplete(m_muted);
-  notifyIfAway(m_notifier, breakOverNotice());
+  notifyIfAway(m_notifier, m_timer.waitingForInput() ? breakOverAwayNotice() : breakOverNotice());
 }
 
 void App::onAbandon() {
@@ -349,6 +386,9 @@ std::vector<Element> App::timerTab() {
       Element("div").withKey("timer-display").cls("timer-display").text(formatClock(m_timer.secondsLeft())));
   if (m_timer.waitedWhileLocked()) {
     items.push_back(Element("div").withKey("lock-note").cls("lock-note").text("PAUSED WHILE LOCKED"));
+  }
+  if (m_timer.waitingForInput()) {
+    items.push_back(Element("div").withKey("away-note").cls("away-note").text("PAUSED: AWAY"));
   }
   Element fill = Element("div").cls("progress-fill").css("width", cssNumber(progress, "%"));
   if (!m_barGlides) fill.style.emplace_back("transition", "none");
@@ -549,7 +589,8 @@ Element App::render() {
                                             .onChange = [this](TimerSettings next) { m_settings.change(next); },
                                             .onReset = [this] { m_settings.resetToDefaults(); },
                                             .onClose = [this] { closeSettings(); },
-                                            .onFocusNumber = [this](int index) { m_settingsField = index; }})
+                                            .onFocusNumber = [this](int index) { m_settingsField = index; },
+                                            .awayUnknown = !m_idleKnown})
                                  .withKey("settings"));
   }
   if (m_quitAsked) {

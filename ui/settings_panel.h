@@ -20,6 +20,8 @@ struct SettingsPanelProps {
   // Which number setting has keyboard focus (its index), or -1 when none
   // has: the arrow keys step the focused one.
   std::function<void(int index)> onFocusNumber;
+  // Nothing on this desktop tells how long the user has been away.
+  bool awayUnknown = false;
 };
 
 Element settingsPanel(SettingsPanelProps props);

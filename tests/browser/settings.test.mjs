@@ -59,6 +59,9 @@ test('the dialog with the keyboard alone: open, step, toggle, reset, close', asy
     await page.keyboard.press('ArrowDown');
     assert.deepEqual(await spin(page, 'settings-long-break-every'), ['spinbutton', '2', '2 focuses', '2', '8']);
     await page.keyboard.press('Tab');
+    await page.keyboard.press('End');
+    assert.deepEqual(await spin(page, 'settings-away-minutes'), ['spinbutton', '30', '30 minutes', '2', '30']);
+    await page.keyboard.press('Tab');
     assert.equal(await focused(page), 'settings-auto-start');
     assert.equal(await page.locator('#settings-auto-start').getAttribute('aria-checked'), 'false');
     await page.keyboard.press('Enter');
@@ -67,9 +70,12 @@ test('the dialog with the keyboard alone: open, step, toggle, reset, close', asy
     await page.keyboard.press('Tab');
     assert.equal(await focused(page), 'settings-pause-locked');
     await page.keyboard.press('Enter');
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(page), 'settings-pause-away');
+    await page.keyboard.press('Enter');
     assert.deepEqual(await settings(page), {
-      focusMinutes: 35, shortBreakMinutes: 1, longBreakMinutes: 60, longBreakEvery: 2,
-      autoStartFocus: true, pauseWhenLocked: true,
+      focusMinutes: 35, shortBreakMinutes: 1, longBreakMinutes: 60, longBreakEvery: 2, awayMinutes: 30,
+      autoStartFocus: true, pauseWhenLocked: true, pauseWhenAway: true,
     });
     // SPACE still drives the timer while the dialog is open.
     await page.keyboard.press(' ');
@@ -80,8 +86,8 @@ test('the dialog with the keyboard alone: open, step, toggle, reset, close', asy
     assert.equal(await focused(page), 'btn btn-ghost settings-reset');
     await page.keyboard.press('Enter');
     assert.deepEqual(await settings(page), {
-      focusMinutes: 25, shortBreakMinutes: 5, longBreakMinutes: 15, longBreakEvery: 4,
-      autoStartFocus: false, pauseWhenLocked: false,
+      focusMinutes: 25, shortBreakMinutes: 5, longBreakMinutes: 15, longBreakEvery: 4, awayMinutes: 5,
+      autoStartFocus: false, pauseWhenLocked: false, pauseWhenAway: false,
     });
     // The focus under way kept the length it started with.
     assert.equal(await screen.clock(page), '35:00');
