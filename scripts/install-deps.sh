@@ -15,7 +15,7 @@ packages=(
   chromium
   xvfb xauth openbox xdotool x11-utils
   fonts-dejavu-core
-  dbus dbus-bin python3-dbusmock libglib2.0-bin libdbusmenu-glib-dev
+  dbus dbus-bin python3-dbusmock libglib2.0-bin libdbusmenu-glib-dev libxss-dev
   dpkg-dev file desktop-file-utils appstream
   python3-fonttools python3-brotli
 )

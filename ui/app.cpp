@@ -142,7 +142,7 @@ void App::askForAwayWatch() {
   const TimerSettings& settings = m_settings.settings();
   const page_messages::away_watch::Body body{.minutes = settings.pauseWhenAway ? settings.awayMinutes : 0,
                                              .watch = m_timer.wantsAwayWatch()};
-  if (body == m_awayWatchSent) return;
+  if (m_awayWatchSent == body) return;
   m_awayWatchSent = body;
   (void)m_shell.send(page_messages::away_watch::kName, page_messages::away_watch::write(body));
 }

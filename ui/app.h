@@ -152,9 +152,10 @@ class App {
   TimerId m_storeAgain = kNoTimer;
   // Whether the writes reach the disk, as the shell sees it.
   WriteMarks m_writeMarks;
-  // What the shell was last asked to watch; nothing is asked while the
-  // option has always been off.
-  page_messages::away_watch::Body m_awayWatchSent;
+  // What the shell was last asked to watch. The first word goes out even
+  // with the option off, since a page loaded again may follow one that had
+  // it on.
+  std::optional<page_messages::away_watch::Body> m_awayWatchSent;
   // False once the shell has found nothing that tells the idle time.
   bool m_idleKnown = true;
 };

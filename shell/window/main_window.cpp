@@ -234,6 +234,13 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
   self->m_screenLock = std::make_unique<ScreenLockWatcher>([link = self->m_link.get()](bool locked) {
     link->send(page_messages::screen_lock::kName, page_messages::screen_lock::write(locked));
   });
+  // So does the page with the user's absence; it says when it is worth
+  // watching.
+  self->m_away = std::make_unique<AwayMonitor>(
+      [link = self->m_link.get()](std::string_view type, const std::string& body) { link->send(type, body); });
+  self->m_link->on(page_messages::away_watch::kName, [away = self->m_away.get()](const PageMessage& message) {
+    if (auto body = page_messages::away_watch::read(message.json())) away->request(*body);
+  });
   self->m_files = std::make_unique<PageFiles>(
       webContext, view, window, content.origin, fileOverrides(automation),
       [link = self->m_link.get()](const SaveOutcome& outcome) { link->send(kSaveOutcomeMessage, saveOutcomeBody(outcome)); });
@@ -273,6 +280,7 @@ MainWindow::~MainWindow() {
   // close was lost so on a loaded machine.
   if (m_storeWatch) m_storeWatch->settle(kStoreSettleMs);
   m_screenLock.reset();
+  m_away.reset();
   m_desktopStatus.reset();
   m_statusNotifier.reset();
   m_files.reset();

@@ -145,13 +145,15 @@ TEST(AppSettings, AnAbsenceFromTheShellTakesTheAwayTimeBackAndTheReturnResumes) 
   EXPECT_EQ(watchAsked(), R"({"minutes":5,"watch":false})");
 }
 
-TEST(AppSettings, WithTheOptionOffTheShellIsNeverAskedToWatch) {
+TEST(AppSettings, WithTheOptionOffTheShellIsOnlyToldSoOnce) {
   Screen s;
   s.open();
   s.app->onKey(" ");
   s.clock.advance(1500'000);
   s.shell.deliver("away", R"({"away":true,"idleMs":300000})");
-  EXPECT_TRUE(s.shell.sentOfType("away-watch").empty());
+  const auto sent = s.shell.sentOfType("away-watch");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].body, R"({"minutes":0,"watch":false})");
   EXPECT_EQ(s.dom.first("away-note"), 0);
 }
 
