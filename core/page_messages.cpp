@@ -59,6 +59,12 @@ std::string away::write(bool away, double idleMs) {
   return json::stringify(out);
 }
 
+std::string quiet::write(bool quiet) {
+  json::Value out = json::Value::object();
+  out.set(kQuiet, json::Value::boolean(quiet));
+  return json::stringify(out);
+}
+
 std::string idle_source::write(bool available) {
   json::Value out = json::Value::object();
   out.set(kAvailable, json::Value::boolean(available));

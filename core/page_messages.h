@@ -89,7 +89,22 @@ std::string write(const Body& body);
 std::optional<Body> read(std::string_view text);
 }  // namespace away_watch
 
+// Whether the desktop's other notifications should be held back now:
+// {"quiet":true} while a focus runs with the option on.
+namespace quiet {
+inline constexpr const char* kName = "quiet";
+inline constexpr const char* kQuiet = "quiet";
+std::string write(bool quiet);
+}  // namespace quiet
+
 // Shell to page.
+
+// Whether anything on this desktop holds notifications back:
+// {"available":false}.
+namespace quiet_source {
+inline constexpr const char* kName = "quiet-source";
+inline constexpr const char* kAvailable = "available";
+}  // namespace quiet_source
 
 // The user went away, input having stopped `idleMs` milliseconds ago, or
 // came back: {"away":true,"idleMs":300000}, {"away":false}.
@@ -159,6 +174,7 @@ inline constexpr const char* kAllNames[] = {
     status::kName, backup::kName,       quit_question_shown::kName, quit::kName,          start::kName,
     pause::kName,  reset::kName,        screen_lock::kName,         quit_question::kName, save_outcome::kName,
     records_written::kName, write_failure::kName, away_watch::kName, away::kName, idle_source::kName,
+    quiet::kName, quiet_source::kName,
 };
 
 }  // namespace quillby::page_messages

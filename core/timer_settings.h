@@ -31,6 +31,8 @@ struct TimerSettings {
   // the moment the input stopped, once that has lasted awayMinutes.
   bool pauseWhenAway = false;
   int awayMinutes = 5;
+  // The desktop's other notifications are held back while a focus runs.
+  bool quietDuringFocus = false;
 
   int focusSeconds() const { return focusMinutes * 60; }
   int shortBreakSeconds() const { return shortBreakMinutes * 60; }
@@ -61,10 +63,11 @@ struct FlagSetting {
   bool TimerSettings::*field;
 };
 
-inline constexpr std::array<FlagSetting, 3> kFlagSettings = {{
+inline constexpr std::array<FlagSetting, 4> kFlagSettings = {{
     {"autoStartFocus", &TimerSettings::autoStartFocus},
     {"pauseWhenLocked", &TimerSettings::pauseWhenLocked},
     {"pauseWhenAway", &TimerSettings::pauseWhenAway},
+    {"quietDuringFocus", &TimerSettings::quietDuringFocus},
 }};
 
 // The stored object as read, every member kept as it stands (a value this

@@ -103,7 +103,8 @@ App::App(Host& host, DomSink& dom)
 App::~App() {
   for (const char* type : {page_messages::start::kName, page_messages::pause::kName, page_messages::reset::kName,
                            page_messages::screen_lock::kName, kQuitQuestionMessage, kSaveOutcomeMessage,
-                           kWriteFailureMessage, page_messages::away::kName, page_messages::idle_source::kName})
+                           kWriteFailureMessage, page_messages::away::kName, page_messages::idle_source::kName,
+                           page_messages::quiet_source::kName})
     m_shell.receive(type, {});
   m_timers.cancel(m_secondEvaluation);
   m_timers.cancel(m_annoyedClear);
@@ -136,6 +137,15 @@ void App::flush() {
   }
   m_status.report(timerStatus());
   askForAwayWatch();
+  askForQuiet();
+}
+
+void App::askForQuiet() {
+  const bool quiet =
+      m_settings.settings().quietDuringFocus && m_timer.phase() == Phase::focus && m_timer.isRunning();
+  if (m_quietSent == quiet) return;
+  m_quietSent = quiet;
+  (void)m_shell.send(page_messages::quiet::kName, page_messages::quiet::write(quiet));
 }
 
 void App::askForAwayWatch() {
@@ -170,6 +180,16 @@ void App::listenToShell() {
   });
   m_shell.receive(page_messages::idle_source::kName, [this](std::string_view body) {
     onIdleSource(body);
+    flush();
+  });
+  m_shell.receive(page_messages::quiet_source::kName, [this](std::string_view body) {
+    const auto message = json::parse(body);
+    const json::Value* available =
+        message && message->isObject() ? message->find(page_messages::quiet_source::kAvailable) : nullptr;
+    if (available && available->isBoolean()) {
+      m_quietKnown = available->asBoolean();
+      invalidate();
+    }
     flush();
   });
   m_shell.receive(kQuitQuestionMessage, [this](std::string_view) { onShellCommand(&App::askToQuit); });
@@ -590,7 +610,8 @@ Element App::render() {
                                             .onReset = [this] { m_settings.resetToDefaults(); },
                                             .onClose = [this] { closeSettings(); },
                                             .onFocusNumber = [this](int index) { m_settingsField = index; },
-                                            .awayUnknown = !m_idleKnown})
+                                            .awayUnknown = !m_idleKnown,
+                                            .quietUnknown = !m_quietKnown})
                                  .withKey("settings"));
   }
   if (m_quitAsked) {

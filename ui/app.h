@@ -77,6 +77,8 @@ class App {
   void onAway(std::string_view body);
   void onIdleSource(std::string_view body);
   void askForAwayWatch();
+  // The desktop kept quiet while a focus runs, as the shell is told.
+  void askForQuiet();
 
   // The ROOM and HISTORY tabs, and the room's care actions: each spends a
   // treat if there is one, then plays the click cue and raises the pulse.
@@ -158,6 +160,8 @@ class App {
   std::optional<page_messages::away_watch::Body> m_awayWatchSent;
   // False once the shell has found nothing that tells the idle time.
   bool m_idleKnown = true;
+  std::optional<bool> m_quietSent;
+  bool m_quietKnown = true;
 };
 
 }  // namespace quillby::ui

@@ -41,6 +41,7 @@ constexpr FlagRow kFlagRows[] = {
     {"start the next focus after a break", "settings-auto-start"},
     {"pause a focus while the screen is locked", "settings-pause-locked"},
     {"pause a focus while you are away", "settings-pause-away"},
+    {"quiet notifications during a focus", "settings-quiet"},
 };
 
 constexpr const char* kGearColor = "#b9f6c8";
@@ -165,7 +166,13 @@ Element settingsPanel(SettingsPanelProps props) {
     const FlagRow& row = kFlagRows[i];
     const bool on = settings.*s.field;
     const std::string labelId = std::string(row.id) + "-label";
-    const bool unserved = s.field == &TimerSettings::pauseWhenAway && props.awayUnknown;
+    const char* unservedNote = nullptr;
+    if (s.field == &TimerSettings::pauseWhenAway && props.awayUnknown) {
+      unservedNote = "this desktop does not say when you are away";
+    } else if (s.field == &TimerSettings::quietDuringFocus && props.quietUnknown) {
+      unservedNote = "this desktop's notifications cannot be held back";
+    }
+    const bool unserved = unservedNote != nullptr;
     Element flagRow =
         Element("div")
             .withKey(row.id)
@@ -189,7 +196,7 @@ Element settingsPanel(SettingsPanelProps props) {
       flagRow.children.push_back(Element("span")
                                      .cls("settings-note")
                                      .attr("id", noteId)
-                                     .text("this desktop does not say when you are away"));
+                                     .text(unservedNote));
     }
     list.children.push_back(std::move(flagRow));
   }

@@ -22,6 +22,8 @@ struct SettingsPanelProps {
   std::function<void(int index)> onFocusNumber;
   // Nothing on this desktop tells how long the user has been away.
   bool awayUnknown = false;
+  // Nothing on this desktop holds its notifications back.
+  bool quietUnknown = false;
 };
 
 Element settingsPanel(SettingsPanelProps props);

@@ -19,6 +19,7 @@
 #include "shell/page/page_link.h"
 #include "shell/desktop/screen_lock.h"
 #include "shell/desktop/away_monitor.h"
+#include "shell/desktop/quiet_desktop.h"
 #include "shell/context/start_problem.h"
 #include "shell/desktop/status_notifier.h"
 #include "shell/records/store_watch.h"
@@ -104,6 +105,7 @@ class MainWindow {
   std::unique_ptr<DailyBackups> m_backups;
   std::unique_ptr<ScreenLockWatcher> m_screenLock;
   std::unique_ptr<AwayMonitor> m_away;
+  std::unique_ptr<QuietDesktop> m_quiet;
   std::unique_ptr<StoreWriteWatcher> m_storeWatch;
   // Declared last so that they are disconnected before anything above goes.
   SignalConnection m_viewClose;

@@ -75,7 +75,7 @@ test('the dialog with the keyboard alone: open, step, toggle, reset, close', asy
     await page.keyboard.press('Enter');
     assert.deepEqual(await settings(page), {
       focusMinutes: 35, shortBreakMinutes: 1, longBreakMinutes: 60, longBreakEvery: 2, awayMinutes: 30,
-      autoStartFocus: true, pauseWhenLocked: true, pauseWhenAway: true,
+      autoStartFocus: true, pauseWhenLocked: true, pauseWhenAway: true, quietDuringFocus: false,
     });
     // SPACE still drives the timer while the dialog is open.
     await page.keyboard.press(' ');
@@ -83,11 +83,13 @@ test('the dialog with the keyboard alone: open, step, toggle, reset, close', asy
     assert.equal(await page.locator('#settings-pause-locked').getAttribute('aria-checked'), 'true');
     await page.keyboard.press(' ');
     await page.keyboard.press('Tab');
+    assert.equal(await focused(page), 'settings-quiet');
+    await page.keyboard.press('Tab');
     assert.equal(await focused(page), 'btn btn-ghost settings-reset');
     await page.keyboard.press('Enter');
     assert.deepEqual(await settings(page), {
       focusMinutes: 25, shortBreakMinutes: 5, longBreakMinutes: 15, longBreakEvery: 4, awayMinutes: 5,
-      autoStartFocus: false, pauseWhenLocked: false, pauseWhenAway: false,
+      autoStartFocus: false, pauseWhenLocked: false, pauseWhenAway: false, quietDuringFocus: false,
     });
     // The focus under way kept the length it started with.
     assert.equal(await screen.clock(page), '35:00');

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/json.h"
 #include "host/fake/fake_host.h"
@@ -48,7 +49,7 @@ TEST(AppSettings, NothingIsStoredUntilAChangeAndTheReadyClockFollowsAtOnce) {
   EXPECT_EQ(s.text("timer-display"), "28:00");
   EXPECT_EQ(s.store.peek("quillby-settings"),
             R"({"focusMinutes":28,"shortBreakMinutes":5,"longBreakMinutes":15,"longBreakEvery":3,)"
-            R"("awayMinutes":5,"autoStartFocus":false,"pauseWhenLocked":false,"pauseWhenAway":false})");
+            R"("awayMinutes":5,"autoStartFocus":false,"pauseWhenLocked":false,"pauseWhenAway":false,"quietDuringFocus":false})");
   s.clock.advance(1000);  // the status goes out at most once a second
   EXPECT_EQ(s.status().find("phaseSeconds")->asNumber(), 28 * 60);
   s.press("close");
@@ -186,6 +187,36 @@ TEST(AppSettings, TheAwaySwitchSaysWhereTheDesktopCannotTell) {
     EXPECT_EQ(s.dom.first("settings-note") ? s.text("settings-note") : "",
               available ? "" : "this desktop does not say when you are away");
   }
+}
+
+TEST(AppSettings, TheShellIsToldToKeepTheDesktopQuietWhileAFocusRuns) {
+  const struct {
+    const char* name;
+    const char* settings;
+    std::vector<std::string> told;  // after the start, SPACE, SPACE, R, SPACE and a completed focus
+  } cases[] = {
+      {"on", R"({"quietDuringFocus":true})", {"false", "true", "false", "true", "false", "true", "false"}},
+      {"off", nullptr, {"false"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen s;
+    if (c.settings) s.store.put("quillby-settings", c.settings);
+    s.open();
+    for (const char* key : {" ", " ", " ", "r", " "}) s.app->onKey(key);
+    s.clock.advance(1500'000);
+    std::vector<std::string> told;
+    for (const auto& m : s.shell.sentOfType("quiet")) told.push_back(json::parse(m.body)->find("quiet")->asBoolean() ? "true" : "false");
+    EXPECT_EQ(told, c.told);
+  }
+}
+
+TEST(AppSettings, TheQuietSwitchSaysWhereTheDesktopHasNoWay) {
+  Screen s;
+  s.open();
+  s.shell.deliver("quiet-source", R"({"available":false})");
+  s.press("settings");
+  EXPECT_EQ(s.text("settings-note"), "this desktop's notifications cannot be held back");
 }
 
 }  // namespace
