@@ -91,7 +91,7 @@ describe('away from the desk, told by the idle monitor', { skip: skip ?? false, 
 
   test('a focus stops while away, with the away time off the clock, and runs on at the return', async () => {
     await restartWith(session, { pauseWhenAway: true, awayMinutes: 5 });
-    await session.pressKey(' ');
+    await session.script("document.querySelector('.controls button').click();");
     assert.equal((await state(session)).first, 'PAUSE');
     const watch = await h.waitFor('the idle watch', async () => (await called('AddIdleWatch')).at(-1));
     assert.equal(watch.args, '<uint64 300000>');
@@ -113,13 +113,13 @@ describe('away from the desk, told by the idle monitor', { skip: skip ?? false, 
     await h.waitFor('six seconds', async () => Date.now() - start >= 6000, { intervalMs: 500 });
     assert.deepEqual((await calls(gdbus)).slice(before), []);
     assert.ok((await called('GetIdletime')).length <= 3, 'asked only as each watch began');
-    await session.pressKey('r');
+    await session.script("document.querySelectorAll('.controls button')[1].click();");
   });
 
   test('with the option off the monitor is not asked at all', async () => {
     await restartWith(session, { pauseWhenAway: false });
     const before = (await calls(gdbus)).length;
-    await session.pressKey(' ');
+    await session.script("document.querySelector('.controls button').click();");
     await h.waitFor('a second of focus', async () => (await state(session)).clock !== '25:00');
     const away = await heard(session, async () => {
       await fire(1);
@@ -129,7 +129,7 @@ describe('away from the desk, told by the idle monitor', { skip: skip ?? false, 
     assert.deepEqual([away.first, away.note], ['PAUSE', null]);
     // The shell's watch of the first test may be stopped; nothing new starts.
     assert.deepEqual((await calls(gdbus)).slice(before).filter((c) => c.method !== 'RemoveWatch'), []);
-    await session.pressKey('r');
+    await session.script("document.querySelectorAll('.controls button')[1].click();");
   });
 });
 
@@ -145,7 +145,7 @@ describe('away from the desk, asked of the screen saver', { skip: skip ?? false,
 
   test('an absence already under way when the focus starts stops it', async () => {
     await restartWith(session, { pauseWhenAway: true, awayMinutes: 5 });
-    const away = await heard(session, () => session.pressKey(' '));
+    const away = await heard(session, () => session.script("document.querySelector('.controls button').click();"));
     assert.deepEqual([away.label, away.clock, away.first, away.note], ['FOCUS', '25:00', 'RESUME', 'PAUSED: AWAY']);
   });
 });

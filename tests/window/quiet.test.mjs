@@ -155,7 +155,10 @@ for (const mechanism of mechanisms) {
     }
     const quietIs = (expected, what) =>
       h.waitFor(what, async () => (await desktop.quiet(app)) === expected);
-    const press = (key) => app.session.pressKey(key);
+    // The controls as the page's own buttons: START, PAUSE or RESUME, and
+    // RESET (the keys are the window tests' subject elsewhere).
+    const press = (key) => app.session.script(
+      `document.querySelectorAll('.controls button')[${key === 'r' ? 1 : 0}].click();`);
     const record = () => join(home.env.XDG_DATA_HOME, 'quillby', 'quiet-desktop.json');
     async function stopWith(signal) {
       process.kill(app.pid, signal);
