@@ -23,6 +23,8 @@ PhaseNotice focusCompleteNotice(int breakSeconds);
 // A break ran out: the timer waits at READY, or the next focus of this
 // many seconds already counts.
 PhaseNotice breakOverNotice(AfterBreak after, int focusSeconds);
+// A break ran out and the next focus waits for the user to come back.
+PhaseNotice breakOverAwayNotice();
 
 // Shows the notice unless the page has the focus, where the screen already
 // says it. Returns whether a notification was asked for.
