@@ -175,6 +175,17 @@ PageFiles::~PageFiles() {
   m_finished.clear();
 }
 
+void PageFiles::closeDialogs() {
+  // Each answer may open nothing new, but is taken out first all the same.
+  std::vector<std::unique_ptr<Dialog>> open = std::move(m_dialogs);
+  m_dialogs.clear();
+  for (auto& dialog : open) {
+    dialog->response.disconnect();
+    gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(dialog->native.get()));
+    dialog->done(std::nullopt);
+  }
+}
+
 void PageFiles::onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer data) {
   auto* self = static_cast<PageFiles*>(data);
   const char* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));

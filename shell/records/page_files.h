@@ -76,6 +76,10 @@ class PageFiles {
   PageFiles& operator=(const PageFiles&) = delete;
   ~PageFiles();
 
+  // Closes every open dialog as if it had been cancelled: the save it was
+  // for is cancelled, and the page's file request gets no file.
+  void closeDialogs();
+
  private:
   struct Dialog;
   struct Download;

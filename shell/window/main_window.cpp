@@ -373,6 +373,13 @@ void MainWindow::close() {
   gtk_window_close(GTK_WINDOW(m_window.get()));
 }
 
+void MainWindow::stopAsking() {
+  m_closeGuard.stopAsking();
+  // GTK drops a close of a window while a modal dialog of it holds the
+  // input, so a stop signal would go unheard for as long as the dialog is up.
+  if (m_files) m_files->closeDialogs();
+}
+
 void MainWindow::closeWithoutAsking() {
   m_closeGuard.stopAsking();
   m_questionTimer.remove();

@@ -53,4 +53,26 @@ describe('the save dialog', { skip: skip ?? false, timeout: 120000 }, () => {
       await driver.stop();
     }
   });
+
+  // GTK ignores a close of the window while its modal dialog holds the
+  // input, so the stop signal's close must not wait for the dialog.
+  test('SIGTERM with the dialog open ends the program, and no failure is logged', async () => {
+    const env = { ...h.appEnv(fx.display, home), HOME: home.root };
+    const driver = await h.Driver.start(env, { cwd: home.root });
+    try {
+      const session = await driver.newSession(h.automationBinary);
+      await session.waitForUi();
+      await session.pressKey('3');
+      await h.waitFor('the HISTORY tab', () => session.script("return document.querySelector('.records') !== null;"));
+      await session.script(
+        "setTimeout(() => document.querySelector('button[aria-label=\"export records\"]').click(), 100);");
+      await h.windowNamed(env, 'Export records');
+      const [program] = driver.browserPids();
+      process.kill(program, 'SIGTERM');
+      await h.waitFor('the program to end', () => !h.isRunning(program), { timeoutMs: 20000 });
+      assert.doesNotMatch(driver.log(), /CRITICAL|not saved/, driver.log());
+    } finally {
+      await driver.stop();
+    }
+  });
 });
