@@ -27,7 +27,10 @@ describe('the save dialog', { skip: skip ?? false, timeout: 120000 }, () => {
     mkdirSync(started);
     mkdirSync(home.env.XDG_CONFIG_HOME, { recursive: true });
     writeFileSync(join(home.env.XDG_CONFIG_HOME, 'user-dirs.dirs'), 'XDG_DOCUMENTS_DIR="$HOME/Dokumente"\n');
-    const env = { ...h.appEnv(fx.display, home), HOME: home.root };
+    // The dialog's settings go to memory: without a dconf service each of
+    // its writes logs a warning, and twenty of them pushed what GTK said
+    // before out of the driver's kept log.
+    const env = { ...h.appEnv(fx.display, home), HOME: home.root, GSETTINGS_BACKEND: 'memory' };
     const driver = await h.Driver.start(env, { cwd: started });
     try {
       const session = await driver.newSession(h.automationBinary);
