@@ -27,6 +27,7 @@ std::string statusBody(const TimerStatus& status, double readingMs) {
                                        .phaseSeconds = status.phaseSeconds,
                                        .longBreak = status.longBreak,
                                        .readingMs = readingMs,
+                                       .breed = status.breed,
                                        .intent = status.intent});
 }
 
@@ -38,7 +39,7 @@ bool StatusReporter::shellCounts(const TimerStatus& status, double nowMs) const 
   if (!m_sent) return false;
   const TimerStatus& sent = *m_sent;
   if (status.phase != sent.phase || status.running != sent.running || status.phaseSeconds != sent.phaseSeconds ||
-      status.intent != sent.intent) {
+      status.breed != sent.breed || status.intent != sent.intent) {
     return false;
   }
   if (!status.running) return status.secondsLeft == sent.secondsLeft;

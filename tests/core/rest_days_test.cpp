@@ -49,9 +49,10 @@ TEST(RestDaysTest, RestDaysAreStoredOnlyOnceTheUserSetsThem) {
   TimerSettings next = model.settings();
   next.focusMinutes = 30;
   model.change(next);
-  EXPECT_EQ(store.peek("quillby-settings"),
-            R"({"focusMinutes":30,"shortBreakMinutes":5,"longBreakMinutes":15,"longBreakEvery":4,)"
-            R"("autoStartFocus":false,"pauseWhenLocked":false})");
+  const auto first = json::parse(*store.peek("quillby-settings"));
+  EXPECT_EQ(first->find("focusMinutes")->asNumber(), 30);
+  EXPECT_EQ(first->find("restDays"), nullptr);
+  EXPECT_EQ(first->find("awayUntil"), nullptr);
   next.rest.weekdays = kWeekend;
   model.change(next);
   next.rest.awayUntil = "2026-03-20";
