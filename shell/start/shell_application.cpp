@@ -57,6 +57,7 @@ ShellApplication::~ShellApplication() {
   m_activate.disconnect();
   m_lockChanged.disconnect();
   m_storePreparing.reset();
+  m_repairing.reset();
   m_window.reset();
 }
 
@@ -131,13 +132,99 @@ void ShellApplication::recordsPrepared(GtkApplication* application, const std::s
     m_failureStatus = kExitStartFailure;
     // The dialog comes first, so that the application always has a window
     // and its loop goes on until the dialog is closed.
-    showStartProblem(application, {"Quillby cannot open its records: " + describeStoreFault(failure.fault) + ".",
-                                   storeFaultAdvice(failure.fault, dataFolder)});
+    showStoreProblem(application, dataFolder, prepared);
     m_window.reset();
     return;
   }
   if (!prepared.copy) logLine("Quillby could not copy its records: %s", prepared.copy.error().c_str());
   if (m_window) m_window->openPage();
+}
+
+namespace {
+
+// Responses of the dialog about the records, beside GTK's own.
+constexpr int kRestoreCopyResponse = 1;
+constexpr int kSetJournalAsideResponse = 2;
+
+std::string whenTaken(std::int64_t seconds) {
+  g_autoptr(GDateTime) taken = g_date_time_new_from_unix_local(seconds);
+  g_autofree char* text = taken ? g_date_time_format(taken, "%-d %B %Y, %H:%M") : nullptr;
+  return text ? text : "an earlier start";
+}
+
+// Faults that a copy put back mends; the others are about the disk or
+// another program, and a copy would fail the same way.
+bool mendedByACopy(StoreFault fault) {
+  return fault == StoreFault::damaged || fault == StoreFault::emptied || fault == StoreFault::foreignJournal ||
+         fault == StoreFault::misplaced;
+}
+
+}  // namespace
+
+void ShellApplication::showStoreProblem(GtkApplication* application, const std::string& dataFolder,
+                                        const StorePrepared& prepared) {
+  const StoreFault fault = prepared.check.error().fault;
+  std::string advice = storeFaultAdvice(fault, dataFolder);
+  const bool offerCopy = prepared.goodCopy && mendedByACopy(fault);
+  if (offerCopy) {
+    advice += "\nThe newest good copy was taken on " + whenTaken(prepared.goodCopy->takenAt) + " and holds " +
+              std::to_string(prepared.goodCopy->entries) + " records.";
+  }
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_NONE, "%s",
+                                             ("Quillby cannot open its records: " + describeStoreFault(fault) + ".").c_str());
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", advice.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), kStartProblemTitle);
+  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+  gtk_window_set_application(GTK_WINDOW(dialog), application);
+  if (fault == StoreFault::foreignJournal) {
+    gtk_dialog_add_button(GTK_DIALOG(dialog), "_Open without that journal", kSetJournalAsideResponse);
+  }
+  if (offerCopy) {
+    gtk_dialog_add_button(GTK_DIALOG(dialog), ("_Restore the copy of " + whenTaken(prepared.goodCopy->takenAt)).c_str(),
+                          kRestoreCopyResponse);
+  }
+  gtk_dialog_add_button(GTK_DIALOG(dialog), "_Close", GTK_RESPONSE_CLOSE);
+  // Closing changes nothing, so it is what a stray Return does.
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
+  m_problemDataFolder = dataFolder;
+  m_offeredCopy = offerCopy ? prepared.goodCopy : std::nullopt;
+  g_signal_connect(dialog, "response", G_CALLBACK(&ShellApplication::onStoreProblemAnswered), this);
+  gtk_widget_show_all(dialog);
+}
+
+void ShellApplication::onStoreProblemAnswered(GtkDialog* dialog, int response, gpointer data) {
+  auto* self = static_cast<ShellApplication*>(data);
+  GtkApplication* application = gtk_window_get_application(GTK_WINDOW(dialog));
+  if (response == kRestoreCopyResponse || response == kSetJournalAsideResponse) {
+    // The loop goes on without a window while the files are moved.
+    g_application_hold(G_APPLICATION(application));
+    self->repairThenStart(application,
+                          response == kRestoreCopyResponse ? StoreRepair::restoreCopy : StoreRepair::setJournalAside);
+  }
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+}
+
+void ShellApplication::repairThenStart(GtkApplication* application, StoreRepair repair) {
+  const std::string dataFolder = m_problemDataFolder;
+  const std::string copy = m_offeredCopy ? m_offeredCopy->path : std::string();
+  m_repairing = std::make_unique<WorkerJob<Result<std::string, std::string>>>(
+      [dataFolder, repair, copy] { return repairStore(dataFolder, repair, copy); },
+      [this, application, repair, copy](Result<std::string, std::string> repaired) {
+        m_repairing.reset();
+        if (!repaired) {
+          logLine("Failed to setup app: Quillby could not mend its records: %s", repaired.error().c_str());
+          showStartProblem(application, {"Quillby cannot start: its records could not be mended.",
+                                         repaired.error() + "\nNothing more was changed."});
+        } else {
+          logLine("quillby: %s; what it replaced is kept in %s",
+                  repair == StoreRepair::restoreCopy ? ("put back the copy " + copy).c_str()
+                                                     : "set the journal that was not the records' own aside",
+                  repaired->c_str());
+          m_failureStatus = 0;
+          openWindows(application);
+        }
+        g_application_release(G_APPLICATION(application));
+      });
 }
 
 void ShellApplication::onLockFileChanged(GFileMonitor*, GFile*, GFile*, GFileMonitorEvent event, gpointer data) {
@@ -229,7 +316,12 @@ void ShellApplication::onActivate(GtkApplication* application, gpointer data) {
     return;
   }
   // A start already refused (its dialog may be up) opens nothing more.
-  if (self->m_failureStatus != 0) return;
+  if (self->m_failureStatus != 0 || self->m_repairing) return;
+  self->openWindows(application);
+}
+
+void ShellApplication::openWindows(GtkApplication* application) {
+  ShellApplication* self = this;
   for (const WindowSettings& settings : self->m_context.windows) {
     if (!settings.createdAtStart) {
       continue;
