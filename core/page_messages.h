@@ -48,7 +48,11 @@ std::string write(const Body& body);
 namespace backup {
 inline constexpr const char* kName = "records-backup";
 inline constexpr const char* kDocument = "document";
-std::string write(const std::string& document);
+// Present and true on the backup a REPLACE hands over of what it replaces,
+// which the shell keeps under a name of its own.
+inline constexpr const char* kBeforeReplace = "beforeReplace";
+enum class Kind { daily, beforeReplace };
+std::string write(const std::string& document, Kind kind = Kind::daily);
 }  // namespace backup
 
 // The page names the mark it wrote after a change: {"mark":"…"}, at most
@@ -118,11 +122,19 @@ inline constexpr const char* kFailed = "failed";
 inline constexpr const char* kCancelled = "cancelled";
 }  // namespace save_outcome
 
+// How the shell's latest backup went, for the HISTORY tab: {"failure":"why"}
+// when no backup could be written, {} when one was written after a failure.
+namespace backup_outcome {
+inline constexpr const char* kName = "backup-outcome";
+inline constexpr const char* kFailure = "failure";
+std::string write(const std::string& failure);
+}  // namespace backup_outcome
+
 // Every message's name, for tests that both sides know the same ones.
 inline constexpr const char* kAllNames[] = {
     status::kName, backup::kName,       quit_question_shown::kName, quit::kName,          start::kName,
     pause::kName,  reset::kName,        screen_lock::kName,         quit_question::kName, save_outcome::kName,
-    records_written::kName, write_failure::kName,
+    records_written::kName, write_failure::kName, backup_outcome::kName,
 };
 
 }  // namespace quillby::page_messages

@@ -39,6 +39,9 @@ enum class ReplaceProblem {
   notStored,
 };
 
+// How the records row begins when the shell could not write a backup.
+inline constexpr const char* kNoBackupLine = "No backup was written: ";
+
 class RecordsTransfer {
  public:
   explicit RecordsTransfer(RecordsTransferHost host);
@@ -60,6 +63,10 @@ class RecordsTransfer {
   // {"outcome":"saved"|"failed"|"cancelled","path","folder"}.
   void takeSaveOutcome(std::string_view body);
 
+  // The shell's word on its latest backup: {"failure":"why"} or {} once
+  // one was written again.
+  void takeBackupOutcome(std::string_view body);
+
   // IMPORT: asks for a file; `afterChoice` runs once a chosen file has been
   // taken, as the end of that event.
   void chooseFile(std::function<void()> afterChoice);
@@ -73,7 +80,7 @@ class RecordsTransfer {
 
   // The records changed: a backup is due once the event is handled.
   void noteChange() { m_backupDue = true; }
-  // Hands the shell the day's first backup after a change.
+  // Hands the shell a backup of the records after a change.
   void sendBackupIfDue();
 
   // Called after every change of what the records row shows.

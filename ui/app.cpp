@@ -103,6 +103,7 @@ App::App(Host& host, DomSink& dom)
 App::~App() {
   for (const char* type : {page_messages::start::kName, page_messages::pause::kName, page_messages::reset::kName,
                            page_messages::screen_lock::kName, kQuitQuestionMessage, kSaveOutcomeMessage,
+                           page_messages::backup_outcome::kName,
                            kWriteFailureMessage})
     m_shell.receive(type, {});
   m_timers.cancel(m_secondEvaluation);
@@ -157,6 +158,10 @@ void App::listenToShell() {
   m_shell.receive(kQuitQuestionMessage, [this](std::string_view) { onShellCommand(&App::askToQuit); });
   m_shell.receive(kSaveOutcomeMessage, [this](std::string_view body) {
     m_records.takeSaveOutcome(body);
+    flush();
+  });
+  m_shell.receive(page_messages::backup_outcome::kName, [this](std::string_view body) {
+    m_records.takeBackupOutcome(body);
     flush();
   });
   m_shell.receive(kWriteFailureMessage, [this](std::string_view body) {

@@ -79,6 +79,13 @@ std::string localDateKey() {
   return text ? text : "";
 }
 
+// This moment as the backup before a REPLACE is named: 2026-03-07-142501.
+std::string localMomentStamp() {
+  g_autoptr(GDateTime) now = g_date_time_new_now_local();
+  g_autofree char* text = g_date_time_format(now, "%Y-%m-%d-%H%M%S");
+  return text ? text : "";
+}
+
 // Test builds may name the file that the save dialog would ask for; the
 // shipped program always asks.
 FileOverrides fileOverrides(bool automation) {
@@ -239,11 +246,19 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
       [link = self->m_link.get()](const SaveOutcome& outcome) { link->send(kSaveOutcomeMessage, saveOutcomeBody(outcome)); });
   g_autofree char* backupsFolder = g_build_filename(dataFolder, kBackupsFolderName, nullptr);
   self->m_backups = std::make_unique<DailyBackups>(BackupFolder(backupsFolder), backupHold(automation));
+  self->m_backups->setOnOutcome([link = self->m_link.get()](const std::string& failure) {
+    link->send(page_messages::backup_outcome::kName, page_messages::backup_outcome::write(failure));
+  });
   self->m_link->on(kBackupMessage, [backups = self->m_backups.get()](const PageMessage& message) {
-    if (const std::optional<std::string> document = message.string(page_messages::backup::kDocument)) {
+    const std::optional<std::string> document = message.string(page_messages::backup::kDocument);
+    if (!document) return;
+    if (message.boolean(page_messages::backup::kBeforeReplace).value_or(false)) {
+      backups->offerBeforeReplace(localMomentStamp(), *document);
+    } else {
       backups->offer(localDateKey(), *document);
     }
   });
+  self->m_files->offerFolderToImportFrom(backupsFolder);
 
   g_autofree char* storePath = g_build_filename(dataFolder, kStoreFolderName, kStoreFileName, nullptr);
   self->m_storeWatch = std::make_unique<StoreWriteWatcher>(

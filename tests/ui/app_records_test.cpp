@@ -440,13 +440,17 @@ TEST(AppRecords, TheButtonsHaveNamesAndTheLineIsAStatus) {
             std::find(all.begin(), all.end(), s.dom.first("records")));
 }
 
-// The documents the app handed the shell as backups so far.
-std::vector<StoredEntries> backups(const FakeHost& host) {
+enum class BackupKind { daily, beforeReplace };
+
+// The documents the app handed the shell as backups of a kind so far.
+std::vector<StoredEntries> backups(const FakeHost& host, BackupKind kind = BackupKind::daily) {
   std::vector<StoredEntries> out;
   for (const auto& message : host.shell.sentOfType("records-backup")) {
     const auto body = json::parse(message.body);
     EXPECT_TRUE(body && body->find("document") && body->find("document")->isString());
     if (!body || !body->find("document")) continue;
+    const bool beforeReplace = body->find("beforeReplace") && body->find("beforeReplace")->asBoolean();
+    if (beforeReplace != (kind == BackupKind::beforeReplace)) continue;
     const RecordsCheck check = checkRecordsDocument(body->find("document")->asString());
     EXPECT_TRUE(check.ok()) << recordsProblemMessage(check.error().problem, check.error().detail);
     if (check) out.push_back(*check);
@@ -459,7 +463,7 @@ StoredEntries storedEntries(const MemoryStore& store) {
           store.peek("quillby-breed").value_or("")};
 }
 
-TEST(AppRecords, TheFirstChangeOfEachDayHandsTheShellABackupOfEveryEntry) {
+TEST(AppRecords, EveryChangeHandsTheShellABackupOfEveryEntry) {
   HistoryScreen s;
   putMonthOfHistory(s.store);
   s.open();
@@ -470,10 +474,12 @@ TEST(AppRecords, TheFirstChangeOfEachDayHandsTheShellABackupOfEveryEntry) {
     s.app->onKey("2");
     s.app->onKey("f");  // a treat for the cat changes the care record
     auto sent = backups(s);
-    ASSERT_EQ(sent.size(), static_cast<std::size_t>(day + 1));
+    ASSERT_EQ(sent.size(), static_cast<std::size_t>(2 * day + 1));
     EXPECT_EQ(sent.back(), storedEntries(s.store));
-    s.app->onKey("p");  // a second change the same day sends nothing
-    EXPECT_EQ(backups(s).size(), static_cast<std::size_t>(day + 1));
+    s.app->onKey("p");  // a second change the same day goes too
+    sent = backups(s);
+    ASSERT_EQ(sent.size(), static_cast<std::size_t>(2 * day + 2));
+    EXPECT_EQ(sent.back(), storedEntries(s.store));
     // Off the ROOM tab, whose cat would step its frames all day.
     s.app->onKey("3");
     s.clock.advance(24 * 3600 * 1000.0);
@@ -513,6 +519,22 @@ TEST(AppRecords, WithoutAShellTheNextChangeTriesAgain) {
   const auto sent = backups(s);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].breed, "tabby");
+}
+
+TEST(AppRecords, AReplaceHandsTheShellWhatItReplacesFirst) {
+  HistoryScreen s;
+  putMonthOfHistory(s.store);
+  s.open();
+  const StoredEntries before = storedEntries(s.store);
+  s.click("IMPORT");
+  s.files.pick(writeRecordsDocument({"{}", "{}", "tabby"}, 0));
+  s.click("REPLACE");
+  const auto replaced = backups(s, BackupKind::beforeReplace);
+  ASSERT_EQ(replaced.size(), 1u);
+  EXPECT_EQ(replaced[0], before);
+  const auto messages = s.shell.sentOfType("records-backup");
+  ASSERT_FALSE(messages.empty());
+  EXPECT_NE(messages.front().body.find("beforeReplace"), std::string::npos) << "it goes before the records change";
 }
 
 }  // namespace
