@@ -338,7 +338,7 @@ void MainWindow::showCountdownOnDesktop(GtkApplication* application, const Packa
       m_countdownCounter->take(*reading);
       m_closeGuard.pageHeard();
     } else {
-      logLine("quillby: ignored a status from the page: %s", message.jsonExcerpt().c_str());
+      m_link->logIgnored("a status from the page: " + message.jsonExcerpt());
     }
   });
 }
