@@ -29,6 +29,40 @@ namespace {
 
 constexpr const char* kLockFileName = "instance.lock";
 constexpr const char* kStartProblemTitle = "Quillby cannot start";
+// How long a second start waits for the running instance to answer on the
+// session bus; GApplication's own wait is D-Bus's 25 seconds.
+constexpr int kFirstInstanceAnswerMs = 3000;
+
+enum class FirstInstance { none, answers, silent };
+
+// Whether another instance holds the application's name on the session bus,
+// and answers. GApplication would ask it for its actions and, when it is
+// stopped or hangs, wait 25 seconds and give up with "Timeout was reached".
+// The question asked here is the same one, with a shorter wait; the loop
+// does not run yet.
+FirstInstance askFirstInstance(const std::string& applicationId) {
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  if (!bus) return FirstInstance::none;
+  g_autoptr(GVariant) owned = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+      g_variant_new("(s)", applicationId.c_str()), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE,
+      kFirstInstanceAnswerMs, nullptr, &error);
+  gboolean hasOwner = FALSE;
+  if (owned) g_variant_get(owned, "(b)", &hasOwner);
+  if (!hasOwner) return FirstInstance::none;
+  std::string path = "/" + applicationId;
+  for (char& c : path) {
+    if (c == '.') c = '/';
+    if (c == '-') c = '_';
+  }
+  g_autoptr(GError) askError = nullptr;
+  g_autoptr(GVariant) actions = g_dbus_connection_call_sync(
+      bus, applicationId.c_str(), path.c_str(), "org.gtk.Actions", "DescribeAll", nullptr, nullptr,
+      G_DBUS_CALL_FLAGS_NO_AUTO_START, kFirstInstanceAnswerMs, nullptr, &askError);
+  if (!actions && g_error_matches(askError, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) return FirstInstance::silent;
+  return FirstInstance::answers;
+}
 
 std::string dataFolderOf(const PackageIdentity& identity) {
   g_autofree char* folder = g_build_filename(g_get_user_data_dir(), identity.packageName.c_str(), nullptr);
@@ -276,6 +310,23 @@ int ShellApplication::run() {
   m_sigint = SourceHandle(g_unix_signal_add(SIGINT, &ShellApplication::onStopSignal, this));
   m_sighup = SourceHandle(g_unix_signal_add(SIGHUP, &ShellApplication::onStopSignal, this));
   takeStopSignals();
+
+  if (m_context.build.automation != Automation::allowed &&
+      askFirstInstance(identity.applicationId) == FirstInstance::silent) {
+    logLine("Failed to setup app: %s is already running, but did not answer within %d seconds",
+            identity.productName.c_str(), kFirstInstanceAnswerMs / 1000);
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, "%s",
+                                               "Quillby cannot start: Quillby is already running, but not answering.");
+    gtk_message_dialog_format_secondary_text(
+        GTK_MESSAGE_DIALOG(dialog), "%s",
+        "The Quillby that is running holds your records, so this one does not open them. It may be stopped or "
+        "busy: bring its window back, or close it, then start Quillby again.");
+    gtk_window_set_title(GTK_WINDOW(dialog), kStartProblemTitle);
+    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+    (void)gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+    return kExitStartFailure;
+  }
 
   g_autoptr(GError) error = nullptr;
   if (!g_application_register(G_APPLICATION(m_application.get()), nullptr, &error)) {
