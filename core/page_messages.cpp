@@ -34,6 +34,12 @@ std::string backup_outcome::write(const std::string& failure) {
   return json::stringify(out);
 }
 
+std::string unsaved_records::write(const std::string& document) {
+  json::Value out = json::Value::object();
+  if (!document.empty()) out.set(kDocument, json::Value::string(document));
+  return json::stringify(out);
+}
+
 std::string screen_lock::write(bool locked) {
   json::Value out = json::Value::object();
   out.set(kLocked, json::Value::boolean(locked));

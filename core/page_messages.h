@@ -130,11 +130,27 @@ inline constexpr const char* kFailure = "failure";
 std::string write(const std::string& failure);
 }  // namespace backup_outcome
 
+// The records as the page holds them while changes are not being saved:
+// {"document":"…"}, and {} once everything is stored. The shell keeps the
+// latest in a file when the program ends before the store takes them.
+namespace unsaved_records {
+inline constexpr const char* kName = "unsaved-records";
+inline constexpr const char* kDocument = "document";
+std::string write(const std::string& document);
+}  // namespace unsaved_records
+
+// The shell put back, at this start, the changes that the last run could
+// not save: {}.
+namespace unsaved_taken_back {
+inline constexpr const char* kName = "unsaved-taken-back";
+}  // namespace unsaved_taken_back
+
 // Every message's name, for tests that both sides know the same ones.
 inline constexpr const char* kAllNames[] = {
     status::kName, backup::kName,       quit_question_shown::kName, quit::kName,          start::kName,
     pause::kName,  reset::kName,        screen_lock::kName,         quit_question::kName, save_outcome::kName,
-    records_written::kName, write_failure::kName, backup_outcome::kName,
+    records_written::kName, write_failure::kName, backup_outcome::kName, unsaved_records::kName,
+    unsaved_taken_back::kName,
 };
 
 }  // namespace quillby::page_messages

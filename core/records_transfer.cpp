@@ -88,6 +88,17 @@ void RecordsTransfer::takeBackupOutcome(std::string_view body) {
   changed();
 }
 
+std::optional<std::string> RecordsTransfer::recordsDocument() {
+  const Result<StoredEntries, std::string> entries = readEntries();
+  if (!entries) return std::nullopt;
+  return writeRecordsDocument(*entries, m_host.wallClock.unixMs());
+}
+
+void RecordsTransfer::sayUnsavedTakenBack() {
+  m_line = "The changes Quillby could not save when it last closed were put back.";
+  changed();
+}
+
 void RecordsTransfer::chooseFile(std::function<void()> afterChoice) {
   m_host.files.choose(kMaxRecordsBytes, [this, afterChoice = std::move(afterChoice)](ChosenFile file) {
     takeFile(std::move(file));

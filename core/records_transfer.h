@@ -57,6 +57,10 @@ class RecordsTransfer {
   // key of an entry that could not be read.
   Result<StoredEntries, std::string> readEntries();
 
+  // The records as one document, as EXPORT writes it; nothing where an
+  // entry could not be read.
+  std::optional<std::string> recordsDocument();
+
   // EXPORT: offers the records as one document for saving.
   void exportRecords();
   // The shell's word on how the save ended:
@@ -66,6 +70,8 @@ class RecordsTransfer {
   // The shell's word on its latest backup: {"failure":"why"} or {} once
   // one was written again.
   void takeBackupOutcome(std::string_view body);
+  // The shell put back the changes the last run could not save.
+  void sayUnsavedTakenBack();
 
   // IMPORT: asks for a file; `afterChoice` runs once a chosen file has been
   // taken, as the end of that event.

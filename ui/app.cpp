@@ -103,7 +103,7 @@ App::App(Host& host, DomSink& dom)
 App::~App() {
   for (const char* type : {page_messages::start::kName, page_messages::pause::kName, page_messages::reset::kName,
                            page_messages::screen_lock::kName, kQuitQuestionMessage, kSaveOutcomeMessage,
-                           page_messages::backup_outcome::kName,
+                           page_messages::backup_outcome::kName, page_messages::unsaved_taken_back::kName,
                            kWriteFailureMessage})
     m_shell.receive(type, {});
   m_timers.cancel(m_secondEvaluation);
@@ -127,6 +127,7 @@ void App::onStoreRefused() {
 void App::flush() {
   m_watchedStore.release();
   m_records.sendBackupIfDue();
+  sendUnsavedRecords();
   m_writeMarks.markWrites();
   if (m_dirty) {
     m_dirty = false;
@@ -160,6 +161,10 @@ void App::listenToShell() {
     m_records.takeSaveOutcome(body);
     flush();
   });
+  m_shell.receive(page_messages::unsaved_taken_back::kName, [this](std::string_view) {
+    m_records.sayUnsavedTakenBack();
+    flush();
+  });
   m_shell.receive(page_messages::backup_outcome::kName, [this](std::string_view body) {
     m_records.takeBackupOutcome(body);
     flush();
@@ -177,9 +182,28 @@ void App::onScreenLock(std::string_view body) {
   m_timer.setScreenLocked(locked->asBoolean());
 }
 
+bool App::changesUnsaved() const { return !m_watchedStore.allStored() || !m_writeMarks.failure().empty(); }
+
+void App::sendUnsavedRecords() {
+  // While the store refuses changes, the shell holds the records as they
+  // should be, and keeps them in a file if the program ends so; once all
+  // is stored it lets them go.
+  std::string document;
+  if (changesUnsaved()) {
+    std::optional<std::string> now = m_records.recordsDocument();
+    if (!now) return;
+    document = std::move(*now);
+  }
+  if (document == m_unsavedSent) return;
+  if (m_shell.send(page_messages::unsaved_records::kName, page_messages::unsaved_records::write(document))) {
+    m_unsavedSent = std::move(document);
+  }
+}
+
 void App::askToQuit() {
-  // A break or a ready timer has nothing to lose.
-  if (m_timer.phase() != Phase::focus) {
+  // A break or a ready timer has nothing to lose, unless the store refuses
+  // changes.
+  if (m_timer.phase() != Phase::focus && !changesUnsaved()) {
     m_quitAsked = false;
     m_writeMarks.markBeforeQuit();
     // Where no shell listens, no window waits for the answer.
@@ -559,7 +583,10 @@ Element App::render() {
   }
   if (m_quitAsked) {
     bezel.children.push_back(quitDialog({.onKeepFocusing = [this] { answerQuit(false); },
-                                         .onQuit = [this] { answerQuit(true); }})
+                                         .onQuit = [this] { answerQuit(true); },
+                                         .focusUnderWay = m_timer.phase() == Phase::focus,
+                                         .unsaved = changesUnsaved() ? saveWarning() : std::string(),
+                                         .onExport = [this] { m_records.exportRecords(); }})
                                  .withKey("quit-question"));
   }
   return bezel;

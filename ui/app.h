@@ -89,6 +89,12 @@ class App {
   // The shell asks before a close: during a focus the page shows the
   // question and says so; otherwise it answers "quit" at once.
   void askToQuit();
+  // Whether the store refuses changes, or the shell saw them not reach the
+  // disk.
+  bool changesUnsaved() const;
+  // Hands the shell the records while changes are not saved, and the empty
+  // text once they are.
+  void sendUnsavedRecords();
   void answerQuit(bool quit);
 
   // IMPORT and the import's REPLACE on the HISTORY tab. An import waits
@@ -143,6 +149,8 @@ class App {
   // the gear.
   int m_settingsCloses = 0;
   bool m_quitAsked = false;
+  // The records last handed to the shell as not saved.
+  std::string m_unsavedSent;
   TimerId m_storeAgain = kNoTimer;
   // Whether the writes reach the disk, as the shell sees it.
   WriteMarks m_writeMarks;

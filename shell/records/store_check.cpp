@@ -357,11 +357,13 @@ StoreCheck checkStore(const std::string& dataFolder, DiskSpace& space) {
 }
 
 StorePrepared prepareStore(const std::string& dataFolder, DiskSpace& space) {
-  StorePrepared prepared{checkStore(dataFolder, space), {}, std::nullopt};
+  StorePrepared prepared{checkStore(dataFolder, space), {}, std::nullopt, {}, UnsavedTakeBack::none};
   // Taken before WebKit opens the store, so that it holds what the last run
   // left whatever this run does.
   if (prepared.check) {
     prepared.copy = copyStore(dataFolder);
+    prepared.reserve = reserveUnsavedRoom(dataFolder);
+    prepared.unsaved = takeBackUnsavedRecords(dataFolder);
   } else {
     prepared.goodCopy = newestGoodCopy(dataFolder);
   }
@@ -490,6 +492,10 @@ Result<void, std::string> copyStore(const std::string& dataFolder) {
 }  // namespace quillby
 
 namespace quillby {
+
+Result<std::string, std::string> newSetAsideFolder(const std::string& dataFolder) {
+  return makeSetAsideFolder(dataFolder);
+}
 
 std::optional<StoreCopy> newestGoodCopy(const std::string& dataFolder) {
   for (const std::string& path : copyPaths(dataFolder)) {

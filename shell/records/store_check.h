@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/result.h"
+#include "shell/records/unsaved_records.h"
 
 namespace quillby {
 
@@ -100,6 +101,10 @@ enum class StoreRepair {
   setJournalAside,
 };
 
+// A new folder under kSetAsideFolderName named for this moment, for what is
+// moved out of the way and kept.
+Result<std::string, std::string> newSetAsideFolder(const std::string& dataFolder);
+
 // Does the repair; nothing is deleted: what it replaces is moved into a new
 // folder under kSetAsideFolderName, whose path it gives. The error says
 // what failed, for the log and the user.
@@ -114,6 +119,10 @@ struct StorePrepared {
   Result<void, std::string> copy;
   // Where the check failed: the copy that could be put back.
   std::optional<StoreCopy> goodCopy;
+  // Where it passed: the room for records the store may refuse later, and
+  // what became of those the last run could not save.
+  Result<void, std::string> reserve;
+  Result<UnsavedTakeBack, std::string> unsaved = UnsavedTakeBack::none;
 };
 
 // The check, then the copy where the check found nothing wrong. It waits on

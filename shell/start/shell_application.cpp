@@ -171,6 +171,18 @@ void ShellApplication::recordsPrepared(GtkApplication* application, const std::s
     return;
   }
   if (!prepared.copy) logLine("Quillby could not copy its records: %s", prepared.copy.error().c_str());
+  if (!prepared.reserve) {
+    logLine("quillby: no room is kept for changes a full disk would refuse: %s", prepared.reserve.error().c_str());
+  }
+  if (!prepared.unsaved) {
+    logLine("quillby: the changes the last run could not save were not put back yet: %s",
+            prepared.unsaved.error().c_str());
+  } else if (*prepared.unsaved == UnsavedTakeBack::takenBack) {
+    logLine("quillby: the changes the last run could not save are put back");
+    if (m_window) m_window->sayUnsavedTakenBack();
+  } else if (*prepared.unsaved == UnsavedTakeBack::setAside) {
+    logLine("quillby: a file of unsaved changes in %s could not be read, and was set aside", dataFolder.c_str());
+  }
   if (m_window) m_window->openPage();
 }
 

@@ -259,6 +259,10 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
     }
   });
   self->m_files->offerFolderToImportFrom(backupsFolder);
+  self->m_dataFolder = dataFolder;
+  self->m_link->on(page_messages::unsaved_records::kName, [window = self.get()](const PageMessage& message) {
+    window->m_unsavedDocument = message.string(page_messages::unsaved_records::kDocument).value_or(std::string());
+  });
 
   g_autofree char* storePath = g_build_filename(dataFolder, kStoreFolderName, kStoreFileName, nullptr);
   self->m_storeWatch = std::make_unique<StoreWriteWatcher>(
@@ -287,6 +291,15 @@ MainWindow::~MainWindow() {
   // has committed the page's latest writes: a change made just before a
   // close was lost so on a loaded machine.
   if (m_storeWatch) m_storeWatch->settle(kStoreSettleMs);
+  // The loop has ended: nobody waits for this disk write but the end.
+  if (!m_unsavedDocument.empty()) {
+    if (const auto kept = keepUnsavedRecords(m_dataFolder, m_unsavedDocument)) {
+      logLine("quillby: the changes that were not saved are kept in %s/%s, for the next start", m_dataFolder.c_str(),
+              kUnsavedRecordsFileName);
+    } else {
+      logLine("quillby: the changes that were not saved could not be kept: %s", kept.error().c_str());
+    }
+  }
   m_screenLock.reset();
   m_desktopStatus.reset();
   m_statusNotifier.reset();
@@ -337,6 +350,10 @@ void MainWindow::showCountdownOnDesktop(GtkApplication* application, const Packa
     if (const std::optional<CountdownReading> reading = readCountdownReading(message)) {
       m_countdownCounter->take(*reading);
       m_closeGuard.pageHeard();
+      if (m_tellUnsavedTakenBack) {
+        m_tellUnsavedTakenBack = false;
+        m_link->send(page_messages::unsaved_taken_back::kName, "{}");
+      }
     } else {
       m_link->logIgnored("a status from the page: " + message.jsonExcerpt());
     }

@@ -406,6 +406,47 @@ TEST(AppRecords, ARefusedWriteIsSaidOnScreenAndStoredOnceTheCauseIsGone) {
   }
 }
 
+// While the store refuses changes, the shell holds the records as they
+// should be, and the quit question names what would be lost and offers
+// EXPORT first, also with no focus under way.
+TEST(AppRecords, ClosingWithChangesNotSavedAsksAndOffersExport) {
+  HistoryScreen s;
+  putMonthOfHistory(s.store);
+  s.open();
+  EXPECT_TRUE(s.shell.sentOfType("unsaved-records").empty()) << "nothing to hold while all is stored";
+  s.store.failWrites = true;
+  s.store.refusal = StoreProblem::full;
+  s.app->onKey("2");
+  s.app->onKey("f");
+  auto held = s.shell.sentOfType("unsaved-records");
+  ASSERT_EQ(held.size(), 1u);
+  const auto body = json::parse(held[0].body);
+  ASSERT_TRUE(body && body->find("document"));
+  const RecordsCheck check = checkRecordsDocument(body->find("document")->asString());
+  ASSERT_TRUE(check.ok());
+  EXPECT_EQ(parseCareRecord(check->care, "2026-03-07").treats, 8) << "the refused feed is in it";
+
+  ASSERT_TRUE(s.shell.deliver("confirm-quit"));
+  EXPECT_TRUE(s.shell.sentOfType("quit").empty());
+  ASSERT_NE(s.dom.first("quit-panel"), 0);
+  EXPECT_EQ(s.dom.text(s.dom.first("quit-text")),
+            "Changes are not being saved: the space for Quillby's records is full. Quitting now loses what was not "
+            "saved; EXPORT saves your records to a file first.");
+  EXPECT_EQ(s.dom.text(s.dom.first("quit-keep")), "KEEP OPEN");
+  s.dom.click(s.dom.first("quit-export"));
+  ASSERT_EQ(s.files.saved.size(), 1u);
+  EXPECT_EQ(checkRecordsDocument(s.files.saved[0].text)->care, check->care) << "EXPORT saves what was refused";
+  EXPECT_NE(s.dom.first("quit-panel"), 0) << "the question stays for the answer";
+  s.dom.click(s.dom.first("quit-quit"));
+  EXPECT_EQ(s.shell.sentOfType("quit").size(), 1u);
+
+  s.store.failWrites = false;
+  s.clock.advance(5000);
+  held = s.shell.sentOfType("unsaved-records");
+  ASSERT_EQ(held.size(), 2u);
+  EXPECT_EQ(held[1].body, "{}") << "once stored, the shell lets them go";
+}
+
 TEST(AppRecords, AnImportThatWouldFillTheStoreIsRefused) {
   HistoryScreen s;
   putMonthOfHistory(s.store);
