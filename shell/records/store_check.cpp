@@ -398,14 +398,15 @@ std::string storeFaultAdvice(StoreFault fault, const std::string& dataFolder) {
              "; put one back as " + join(join(dataFolder, kStoreFolderName), kStoreFileName) +
              ", or move the damaged file away to start with new records.";
     case StoreFault::emptied:
+      return where + "\nThe file of your records holds none, but a copy from an earlier start in " +
+             join(dataFolder, kStoreCopyFolderName) + " does.";
     case StoreFault::misplaced:
-      return where + "\nQuillby can put back the newest copy of your records from " +
-             join(dataFolder, kStoreCopyFolderName) + ". What stands in their place now is moved to " +
-             join(dataFolder, kSetAsideFolderName) + ", not deleted.";
+      return where + "\n" + join(dataFolder, kStoreFolderName) +
+             " should be the folder of your records. Move it away to start with new records.";
     case StoreFault::foreignJournal:
       return where + "\nThe journal " + join(join(dataFolder, kStoreFolderName), kStoreFileName) +
-             "-wal would change your records into other ones. Quillby can open your records without it, or put back "
-             "the newest copy from " + join(dataFolder, kStoreCopyFolderName) + ". What it replaces is moved to " +
+             "-wal beside your records was written for another file, and would change them into other records. "
+             "Quillby can open your records without it; the journal is moved to " +
              join(dataFolder, kSetAsideFolderName) + ", not deleted.";
     case StoreFault::unreadable:
       break;

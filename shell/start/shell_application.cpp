@@ -213,8 +213,9 @@ void ShellApplication::showStoreProblem(GtkApplication* application, const std::
   std::string advice = storeFaultAdvice(fault, dataFolder);
   const bool offerCopy = prepared.goodCopy && mendedByACopy(fault);
   if (offerCopy) {
-    advice += "\nThe newest good copy was taken on " + whenTaken(prepared.goodCopy->takenAt) + " and holds " +
-              std::to_string(prepared.goodCopy->entries) + " records.";
+    advice += "\nQuillby can put back the newest good copy, taken on " + whenTaken(prepared.goodCopy->takenAt) +
+              ", which holds " + std::to_string(prepared.goodCopy->entries) +
+              " entries. What it replaces is moved to " + dataFolder + "/" + kSetAsideFolderName + ", not deleted.";
   }
   GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_NONE, "%s",
                                              ("Quillby cannot open its records: " + describeStoreFault(fault) + ".").c_str());
