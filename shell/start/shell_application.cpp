@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,35 @@ enum class FirstInstance { none, answers, silent };
 // stopped or hangs, wait 25 seconds and give up with "Timeout was reached".
 // The question asked here is the same one, with a shorter wait; the loop
 // does not run yet.
+// Whether the process whose id the lock file names is stopped (SIGSTOP, or
+// held by a debugger): it holds the lock but can never bring its window
+// forward.
+bool lockHolderStopped(int lockFile) {
+  char text[32] = {};
+  const ssize_t got = pread(lockFile, text, sizeof text - 1, 0);
+  if (got <= 0) return false;
+  const long pid = std::strtol(text, nullptr, 10);
+  if (pid <= 0) return false;
+  g_autofree char* statPath = g_strdup_printf("/proc/%ld/stat", pid);
+  g_autofree char* stat = nullptr;
+  if (!g_file_get_contents(statPath, &stat, nullptr, nullptr)) return false;
+  const char* end = std::strrchr(stat, ')');
+  return end && end[1] == ' ' && (end[2] == 'T' || end[2] == 't');
+}
+
+void showNotAnswering() {
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, "%s",
+                                             "Quillby cannot start: Quillby is already running, but not answering.");
+  gtk_message_dialog_format_secondary_text(
+      GTK_MESSAGE_DIALOG(dialog), "%s",
+      "The Quillby that is running holds your records, so this one does not open them. It may be stopped or "
+      "busy: bring its window back, or close it, then start Quillby again.");
+  gtk_window_set_title(GTK_WINDOW(dialog), kStartProblemTitle);
+  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+  (void)gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+}
+
 FirstInstance askFirstInstance(const std::string& applicationId) {
   g_autoptr(GError) error = nullptr;
   g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
@@ -117,6 +148,7 @@ Result<ShellApplication::InstanceLock, StartProblem> ShellApplication::becomeThe
       logLine("Failed to setup app: unable to lock %s: %s", path, g_strerror(error));
       return Failure{folderProblem(error, "Quillby's folder", folder)};
     }
+    if (lockHolderStopped(lock.get())) return InstanceLock::heldByStopped;
     // The holder watches the file: touching it asks for its window. One
     // that cannot be touched leaves that window where it is, and this start
     // still ends, as the other one holds the records.
@@ -125,6 +157,12 @@ Result<ShellApplication::InstanceLock, StartProblem> ShellApplication::becomeThe
               g_strerror(errno));
     }
     return InstanceLock::heldByAnother;
+  }
+  // The holder's process id, for a second start to see whether it is
+  // stopped; without it, that start only asks for the window.
+  const std::string pid = std::to_string(getpid()) + "\n";
+  if (ftruncate(lock.get(), 0) != 0 || pwrite(lock.get(), pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size())) {
+    logLine("quillby: the lock file %s does not name this process: %s", path, g_strerror(errno));
   }
   m_lockFile = std::move(lock);
   g_autoptr(GFile) file = g_file_new_for_path(path);
@@ -328,16 +366,7 @@ int ShellApplication::run() {
       askFirstInstance(identity.applicationId) == FirstInstance::silent) {
     logLine("Failed to setup app: %s is already running, but did not answer within %d seconds",
             identity.productName.c_str(), kFirstInstanceAnswerMs / 1000);
-    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, "%s",
-                                               "Quillby cannot start: Quillby is already running, but not answering.");
-    gtk_message_dialog_format_secondary_text(
-        GTK_MESSAGE_DIALOG(dialog), "%s",
-        "The Quillby that is running holds your records, so this one does not open them. It may be stopped or "
-        "busy: bring its window back, or close it, then start Quillby again.");
-    gtk_window_set_title(GTK_WINDOW(dialog), kStartProblemTitle);
-    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
-    (void)gtk_dialog_run(GTK_DIALOG(dialog));
-    gtk_widget_destroy(dialog);
+    showNotAnswering();
     return kExitStartFailure;
   }
 
@@ -352,6 +381,11 @@ int ShellApplication::run() {
   if (!remote && m_context.build.automation != Automation::allowed) {
     const Result<InstanceLock, StartProblem> lock = becomeTheOnlyInstance();
     if (lock == InstanceLock::heldByAnother) return 0;
+    if (lock == InstanceLock::heldByStopped) {
+      logLine("Failed to setup app: %s is already running, but stopped", identity.productName.c_str());
+      showNotAnswering();
+      return kExitStartFailure;
+    }
     if (!lock) {
       // The loop runs only to show why: the dialog ends it when it closes.
       m_startProblem = lock.error();

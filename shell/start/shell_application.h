@@ -41,7 +41,7 @@ class ShellApplication {
   static void onLockFileChanged(GFileMonitor* monitor, GFile* file, GFile* other, GFileMonitorEvent event,
                                 gpointer self);
 
-  enum class InstanceLock { taken, heldByAnother };
+  enum class InstanceLock { taken, heldByAnother, heldByStopped };
 
   void installDefaultIcon() const;
   // Where no session bus can be reached, GApplication cannot tell a second
