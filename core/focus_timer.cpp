@@ -68,7 +68,7 @@ std::string serializeTimerStats(const TimerStats& stats, const json::Value& othe
 }
 
 FocusTimer::FocusTimer(KeyValueStore& store, Timers& timers, MonotonicClock& clock)
-    : m_entry(store, kStatsKey), m_timers(timers), m_clock(clock) {
+    : m_entry(store, kStatsKey, &isJsonObjectText), m_timers(timers), m_clock(clock) {
   if (const std::optional<std::string> text = m_entry.read()) {
     StoredStats stored = readStoredStats(*text);
     m_stats = stored.stats;
@@ -84,6 +84,11 @@ void FocusTimer::replaceStored(StoredStats stored) {
   m_otherMembers = std::move(stored.others);
   m_entry.takeOver();
   notifyChange();
+}
+
+void FocusTimer::startAfresh() {
+  m_entry.takeOver();
+  writeStats();
 }
 
 void FocusTimer::start() {

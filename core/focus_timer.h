@@ -105,6 +105,12 @@ class FocusTimer {
   // read them, without writing them again: the entry already holds them.
   void replaceStored(StoredStats stored);
 
+  // The stored entry, for what could not be read of it.
+  const PersistentEntry& entry() const { return m_entry; }
+  // The user's word on counters that could not be read: the ones in memory
+  // are stored in their place.
+  void startAfresh();
+
   // The owner may hand over new callbacks at any time; each event calls the
   // ones current at that moment.
   void setCallbacks(FocusTimerCallbacks callbacks) { m_callbacks = std::move(callbacks); }

@@ -46,4 +46,55 @@ std::string screen_lock::write(bool locked) {
   return json::stringify(out);
 }
 
+bool keep_unreadable::knownKey(std::string_view key) {
+  for (const char* known : kUnreadableKeys) {
+    if (key == known) return true;
+  }
+  return false;
+}
+
+std::string keep_unreadable::write(std::string_view key, std::string_view text) {
+  json::Value out = json::Value::object();
+  out.set(kKey, json::Value::string(std::string(key)));
+  out.set(kText, json::Value::string(std::string(text)));
+  return json::stringify(out);
+}
+
+std::string unreadable_kept::write(const Body& body) {
+  json::Value out = json::Value::object();
+  out.set(kKey, json::Value::string(body.key));
+  out.set(kPath, json::Value::string(body.path));
+  out.set(kError, json::Value::string(body.error));
+  out.set(kBackupDate, json::Value::string(body.backupDate));
+  out.set(kBackupDocument, json::Value::string(body.backupDocument));
+  return json::stringify(out);
+}
+
+std::optional<unreadable_kept::Body> unreadable_kept::read(std::string_view text) {
+  const auto message = json::parse(text);
+  if (!message || !message->isObject()) return std::nullopt;
+  auto member = [&message](const char* name) -> std::optional<std::string> {
+    const json::Value* field = message->find(name);
+    if (!field) return std::string();
+    if (!field->isString()) return std::nullopt;
+    return field->asString();
+  };
+  Body body;
+  const struct {
+    const char* name;
+    std::string* field;
+  } fields[] = {{kKey, &body.key},
+                {kPath, &body.path},
+                {kError, &body.error},
+                {kBackupDate, &body.backupDate},
+                {kBackupDocument, &body.backupDocument}};
+  for (const auto& f : fields) {
+    std::optional<std::string> value = member(f.name);
+    if (!value) return std::nullopt;
+    *f.field = std::move(*value);
+  }
+  if (!keep_unreadable::knownKey(body.key)) return std::nullopt;
+  return body;
+}
+
 }  // namespace quillby::page_messages

@@ -7,6 +7,7 @@
 #include <optional>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace quillby::page_messages {
 
@@ -64,6 +65,20 @@ inline constexpr const char* kMarkKey = "quillby-write-mark";
 inline constexpr const char* kMark = "mark";
 inline constexpr std::size_t kLongestMark = 64;
 }  // namespace records_written
+
+// A stored record whose text could not be read, for the shell to keep whole
+// in a file of the data folder: {"key":"quillby-care","text":"…"}. The key
+// is one of kUnreadableKeys; the text at most kLongestUnreadable bytes.
+namespace keep_unreadable {
+inline constexpr const char* kName = "keep-unreadable";
+inline constexpr const char* kKey = "key";
+inline constexpr const char* kText = "text";
+inline constexpr const char* kUnreadableKeys[] = {"quillby-stats", "quillby-care", "quillby-settings",
+                                                  "quillby-breed"};
+inline constexpr std::size_t kLongestUnreadable = 10 * 1024 * 1024;
+bool knownKey(std::string_view key);
+std::string write(std::string_view key, std::string_view text);
+}  // namespace keep_unreadable
 
 // The page shows the quit question, and the page says the window may close.
 namespace quit_question_shown {
@@ -145,12 +160,35 @@ namespace unsaved_taken_back {
 inline constexpr const char* kName = "unsaved-taken-back";
 }  // namespace unsaved_taken_back
 
+// Where the shell kept an unreadable record, and the newest backup holding a
+// readable one: {"key":"…","path":"…","error":"…","backupDate":"…",
+// "backupDocument":"…"}. The path is empty where the text could not be
+// kept, and the error says why; the backup's members are empty where no
+// backup holds a readable version.
+namespace unreadable_kept {
+inline constexpr const char* kName = "unreadable-kept";
+inline constexpr const char* kKey = "key";
+inline constexpr const char* kPath = "path";
+inline constexpr const char* kError = "error";
+inline constexpr const char* kBackupDate = "backupDate";
+inline constexpr const char* kBackupDocument = "backupDocument";
+struct Body {
+  std::string key;
+  std::string path;
+  std::string error;
+  std::string backupDate;
+  std::string backupDocument;
+};
+std::string write(const Body& body);
+std::optional<Body> read(std::string_view text);
+}  // namespace unreadable_kept
+
 // Every message's name, for tests that both sides know the same ones.
 inline constexpr const char* kAllNames[] = {
     status::kName, backup::kName,       quit_question_shown::kName, quit::kName,          start::kName,
     pause::kName,  reset::kName,        screen_lock::kName,         quit_question::kName, save_outcome::kName,
-    records_written::kName, write_failure::kName, backup_outcome::kName, unsaved_records::kName,
-    unsaved_taken_back::kName,
+    records_written::kName, write_failure::kName, keep_unreadable::kName, unreadable_kept::kName,
+    backup_outcome::kName, unsaved_records::kName, unsaved_taken_back::kName,
 };
 
 }  // namespace quillby::page_messages

@@ -91,6 +91,12 @@ class SettingsModel {
   // Takes over a newly stored entry, as a restart would read it.
   void replaceStored(std::string_view text);
 
+  // The stored entry, for what could not be read of it.
+  const PersistentEntry& entry() const { return m_entry; }
+  // The user's word on settings that could not be read: the entry is
+  // emptied, which stands for the defaults, and later changes are written.
+  void startAfresh();
+
   void setOnChange(std::function<void()> onChange) { m_onChange = std::move(onChange); }
 
  private:

@@ -47,12 +47,17 @@ App::App(Host& host, DomSink& dom)
       // entries: they are written together when it ends.
       m_timers(
           host.timers, [this] { flush(); }, [this] { m_watchedStore.hold(); }),
-      m_journal(finishInterruptedReplace(host.store)),
+      m_journal(finishInterruptedReplace(host.store,
+                                         [&host](const std::vector<StoredEntry>& entries) {
+                                           return journalValuesAcceptable(entries, toDateKey(host.calendar.today()),
+                                                                          &catalogBreed);
+                                         })),
       m_watchedStore(host.store),
       m_settings(m_watchedStore),
       m_timer(m_watchedStore, m_timers, host.clock),
       m_care(m_watchedStore, host.calendar),
       m_breed(m_watchedStore),
+      m_unreadable(host.shell),
       m_records({.store = m_watchedStore,
                  .files = host.files,
                  .wallClock = host.wallClock,
@@ -87,6 +92,7 @@ App::App(Host& host, DomSink& dom)
   m_writeMarks.setOnChange([this] { invalidate(); });
   m_renderer.setAfterEvent([this] { flush(); });
   listenToShell();
+  noteUnreadableEntries();
   flush();
   // A start that judged missed days, or made the entries of a new profile,
   // has changed them already.
@@ -111,11 +117,83 @@ App::~App() {
   for (const char* type : {page_messages::start::kName, page_messages::pause::kName, page_messages::reset::kName,
                            page_messages::screen_lock::kName, kQuitQuestionMessage, kSaveOutcomeMessage,
                            page_messages::backup_outcome::kName, page_messages::unsaved_taken_back::kName,
-                           kWriteFailureMessage})
+                           kWriteFailureMessage, page_messages::unreadable_kept::kName})
     m_shell.receive(type, {});
   m_timers.cancel(m_secondEvaluation);
   m_timers.cancel(m_annoyedClear);
   m_timers.cancel(m_storeAgain);
+}
+
+void App::noteUnreadableEntries() {
+  for (const PersistentEntry* entry : {&m_timer.entry(), &m_care.entry(), &m_settings.entry(), &m_breed.entry()}) {
+    if (entry->damaged()) m_unreadable.found(entry->key(), *entry->damaged());
+  }
+}
+
+void App::takeOverEntry(std::string_view key, const std::string& text) {
+  const DateKey today = m_care.todayKey();
+  if (key == kStatsKey) m_timer.replaceStored(readStoredStats(text));
+  if (key == kCareKey) m_care.replaceRecord(text.empty() ? defaultCareRecord(today) : parseCareRecord(text, today));
+  if (key == kBreedKey) m_breed.replaceStored(text);
+  if (key == kSettingsKey) m_settings.replaceStored(text);
+}
+
+void App::restoreUnreadable(const std::string& key) {
+  const UnreadableRecord* record = m_unreadable.find(key);
+  if (!record || !record->backup) return;
+  const BackupOffer offer = *record->backup;
+  const std::vector<StoredEntry> entries = {{key, offer.text}};
+  invalidate();
+  if (const auto replaced = replaceEntries(m_watchedStore, entries); !replaced) {
+    // The record waits as it was; a refused restore is not written later.
+    m_watchedStore.forgetUnstored(kReplacingKey, replaceJournalText(entries));
+    m_watchedStore.forgetUnstored(key, offer.text);
+    m_unreadableLine = "Not restored: the records could not be stored; nothing was changed.";
+    return;
+  }
+  takeOverEntry(key, offer.text);
+  m_unreadable.settle(key);
+  std::string name = recordName(key);
+  name[0] = static_cast<char>(name[0] - 'a' + 'A');
+  m_unreadableLine = name + " is restored from the backup of " + offer.date + ".";
+}
+
+void App::startUnreadableAfresh(const std::string& key) {
+  const UnreadableRecord* record = m_unreadable.find(key);
+  // The stored text is written over only once a copy of it is kept.
+  if (!record || record->keptPath.empty()) return;
+  const std::string keptPath = record->keptPath;
+  if (key == kStatsKey) m_timer.startAfresh();
+  if (key == kCareKey) m_care.startAfresh();
+  if (key == kBreedKey) m_breed.startAfresh();
+  if (key == kSettingsKey) m_settings.startAfresh();
+  m_unreadable.settle(key);
+  std::string name = recordName(key);
+  name[0] = static_cast<char>(name[0] - 'a' + 'A');
+  m_unreadableLine = name + " starts afresh; the text that could not be read stays in " + keptPath + ".";
+  invalidate();
+}
+
+void App::settleByChoice(std::string_view key) {
+  const UnreadableRecord* record = m_unreadable.find(key);
+  if (record && !record->keptPath.empty()) startUnreadableAfresh(std::string(key));
+}
+
+std::string App::clockNote() const {
+  const std::string today = m_care.todayKey();
+  switch (m_care.clockVerdict()) {
+    case ClockVerdict::agrees: return {};
+    case ClockVerdict::beforeLastJudged:
+      return "The clock says " + today + ", before the day last judged (" +
+             std::string(m_care.record().lastEvaluatedDate) +
+             "): the cat's days are not judged until a start whose clock agrees with the records.";
+    case ClockVerdict::farAfterActivity:
+      return "The clock says " + today + ", more than " + std::to_string(kMostDaysAfterActivity) +
+             " days after the latest activity in the records (" + newestActivity(m_care.record(), today) +
+             "): the cat's days are not judged at this start. If the date is right, complete a focus, and the "
+             "next start judges them.";
+  }
+  return {};
 }
 
 void App::onStoreRefused() {
@@ -174,6 +252,11 @@ void App::listenToShell() {
   });
   m_shell.receive(page_messages::backup_outcome::kName, [this](std::string_view body) {
     m_records.takeBackupOutcome(body);
+    flush();
+  });
+  m_shell.receive(page_messages::unreadable_kept::kName, [this](std::string_view body) {
+    m_unreadable.takeKept(body, m_care.todayKey(), &catalogBreed);
+    invalidate();
     flush();
   });
   m_shell.receive(kWriteFailureMessage, [this](std::string_view body) {
@@ -328,12 +411,14 @@ void App::closeSettings() {
 // A change after a reset is the user's own again: the reset stays.
 void App::changeSettings(TimerSettings next) {
   if (next != m_settings.settings()) m_beforeReset.reset();
+  settleByChoice(kSettingsKey);
   m_settings.change(next);
   invalidate();
 }
 
 void App::resetSettings() {
   const TimerSettings before = m_settings.settings();
+  settleByChoice(kSettingsKey);
   m_settings.resetToDefaults();
   if (before != m_settings.settings()) m_beforeReset = before;
   invalidate();
@@ -343,6 +428,7 @@ void App::undoSettingsReset() {
   if (!m_beforeReset) return;
   const TimerSettings before = *m_beforeReset;
   m_beforeReset.reset();
+  settleByChoice(kSettingsKey);
   m_settings.change(before);
   invalidate();
 }
@@ -520,6 +606,9 @@ void App::replaceRecords() {
   m_care.replaceRecord(stored->care.empty() ? defaultCareRecord(today) : parseCareRecord(stored->care, today));
   m_breed.replaceStored(stored->breed);
   m_settings.replaceStored(stored->settings.value_or(std::string()));
+  // Every record was replaced, the unreadable ones with the rest.
+  for (const char* key : page_messages::keep_unreadable::kUnreadableKeys) m_unreadable.settle(key);
+  m_unreadableLine.clear();
 }
 
 std::string App::saveWarning() const {
@@ -584,6 +673,20 @@ Element App::render() {
     screen.children.push_back(
         Element("div").withKey("save-warning").cls("save-warning").attr("role", "alert").text(saveWarning()));
   }
+  for (const UnreadableRecord& record : m_unreadable.records()) {
+    const std::string key = record.key;
+    screen.children.push_back(unreadableNotice({.record = record,
+                                                .onRestore = [this, key] { restoreUnreadable(key); },
+                                                .onStartAfresh = [this, key] { startUnreadableAfresh(key); }})
+                                  .withKey("unreadable-" + key));
+  }
+  if (!m_unreadableLine.empty()) {
+    screen.children.push_back(
+        Element("p").withKey("unreadable-line").cls("unreadable-line").attr("role", "status").text(m_unreadableLine));
+  }
+  if (const std::string note = clockNote(); !note.empty()) {
+    screen.children.push_back(Element("p").withKey("clock-note").cls("clock-note").attr("role", "status").text(note));
+  }
   // Under a dialog the screen takes neither the pointer nor the keyboard,
   // and assistive technology leaves it out, as it does a dialog under
   // another.
@@ -621,7 +724,11 @@ Element App::render() {
   };
   if (pickerShown) {
     bezel.children.push_back(underAnother(catPicker({.selectedId = m_breed.id(),
-                                                     .onSelect = [this](std::string_view id) { m_breed.choose(id); },
+                                                     .onSelect =
+                                                         [this](std::string_view id) {
+                                                           if (id != m_breed.id()) settleByChoice(kBreedKey);
+                                                           m_breed.choose(id);
+                                                         },
                                                      .onClose = [this] { m_breed.closePicker(); }}),
                                           settingsShown || quitShown)
                                  .withKey("picker"));

@@ -25,6 +25,7 @@
 #include "ui/event_timers.h"
 #include "ui/renderer.h"
 #include "ui/shell_status.h"
+#include "ui/unreadable_records.h"
 #include "ui/watched_store.h"
 #include "ui/write_marks.h"
 
@@ -109,6 +110,19 @@ class App {
   bool importAllowed() const;
   void importRecords();
   void replaceRecords();
+  // The records whose stored text could not be read: each waits for the
+  // user's word, restored from a backup or started afresh.
+  void noteUnreadableEntries();
+  void restoreUnreadable(const std::string& key);
+  void startUnreadableAfresh(const std::string& key);
+  // A choice of the user's own for a record that could not be read (a cat,
+  // a setting) starts it afresh once its text is kept; until then the
+  // choice holds in memory only.
+  void settleByChoice(std::string_view key);
+  // The owner of the entry takes over a text just stored in its place.
+  void takeOverEntry(std::string_view key, const std::string& text);
+  // Why the cat's days were not judged at this start; empty when they were.
+  std::string clockNote() const;
   // A refused write is shown on screen and tried again until it is stored.
   void onStoreRefused();
   // Why changes are not being saved, for the line that says so.
@@ -128,6 +142,9 @@ class App {
   FocusTimer m_timer;
   CareModel m_care;
   BreedChoice m_breed;
+  UnreadableRecords m_unreadable;
+  // What became of the latest choice on an unreadable record.
+  std::string m_unreadableLine;
   // EXPORT, IMPORT and the daily backup. The first change of a stored entry
   // each day hands the shell a backup of the records, once the event that
   // changed them has been handled.

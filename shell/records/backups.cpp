@@ -316,7 +316,9 @@ gboolean DailyBackups::onDue(gpointer data) {
 DailyBackups::Attempt DailyBackups::attempt(BackupFolder folder, const Step& step, const Offer& offer) {
   // Only a records document this program can read back is kept; anything
   // else is logged, and the day's slot still waits.
-  const RecordsCheck check = checkRecordsDocument(offer.document);
+  // A record the page could not read is carried as stored: the backup
+  // keeps it whole beside the others.
+  const RecordsCheck check = checkRecordsDocument(offer.document, EntryReading::asStored);
   if (!check) {
     return Attempt(Failure{NoBackup{NoBackup::Cause::refused,
                                     recordsProblemMessage(check.error().problem, check.error().detail)}});
@@ -329,7 +331,7 @@ DailyBackups::Attempt DailyBackups::attempt(BackupFolder folder, const Step& ste
     // than the day's file leaves that file as it was, since it may be all
     // that is left of records lost since.
     if (const std::optional<std::string> kept = folder.read(offer.name)) {
-      const RecordsCheck keptCheck = checkRecordsDocument(*kept);
+      const RecordsCheck keptCheck = checkRecordsDocument(*kept, EntryReading::asStored);
       if (keptCheck && summarizeEntries(*keptCheck, offer.name).totalSessions >
                            summarizeEntries(*check, offer.name).totalSessions) {
         return Attempt(BackupWritten::kept);

@@ -264,6 +264,19 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
     window->m_unsavedDocument = message.string(page_messages::unsaved_records::kDocument).value_or(std::string());
   });
 
+  g_autofree char* unreadableFolder = g_build_filename(dataFolder, kUnreadableFolderName, nullptr);
+  self->m_unreadableKeeper = std::make_unique<UnreadableKeeper>(
+      unreadableFolder, backupsFolder,
+      [link = self->m_link.get()](const std::string& body) { link->send(kUnreadableKeptMessage, body); });
+  self->m_link->on(kKeepUnreadableMessage, [keeper = self->m_unreadableKeeper.get()](const PageMessage& message) {
+    const std::optional<std::string> key = message.string(page_messages::keep_unreadable::kKey);
+    const std::optional<std::string> text = message.string(page_messages::keep_unreadable::kText);
+    if (!key || !text) return;
+    g_autoptr(GDateTime) now = g_date_time_new_now_local();
+    g_autofree char* stamp = g_date_time_format(now, "%Y-%m-%dT%H%M%S");
+    keeper->keep(*key, *text, stamp ? stamp : "");
+  });
+
   g_autofree char* storePath = g_build_filename(dataFolder, kStoreFolderName, kStoreFileName, nullptr);
   self->m_storeWatch = std::make_unique<StoreWriteWatcher>(
       std::make_unique<SqliteStoreProbe>(storePath),
@@ -305,6 +318,7 @@ MainWindow::~MainWindow() {
   m_statusNotifier.reset();
   m_files.reset();
   m_storeWatch.reset();
+  m_unreadableKeeper.reset();
   m_link.reset();
   m_backups.reset();
   m_reload.remove();

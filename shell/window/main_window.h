@@ -21,6 +21,7 @@
 #include "shell/context/start_problem.h"
 #include "shell/desktop/status_notifier.h"
 #include "shell/records/store_watch.h"
+#include "shell/records/unreadable_keeper.h"
 
 namespace quillby {
 
@@ -104,6 +105,8 @@ class MainWindow {
   std::unique_ptr<CountdownCounter> m_countdownCounter;
   std::unique_ptr<PageFiles> m_files;
   std::unique_ptr<DailyBackups> m_backups;
+  // Keeps the text of a record the page could not read.
+  std::unique_ptr<UnreadableKeeper> m_unreadableKeeper;
   std::unique_ptr<ScreenLockWatcher> m_screenLock;
   std::unique_ptr<StoreWriteWatcher> m_storeWatch;
   std::string m_dataFolder;
