@@ -40,8 +40,11 @@ describe('a close while changes are not being saved', { skip: skip ?? false, tim
           'Changes are not being saved: the disk is full.',
         { timeoutMs: 30000 },
       );
+      // WebKit's processes too, whose storage process holds the store until
+      // it has gone: the next start would find the store in use.
+      const all = [...pids, ...pids.flatMap((pid) => h.childrenOf(pid).map((child) => child.pid))];
       for (const pid of pids) process.kill(pid, 'SIGTERM');
-      await h.waitFor('the program to exit', () => pids.every((pid) => !h.isRunning(pid)), { timeoutMs: 30000 });
+      await h.waitFor('the program to exit', () => all.every((pid) => !h.isRunning(pid)), { timeoutMs: 30000 });
       assert.match(driver.log(), /the changes that were not saved are kept in/);
       assert.ok(existsSync(join(dataFolder, 'unsaved-records.json')), 'the changes are in a file of their own');
       await full.remove();
