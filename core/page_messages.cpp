@@ -1,5 +1,6 @@
 #include "core/page_messages.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/json.h"
@@ -43,6 +44,43 @@ std::string unsaved_records::write(const std::string& document) {
 std::string screen_lock::write(bool locked) {
   json::Value out = json::Value::object();
   out.set(kLocked, json::Value::boolean(locked));
+  return json::stringify(out);
+}
+
+std::string away_watch::write(const Body& body) {
+  json::Value out = json::Value::object();
+  out.set(kMinutes, json::Value::number(body.minutes));
+  out.set(kWatch, json::Value::boolean(body.watch));
+  return json::stringify(out);
+}
+
+std::optional<away_watch::Body> away_watch::read(std::string_view text) {
+  const auto value = json::parse(text);
+  if (!value || !value->isObject()) return std::nullopt;
+  const json::Value* minutes = value->find(kMinutes);
+  const json::Value* watch = value->find(kWatch);
+  if (!minutes || !minutes->isNumber() || !watch || !watch->isBoolean()) return std::nullopt;
+  const double m = minutes->asNumber();
+  if (!(m >= 0) || std::floor(m) != m) return std::nullopt;
+  return Body{.minutes = static_cast<int>(std::min<double>(m, kMostMinutes)), .watch = watch->asBoolean()};
+}
+
+std::string away::write(bool away, double idleMs) {
+  json::Value out = json::Value::object();
+  out.set(kAway, json::Value::boolean(away));
+  if (away) out.set(kIdleMs, json::Value::number(std::max(0.0, idleMs)));
+  return json::stringify(out);
+}
+
+std::string quiet::write(bool quiet) {
+  json::Value out = json::Value::object();
+  out.set(kQuiet, json::Value::boolean(quiet));
+  return json::stringify(out);
+}
+
+std::string idle_source::write(bool available) {
+  json::Value out = json::Value::object();
+  out.set(kAvailable, json::Value::boolean(available));
   return json::stringify(out);
 }
 

@@ -88,7 +88,57 @@ namespace quit {
 inline constexpr const char* kName = "quit";
 }
 
+// Whether the shell should watch how long the session has had no input:
+// {"minutes":5,"watch":true}. "minutes" is 0 while the option is off, when
+// nothing is asked at all; "watch" is true while a change would matter.
+namespace away_watch {
+inline constexpr const char* kName = "away-watch";
+inline constexpr const char* kMinutes = "minutes";
+inline constexpr const char* kWatch = "watch";
+// Minutes above this are taken as this.
+inline constexpr int kMostMinutes = 24 * 60;
+struct Body {
+  int minutes = 0;
+  bool watch = false;
+  friend bool operator==(const Body&, const Body&) = default;
+};
+std::string write(const Body& body);
+// Nothing for a body that is not of this form.
+std::optional<Body> read(std::string_view text);
+}  // namespace away_watch
+
+// Whether the desktop's other notifications should be held back now:
+// {"quiet":true} while a focus runs with the option on.
+namespace quiet {
+inline constexpr const char* kName = "quiet";
+inline constexpr const char* kQuiet = "quiet";
+std::string write(bool quiet);
+}  // namespace quiet
+
 // Shell to page.
+
+// Whether anything on this desktop holds notifications back:
+// {"available":false}.
+namespace quiet_source {
+inline constexpr const char* kName = "quiet-source";
+inline constexpr const char* kAvailable = "available";
+}  // namespace quiet_source
+
+// The user went away, input having stopped `idleMs` milliseconds ago, or
+// came back: {"away":true,"idleMs":300000}, {"away":false}.
+namespace away {
+inline constexpr const char* kName = "away";
+inline constexpr const char* kAway = "away";
+inline constexpr const char* kIdleMs = "idleMs";
+std::string write(bool away, double idleMs);
+}  // namespace away
+
+// Whether anything on this desktop tells the idle time: {"available":false}.
+namespace idle_source {
+inline constexpr const char* kName = "idle-source";
+inline constexpr const char* kAvailable = "available";
+std::string write(bool available);
+}  // namespace idle_source
 
 // The status icon's menu commands, which act as the keys do.
 namespace start {
@@ -189,6 +239,7 @@ inline constexpr const char* kAllNames[] = {
     pause::kName,  reset::kName,        screen_lock::kName,         quit_question::kName, save_outcome::kName,
     records_written::kName, write_failure::kName, keep_unreadable::kName, unreadable_kept::kName,
     backup_outcome::kName, unsaved_records::kName, unsaved_taken_back::kName,
+    away_watch::kName, away::kName, idle_source::kName, quiet::kName, quiet_source::kName,
 };
 
 }  // namespace quillby::page_messages

@@ -117,7 +117,8 @@ App::~App() {
   for (const char* type : {page_messages::start::kName, page_messages::pause::kName, page_messages::reset::kName,
                            page_messages::screen_lock::kName, kQuitQuestionMessage, kSaveOutcomeMessage,
                            page_messages::backup_outcome::kName, page_messages::unsaved_taken_back::kName,
-                           kWriteFailureMessage, page_messages::unreadable_kept::kName})
+                           kWriteFailureMessage, page_messages::unreadable_kept::kName, page_messages::away::kName,
+                           page_messages::idle_source::kName, page_messages::quiet_source::kName})
     m_shell.receive(type, {});
   m_timers.cancel(m_secondEvaluation);
   m_timers.cancel(m_annoyedClear);
@@ -222,6 +223,25 @@ void App::flush() {
     m_renderer.renderComponents();
   }
   m_status.report(timerStatus());
+  askForAwayWatch();
+  askForQuiet();
+}
+
+void App::askForQuiet() {
+  const bool quiet =
+      m_settings.settings().quietDuringFocus && m_timer.phase() == Phase::focus && m_timer.isRunning();
+  if (m_quietSent == quiet) return;
+  m_quietSent = quiet;
+  (void)m_shell.send(page_messages::quiet::kName, page_messages::quiet::write(quiet));
+}
+
+void App::askForAwayWatch() {
+  const TimerSettings& settings = m_settings.settings();
+  const page_messages::away_watch::Body body{.minutes = settings.pauseWhenAway ? settings.awayMinutes : 0,
+                                             .watch = m_timer.wantsAwayWatch()};
+  if (m_awayWatchSent == body) return;
+  m_awayWatchSent = body;
+  (void)m_shell.send(page_messages::away_watch::kName, page_messages::away_watch::write(body));
 }
 
 TimerStatus App::timerStatus() const {
@@ -239,6 +259,24 @@ void App::listenToShell() {
   m_shell.receive(page_messages::reset::kName, [this](std::string_view) { onShellCommand(&App::resetFromShell); });
   m_shell.receive(page_messages::screen_lock::kName, [this](std::string_view body) {
     onScreenLock(body);
+    flush();
+  });
+  m_shell.receive(page_messages::away::kName, [this](std::string_view body) {
+    onAway(body);
+    flush();
+  });
+  m_shell.receive(page_messages::idle_source::kName, [this](std::string_view body) {
+    onIdleSource(body);
+    flush();
+  });
+  m_shell.receive(page_messages::quiet_source::kName, [this](std::string_view body) {
+    const auto message = json::parse(body);
+    const json::Value* available =
+        message && message->isObject() ? message->find(page_messages::quiet_source::kAvailable) : nullptr;
+    if (available && available->isBoolean()) {
+      m_quietKnown = available->asBoolean();
+      invalidate();
+    }
     flush();
   });
   m_shell.receive(kQuitQuestionMessage, [this](std::string_view) { onShellCommand(&App::askToQuit); });
@@ -288,6 +326,25 @@ void App::sendUnsavedRecords() {
   if (m_shell.send(page_messages::unsaved_records::kName, page_messages::unsaved_records::write(document))) {
     m_unsavedSent = std::move(document);
   }
+}
+
+void App::onAway(std::string_view body) {
+  const auto message = json::parse(body);
+  if (!message || !message->isObject()) return;
+  const json::Value* away = message->find(page_messages::away::kAway);
+  if (!away || !away->isBoolean()) return;
+  const json::Value* idle = message->find(page_messages::away::kIdleMs);
+  const double idleMs = idle && idle->isNumber() && idle->asNumber() >= 0 ? idle->asNumber() : 0;
+  m_timer.setAway(away->asBoolean(), idleMs);
+}
+
+void App::onIdleSource(std::string_view body) {
+  const auto message = json::parse(body);
+  const json::Value* available =
+      message && message->isObject() ? message->find(page_messages::idle_source::kAvailable) : nullptr;
+  if (!available || !available->isBoolean()) return;
+  m_idleKnown = available->asBoolean();
+  invalidate();
 }
 
 void App::askToQuit() {
@@ -344,7 +401,7 @@ void App::onFocusComplete(bool isLongBreak) {
 
 void App::onBreakComplete() {
   m_cues.playBreakComplete(m_muted);
-  notifyIfAway(m_notifier, breakOverNotice());
+  notifyIfAway(m_notifier, m_timer.waitingForInput() ? breakOverAwayNotice() : breakOverNotice());
 }
 
 void App::onAbandon() {
@@ -508,6 +565,9 @@ std::vector<Element> App::timerTab() {
       Element("div").withKey("timer-display").cls("timer-display").text(formatClock(m_timer.secondsLeft())));
   if (m_timer.waitedWhileLocked()) {
     items.push_back(Element("div").withKey("lock-note").cls("lock-note").text("PAUSED WHILE LOCKED"));
+  }
+  if (m_timer.waitingForInput()) {
+    items.push_back(Element("div").withKey("away-note").cls("away-note").text("PAUSED: AWAY"));
   }
   Element fill = Element("div").cls("progress-fill").css("width", cssNumber(progress, "%"));
   if (!m_barGlides) fill.style.emplace_back("transition", "none");
@@ -740,7 +800,9 @@ Element App::render() {
                                             .onClose = [this] { closeSettings(); },
                                             .onFocusNumber = [this](int index) { m_settingsField = index; },
                                             .canUndoReset = m_beforeReset.has_value(),
-                                            .onUndoReset = [this] { undoSettingsReset(); }}),
+                                            .onUndoReset = [this] { undoSettingsReset(); },
+                                            .awayUnknown = !m_idleKnown,
+                                            .quietUnknown = !m_quietKnown}),
                                           quitShown)
                                  .withKey("settings"));
   }

@@ -12,6 +12,7 @@
 
 #include "core/care.h"
 #include "core/focus_timer.h"
+#include "core/page_messages.h"
 #include "core/records.h"
 #include "core/records_journal.h"
 #include "core/records_transfer.h"
@@ -78,6 +79,13 @@ class App {
   bool settingsKey(std::string_view key);
   // The shell's word on the screen lock.
   void onScreenLock(std::string_view body);
+  // The shell's word on the user's absence, and whether it can tell; and
+  // what the page asks it to watch, sent when that changes.
+  void onAway(std::string_view body);
+  void onIdleSource(std::string_view body);
+  void askForAwayWatch();
+  // The desktop kept quiet while a focus runs, as the shell is told.
+  void askForQuiet();
 
   // The ROOM and HISTORY tabs, and the room's care actions: each spends a
   // treat if there is one, then plays the click cue and raises the pulse.
@@ -180,6 +188,14 @@ class App {
   TimerId m_storeAgain = kNoTimer;
   // Whether the writes reach the disk, as the shell sees it.
   WriteMarks m_writeMarks;
+  // What the shell was last asked to watch. The first word goes out even
+  // with the option off, since a page loaded again may follow one that had
+  // it on.
+  std::optional<page_messages::away_watch::Body> m_awayWatchSent;
+  // False once the shell has found nothing that tells the idle time.
+  bool m_idleKnown = true;
+  std::optional<bool> m_quietSent;
+  bool m_quietKnown = true;
 };
 
 }  // namespace quillby::ui

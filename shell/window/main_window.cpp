@@ -241,6 +241,23 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
   self->m_screenLock = std::make_unique<ScreenLockWatcher>([link = self->m_link.get()](bool locked) {
     link->send(page_messages::screen_lock::kName, page_messages::screen_lock::write(locked));
   });
+  // So does the page with the user's absence; it says when it is worth
+  // watching.
+  self->m_away = std::make_unique<AwayMonitor>(
+      [link = self->m_link.get()](std::string_view type, const std::string& body) { link->send(type, body); });
+  self->m_link->on(page_messages::away_watch::kName, [away = self->m_away.get()](const PageMessage& message) {
+    if (auto body = page_messages::away_watch::read(message.json())) away->request(*body);
+  });
+  // Notifications held back during a focus; a record left by a start that
+  // ended without putting them back is acted on first.
+  g_autofree char* quietRecord = g_build_filename(dataFolder, "quiet-desktop.json", nullptr);
+  self->m_quiet = std::make_unique<QuietDesktop>(
+      quietRecord, context.identity.applicationId,
+      [link = self->m_link.get()](std::string_view type, const std::string& body) { link->send(type, body); });
+  self->m_link->on(page_messages::quiet::kName, [quiet = self->m_quiet.get()](const PageMessage& message) {
+    if (const std::optional<bool> on = message.boolean(page_messages::quiet::kQuiet)) quiet->want(*on);
+  });
+  self->m_notifications->setUrgent([quiet = self->m_quiet.get()] { return quiet->holding(); });
   self->m_files = std::make_unique<PageFiles>(
       webContext, view, window, content.origin, fileOverrides(automation),
       [link = self->m_link.get()](const SaveOutcome& outcome) { link->send(kSaveOutcomeMessage, saveOutcomeBody(outcome)); });
@@ -314,6 +331,9 @@ MainWindow::~MainWindow() {
     }
   }
   m_screenLock.reset();
+  m_away.reset();
+  m_notifications.reset();
+  m_quiet.reset();
   m_desktopStatus.reset();
   m_statusNotifier.reset();
   m_files.reset();

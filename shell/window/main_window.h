@@ -18,6 +18,8 @@
 #include "shell/records/page_files.h"
 #include "shell/page/page_link.h"
 #include "shell/desktop/screen_lock.h"
+#include "shell/desktop/away_monitor.h"
+#include "shell/desktop/quiet_desktop.h"
 #include "shell/context/start_problem.h"
 #include "shell/desktop/status_notifier.h"
 #include "shell/records/store_watch.h"
@@ -108,6 +110,8 @@ class MainWindow {
   // Keeps the text of a record the page could not read.
   std::unique_ptr<UnreadableKeeper> m_unreadableKeeper;
   std::unique_ptr<ScreenLockWatcher> m_screenLock;
+  std::unique_ptr<AwayMonitor> m_away;
+  std::unique_ptr<QuietDesktop> m_quiet;
   std::unique_ptr<StoreWriteWatcher> m_storeWatch;
   std::string m_dataFolder;
   // The records as the page holds them while the store refuses changes;
