@@ -60,7 +60,11 @@ std::string write(const Body& body);
 namespace backup {
 inline constexpr const char* kName = "records-backup";
 inline constexpr const char* kDocument = "document";
-std::string write(const std::string& document);
+// Present and true on the backup a REPLACE hands over of what it replaces,
+// which the shell keeps under a name of its own.
+inline constexpr const char* kBeforeReplace = "beforeReplace";
+enum class Kind { daily, beforeReplace };
+std::string write(const std::string& document, Kind kind = Kind::daily);
 }  // namespace backup
 
 // The page names the mark it wrote after a change: {"mark":"…"}, at most
@@ -202,6 +206,29 @@ inline constexpr const char* kNoFolder = "no-folder";
 inline constexpr const char* kNotAFolder = "not-a-folder";
 }  // namespace save_outcome
 
+// How the shell's latest backup went, for the HISTORY tab: {"failure":"why"}
+// when no backup could be written, {} when one was written after a failure.
+namespace backup_outcome {
+inline constexpr const char* kName = "backup-outcome";
+inline constexpr const char* kFailure = "failure";
+std::string write(const std::string& failure);
+}  // namespace backup_outcome
+
+// The records as the page holds them while changes are not being saved:
+// {"document":"…"}, and {} once everything is stored. The shell keeps the
+// latest in a file when the program ends before the store takes them.
+namespace unsaved_records {
+inline constexpr const char* kName = "unsaved-records";
+inline constexpr const char* kDocument = "document";
+std::string write(const std::string& document);
+}  // namespace unsaved_records
+
+// The shell put back, at this start, the changes that the last run could
+// not save: {}.
+namespace unsaved_taken_back {
+inline constexpr const char* kName = "unsaved-taken-back";
+}  // namespace unsaved_taken_back
+
 // Where the shell kept an unreadable record, and the newest backup holding a
 // readable one: {"key":"…","path":"…","error":"…","backupDate":"…",
 // "backupDocument":"…"}. The path is empty where the text could not be
@@ -230,6 +257,7 @@ inline constexpr const char* kAllNames[] = {
     status::kName, backup::kName,       quit_question_shown::kName, quit::kName,          start::kName,
     pause::kName,  reset::kName,        screen_lock::kName,         quit_question::kName, save_outcome::kName,
     records_written::kName, write_failure::kName, keep_unreadable::kName, unreadable_kept::kName,
+    backup_outcome::kName, unsaved_records::kName, unsaved_taken_back::kName,
     away_watch::kName, away::kName, idle_source::kName, quiet::kName, quiet_source::kName,
 };
 

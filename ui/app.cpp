@@ -81,8 +81,9 @@ App::App(Host& host, DomSink& dom)
   m_timer.setOnChange([this] {
     // A focus that ended under the quit question (it completed, or the
     // status icon's Reset ended it) leaves nothing to lose: the question
-    // goes, and the window stays until it is closed again.
-    if (m_quitAsked && m_timer.phase() != Phase::focus) m_quitAsked = false;
+    // goes, and the window stays until it is closed again. Changes not
+    // saved keep it up.
+    if (m_quitAsked && m_timer.phase() != Phase::focus && !changesUnsaved()) m_quitAsked = false;
     notePhase();
     invalidate();
   });
@@ -122,6 +123,7 @@ App::App(Host& host, DomSink& dom)
 App::~App() {
   for (const char* type : {page_messages::start::kName, page_messages::pause::kName, page_messages::reset::kName,
                            page_messages::screen_lock::kName, kQuitQuestionMessage, kSaveOutcomeMessage,
+                           page_messages::backup_outcome::kName, page_messages::unsaved_taken_back::kName,
                            kWriteFailureMessage, page_messages::unreadable_kept::kName, page_messages::away::kName,
                            page_messages::idle_source::kName, page_messages::quiet_source::kName})
     m_shell.receive(type, {});
@@ -218,6 +220,7 @@ void App::onStoreRefused() {
 void App::flush() {
   m_watchedStore.release();
   m_records.sendBackupIfDue();
+  sendUnsavedRecords();
   m_writeMarks.markWrites();
   if (m_dirty) {
     m_dirty = false;
@@ -290,6 +293,14 @@ void App::listenToShell() {
     m_records.takeSaveOutcome(body);
     flush();
   });
+  m_shell.receive(page_messages::unsaved_taken_back::kName, [this](std::string_view) {
+    m_records.sayUnsavedTakenBack();
+    flush();
+  });
+  m_shell.receive(page_messages::backup_outcome::kName, [this](std::string_view body) {
+    m_records.takeBackupOutcome(body);
+    flush();
+  });
   m_shell.receive(page_messages::unreadable_kept::kName, [this](std::string_view body) {
     m_unreadable.takeKept(body, m_care.todayKey(), &catalogBreed);
     invalidate();
@@ -306,6 +317,24 @@ void App::onScreenLock(std::string_view body) {
   const json::Value* locked = message && message->isObject() ? message->find(page_messages::screen_lock::kLocked) : nullptr;
   if (!locked || !locked->isBoolean()) return;
   m_timer.setScreenLocked(locked->asBoolean());
+}
+
+bool App::changesUnsaved() const { return !m_watchedStore.allStored() || !m_writeMarks.failure().empty(); }
+
+void App::sendUnsavedRecords() {
+  // While the store refuses changes, the shell holds the records as they
+  // should be, and keeps them in a file if the program ends so; once all
+  // is stored it lets them go.
+  std::string document;
+  if (changesUnsaved()) {
+    std::optional<std::string> now = m_records.recordsDocument();
+    if (!now) return;
+    document = std::move(*now);
+  }
+  if (document == m_unsavedSent) return;
+  if (m_shell.send(page_messages::unsaved_records::kName, page_messages::unsaved_records::write(document))) {
+    m_unsavedSent = std::move(document);
+  }
 }
 
 void App::onAway(std::string_view body) {
@@ -328,8 +357,9 @@ void App::onIdleSource(std::string_view body) {
 }
 
 void App::askToQuit() {
-  // A break or a ready timer has nothing to lose.
-  if (m_timer.phase() != Phase::focus) {
+  // A break or a ready timer has nothing to lose, unless the store refuses
+  // changes.
+  if (m_timer.phase() != Phase::focus && !changesUnsaved()) {
     m_quitAsked = false;
     m_writeMarks.markBeforeQuit();
     // Where no shell listens, no window waits for the answer.
@@ -873,7 +903,10 @@ Element App::render() {
   }
   if (m_quitAsked) {
     bezel.children.push_back(quitDialog({.onKeepFocusing = [this] { answerQuit(false); },
-                                         .onQuit = [this] { answerQuit(true); }})
+                                         .onQuit = [this] { answerQuit(true); },
+                                         .focusUnderWay = m_timer.phase() == Phase::focus,
+                                         .unsaved = changesUnsaved() ? saveWarning() : std::string(),
+                                         .onExport = [this] { m_records.exportRecords(); }})
                                  .withKey("quit-question"));
   }
   return bezel;

@@ -112,6 +112,12 @@ class App {
   // The shell asks before a close: during a focus the page shows the
   // question and says so; otherwise it answers "quit" at once.
   void askToQuit();
+  // Whether the store refuses changes, or the shell saw them not reach the
+  // disk.
+  bool changesUnsaved() const;
+  // Hands the shell the records while changes are not saved, and the empty
+  // text once they are.
+  void sendUnsavedRecords();
   void answerQuit(bool quit);
 
   // IMPORT and the import's REPLACE on the HISTORY tab. An import waits
@@ -190,6 +196,8 @@ class App {
   Phase m_shownPhase = Phase::ready;
   // The span HISTORY sums the focus time by intent over.
   TimeSpan m_timeSpan = TimeSpan::thisWeek;
+  // The records last handed to the shell as not saved.
+  std::string m_unsavedSent;
   // The settings as they were before RESET TO DEFAULTS, while the dialog
   // can still undo it.
   std::optional<TimerSettings> m_beforeReset;

@@ -62,6 +62,9 @@ class MainWindow {
   void stopAsking();
   // Messages to and from the page shown in the window.
   PageLink& link() { return *m_link; }
+  // Tells the page, once it is up, that the changes the last run could not
+  // save were put back.
+  void sayUnsavedTakenBack() { m_tellUnsavedTakenBack = true; }
 
  private:
   MainWindow() = default;
@@ -112,6 +115,11 @@ class MainWindow {
   std::unique_ptr<AwayMonitor> m_away;
   std::unique_ptr<QuietDesktop> m_quiet;
   std::unique_ptr<StoreWriteWatcher> m_storeWatch;
+  std::string m_dataFolder;
+  // The records as the page holds them while the store refuses changes;
+  // kept in a file if the window goes before the store takes them.
+  std::string m_unsavedDocument;
+  bool m_tellUnsavedTakenBack = false;
   // Declared last so that they are disconnected before anything above goes.
   SignalConnection m_viewClose;
   SignalConnection m_decidePolicy;
