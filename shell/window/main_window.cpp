@@ -1,6 +1,8 @@
 // The main window: web data folders, web context, settings, view and window.
 #include "shell/window/main_window.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <string_view>
 
@@ -8,6 +10,7 @@
 #include "shell/page/app_scheme.h"
 #include "shell/window/gpu_compositing.h"
 #include "shell/base/shell_log.h"
+#include "shell/base/unique_fd.h"
 #include "shell/records/store_check.h"
 #include "shell/records/store_watch.h"
 
@@ -86,6 +89,18 @@ FileOverrides fileOverrides(bool automation) {
   if (!automation) return overrides;
   if (const char* path = g_getenv(kSaveAsVariable)) overrides.saveAs = path;
   return overrides;
+}
+
+// Test builds may write the status icon's count to a file, for a test that
+// sets it against the page's clock; the shipped program writes none.
+CountdownCounter::Counted statusTrace(bool automation) {
+  const char* path = automation ? g_getenv(kStatusTraceVariable) : nullptr;
+  if (!path) return {};
+  auto trace = std::make_shared<UniqueFd>(::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
+  return [trace](const CountedStatus& counted) {
+    const std::string line = statusTraceLine(counted);
+    if (::write(trace->get(), line.data(), line.size()) < 0) return;
+  };
 }
 
 // Test builds may hold each backup half-way, for a test that watches the
@@ -229,7 +244,7 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
       [window = self.get()] { window->present(); });
   self->m_link = std::make_unique<PageLink>(view, content.origin);
   self->listenForQuitAnswers();
-  self->showCountdownOnDesktop(application, context.identity);
+  self->showCountdownOnDesktop(application, context.identity, automation);
   // The page decides what a locked screen does to its countdown.
   self->m_screenLock = std::make_unique<ScreenLockWatcher>([link = self->m_link.get()](bool locked) {
     link->send(page_messages::screen_lock::kName, page_messages::screen_lock::write(locked));
@@ -304,7 +319,8 @@ void MainWindow::present() {
   gtk_window_present(GTK_WINDOW(m_window.get()));
 }
 
-void MainWindow::showCountdownOnDesktop(GtkApplication* application, const PackageIdentity& identity) {
+void MainWindow::showCountdownOnDesktop(GtkApplication* application, const PackageIdentity& identity,
+                                        bool automation) {
   // The menu's commands go to the page, which acts on them as on its keys.
   auto command = [this](const char* type) {
     return [this, type] { m_link->send(type, "{}"); };
@@ -317,7 +333,7 @@ void MainWindow::showCountdownOnDesktop(GtkApplication* application, const Packa
                      .show = [this] { present(); },
                      .quit = [this] { close(); }});
   m_desktopStatus = std::make_unique<DesktopStatus>(*m_statusNotifier);
-  m_countdownCounter = std::make_unique<CountdownCounter>(*m_desktopStatus, m_secondTicker);
+  m_countdownCounter = std::make_unique<CountdownCounter>(*m_desktopStatus, m_secondTicker, statusTrace(automation));
   m_link->on(page_messages::status::kName, [this](const PageMessage& message) {
     if (const std::optional<CountdownReading> reading = readCountdownReading(message)) {
       m_countdownCounter->take(*reading);
