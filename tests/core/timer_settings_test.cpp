@@ -291,6 +291,24 @@ TEST(SettingsModelTest, StoredEntryRules) {
   }
 }
 
+TEST(SettingsModelTest, ReplacedSettingsAreChangedInPlaceAfterAFailedRead) {
+  const std::string key(kSettingsKey);
+  MemoryStore store;
+  store.put(key, R"({"theme":"amber"})");
+  store.failReads = true;
+  SettingsModel model(store);
+  store.failReads = false;
+  // An import stored the settings whole: they stand for the entry now, so a
+  // change keeps what the import brought.
+  const std::string imported = R"({"focusMinutes":30,"x":1})";
+  store.put(key, imported);
+  model.replaceStored(imported);
+  EXPECT_EQ(model.settings().focusMinutes, 30);
+  model.change({.focusMinutes = 30, .pauseWhenLocked = true});
+  EXPECT_EQ(store.peek(key), R"({"focusMinutes":30,"x":1,"shortBreakMinutes":5,"longBreakMinutes":15,)"
+                             R"("longBreakEvery":4,"autoStartFocus":false,"pauseWhenLocked":true})");
+}
+
 TEST(SettingsModelTest, ChangesAreKeptInRangeAndResetWritesEveryMember) {
   const std::string key(kSettingsKey);
   MemoryStore store;
