@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 
+#include "core/json.h"
 #include "host/fake/fake_host.h"
 #include "host/fake/sequence_random.h"
 #include "ui/fake/fake_dom.h"
@@ -353,6 +356,39 @@ TEST(AppQuit, OnlyAFocusUnderWayAsksBeforeTheWindowCloses) {
     s.click("QUIT");
     EXPECT_EQ(s.shell.sentOfType("quit").size(), 1u);
     EXPECT_EQ(s.dom.first("quit-panel"), 0);
+  }
+}
+
+// The shell keeps the window until the page's last writes are on the disk,
+// which it knows by a new mark named before the word to quit.
+TEST(AppQuit, EachWayToQuitNamesANewMarkBeforeTheWordToQuit) {
+  const struct {
+    const char* name;
+    std::function<void(Screen&)> quit;
+  } cases[] = {
+      {"ready, at once", [](Screen& x) { x.shell.deliver("confirm-quit"); }},
+      {"a focus, by QUIT",
+       [](Screen& x) {
+         x.app->onKey(" ");
+         x.clock.advance(3000);
+         x.shell.deliver("confirm-quit");
+         x.click("QUIT");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen s;
+    s.clock.advance(0);
+    c.quit(s);
+    const std::vector<LinkMessage>& sent = s.shell.sent();
+    const auto quit = std::find_if(sent.begin(), sent.end(), [](const LinkMessage& m) { return m.type == "quit"; });
+    ASSERT_NE(quit, sent.end());
+    ASSERT_NE(quit, sent.begin());
+    const LinkMessage& before = *std::prev(quit);
+    EXPECT_EQ(before.type, "records-written");
+    const auto body = json::parse(before.body);
+    ASSERT_TRUE(body && body->isObject() && body->find("mark"));
+    EXPECT_EQ(s.store.peek("quillby-write-mark"), body->find("mark")->asString());
   }
 }
 
