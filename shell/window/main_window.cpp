@@ -9,6 +9,7 @@
 #include "core/page_messages.h"
 #include "shell/page/app_scheme.h"
 #include "shell/window/gpu_compositing.h"
+#include "shell/window/navigation_policy.h"
 #include "shell/base/shell_log.h"
 #include "shell/base/unique_fd.h"
 #include "shell/records/store_check.h"
@@ -65,14 +66,6 @@ void chooseCompositingInBackground(WebKitSettings* settings) {
     EglRendererQuery query;
     g_task_return_int(running, static_cast<gssize>(gpuCompositingAtStart(query)));
   });
-}
-
-bool isUnderOrigin(std::string_view uri, std::string_view origin) {
-  if (uri.substr(0, origin.size()) != origin) {
-    return false;
-  }
-  const std::string_view rest = uri.substr(origin.size());
-  return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
 }
 
 // Today's local date as the backups name their files: 2026-03-07.
@@ -464,17 +457,12 @@ gboolean MainWindow::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const std::string_view uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  // A blob that the page made is only ever saved, never shown in its place.
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-      isPageDownload(uri, static_cast<MainWindow*>(self)->m_origin)) {
-    webkit_policy_decision_download(decision);
-    return TRUE;
-  }
-  // The page stays on the application's own content: a file dropped on the
-  // window or a link elsewhere does not replace it.
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-      (isUnderOrigin(uri, static_cast<MainWindow*>(self)->m_origin) || uri == "about:blank")) {
-    return FALSE;
+  const NavigationKind kind =
+      type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION ? NavigationKind::inView : NavigationKind::newWindow;
+  switch (navigationStep(kind, uri, static_cast<MainWindow*>(self)->m_origin)) {
+    case NavigationStep::follow: return FALSE;
+    case NavigationStep::download: webkit_policy_decision_download(decision); return TRUE;
+    case NavigationStep::ignore: break;
   }
   webkit_policy_decision_ignore(decision);
   return TRUE;
