@@ -306,7 +306,10 @@ gboolean StoreWriteWatcher::onLook(gpointer data) {
 
 void StoreWriteWatcher::runLook(LookWork work, std::function<void(Looked)> then) {
   m_running = std::make_unique<WorkerJob<Looked>>(
-      [work, watch = m_watch, probe = m_probe.get()] { return work(watch, *probe); },
+      [work, watch = m_watch, probe = m_probe.get(), before = m_beforeLook] {
+        if (before) before();
+        return work(watch, *probe);
+      },
       [this, then = std::move(then)](Looked looked) {
         m_running.reset();
         then(std::move(looked));

@@ -62,6 +62,11 @@ class SqliteStoreProbe final : public StoreProbe {
   std::string m_storePath;
 };
 
+// Test builds only: a named pipe at which each look at the store waits on
+// its worker (see shell/base/test_gate.h), having first made the file of
+// the pipe's name with "-entered" after it.
+inline constexpr const char* kStoreLookGateVariable = "QUILLBY_TEST_STORE_LOOK_GATE";
+
 enum class WriteFailure { none, diskFull, locked, unknown };
 
 // The cause's word on the link: "disk-full", "locked" or "unknown".
@@ -108,8 +113,11 @@ class WriteWatch {
 // meanwhile. One look runs at a time, and the probe is used by nothing else.
 class StoreWriteWatcher {
  public:
-  StoreWriteWatcher(std::unique_ptr<StoreProbe> probe, std::function<void(const std::string& body)> tell)
-      : m_probe(std::move(probe)), m_tell(std::move(tell)) {}
+  // `beforeLook` runs on the worker before each look reads the store: test
+  // builds may hold the look there.
+  StoreWriteWatcher(std::unique_ptr<StoreProbe> probe, std::function<void(const std::string& body)> tell,
+                    std::function<void()> beforeLook = {})
+      : m_probe(std::move(probe)), m_tell(std::move(tell)), m_beforeLook(std::move(beforeLook)) {}
   void written(std::string mark);
   // At the end of the program: waits, at most maxMs, for the page's latest
   // writes to be committed, turning the main loop meanwhile so that what
@@ -135,6 +143,7 @@ class StoreWriteWatcher {
 
   std::unique_ptr<StoreProbe> m_probe;
   std::function<void(const std::string&)> m_tell;
+  std::function<void()> m_beforeLook;
   WriteWatch m_watch;
   SourceHandle m_look;
   // A look is due or under way: a mark named meanwhile is the one it reads.

@@ -11,6 +11,7 @@
 #include "shell/window/gpu_compositing.h"
 #include "shell/window/navigation_policy.h"
 #include "shell/base/shell_log.h"
+#include "shell/base/test_gate.h"
 #include "shell/base/unique_fd.h"
 #include "shell/records/store_check.h"
 #include "shell/records/store_watch.h"
@@ -102,6 +103,17 @@ DailyBackups::Step backupHold(bool automation) {
   const char* gate = automation ? g_getenv(kBackupGateVariable) : nullptr;
   if (!gate) return {};
   return holdAtPipe(gate);
+}
+
+// Test builds may hold each look at the store on its worker, for a test
+// that watches the main loop meanwhile; the shipped program never waits.
+std::function<void()> storeLookHold(bool automation) {
+  const char* gate = automation ? g_getenv(kStoreLookGateVariable) : nullptr;
+  if (!gate) return {};
+  return [gate = std::string(gate)] {
+    (void)g_file_set_contents((gate + "-entered").c_str(), "", 0, nullptr);
+    waitAtGate(gate);
+  };
 }
 
 Failure<WindowFailure> folderFailure(const char* folder) {
@@ -256,7 +268,8 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
   g_autofree char* storePath = g_build_filename(dataFolder, kStoreFolderName, kStoreFileName, nullptr);
   self->m_storeWatch = std::make_unique<StoreWriteWatcher>(
       std::make_unique<SqliteStoreProbe>(storePath),
-      [link = self->m_link.get()](const std::string& body) { link->send(kWriteFailureMessage, body); });
+      [link = self->m_link.get()](const std::string& body) { link->send(kWriteFailureMessage, body); },
+      storeLookHold(automation));
   self->m_link->on(kRecordsWrittenMessage, [watch = self->m_storeWatch.get()](const PageMessage& message) {
     const std::optional<std::string> mark = message.string(page_messages::records_written::kMark);
     if (mark && !mark->empty() && mark->size() <= kLongestMark) watch->written(*mark);
