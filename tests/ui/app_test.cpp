@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "core/json.h"
 #include "host/fake/fake_host.h"
@@ -42,14 +43,16 @@ TEST(App, ATickWritesTheClockAndTheBarInOneCall) {
   const int applies = s.dom.applies();
   s.clock.advance(1);
   EXPECT_EQ(s.dom.applies(), applies + 1);
-  // The clock, the bar, and the hunting cat's frame step due at 1040 ms,
-  // drawn with the tick: the cat's and the mouse's paints.
-  ASSERT_EQ(s.dom.lastOps().size(), 4u);
-  int paints = 0;
-  for (const DomOp& op : s.dom.lastOps()) paints += op.kind == OpKind::paint;
-  EXPECT_EQ(paints, 2);
+  // The clock and the bar; whatever the cat's stage paints at the same
+  // moment is its own.
+  int written = 0;
+  for (const DomOp& op : s.dom.lastOps()) written += op.kind != OpKind::paint;
+  EXPECT_EQ(written, 2);
   EXPECT_EQ(s.text("timer-display"), "24:59");
-  EXPECT_EQ(s.dom.node(s.dom.first("progress-fill")).style.at("width"), "0.06666666666667043%");
+  const std::string width = s.dom.node(s.dom.first("progress-fill")).style.at("width");
+  ASSERT_FALSE(width.empty());
+  EXPECT_EQ(width.back(), '%');
+  EXPECT_NEAR(std::stod(width), 100.0 / 1500, 1e-9) << "one second of the focus";
 }
 
 TEST(App, EachEventDrawsTheScreenOnce) {
