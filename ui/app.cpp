@@ -69,7 +69,13 @@ App::App(Host& host, DomSink& dom)
       .onAbandon = [this] { onAbandon(); },
   });
   m_timer.setSettings(m_settings.settings());
-  m_timer.setOnChange([this] { invalidate(); });
+  m_timer.setOnChange([this] {
+    // A focus that ended under the quit question (it completed, or the
+    // status icon's Reset ended it) leaves nothing to lose: the question
+    // goes, and the window stays until it is closed again.
+    if (m_quitAsked && m_timer.phase() != Phase::focus) m_quitAsked = false;
+    invalidate();
+  });
   m_settings.setOnChange([this] {
     m_timer.setSettings(m_settings.settings());
     invalidate();
@@ -285,6 +291,29 @@ void App::closeSettings() {
   m_settingsOpen = false;
   m_settingsField = -1;
   ++m_settingsCloses;
+  m_beforeReset.reset();
+  invalidate();
+}
+
+// A change after a reset is the user's own again: the reset stays.
+void App::changeSettings(TimerSettings next) {
+  if (next != m_settings.settings()) m_beforeReset.reset();
+  m_settings.change(next);
+  invalidate();
+}
+
+void App::resetSettings() {
+  const TimerSettings before = m_settings.settings();
+  m_settings.resetToDefaults();
+  if (before != m_settings.settings()) m_beforeReset = before;
+  invalidate();
+}
+
+void App::undoSettingsReset() {
+  if (!m_beforeReset) return;
+  const TimerSettings before = *m_beforeReset;
+  m_beforeReset.reset();
+  m_settings.change(before);
   invalidate();
 }
 
@@ -295,22 +324,36 @@ bool App::settingsKey(std::string_view key) {
     return true;
   }
   if (auto next = stepNumberSetting(m_settings.settings(), m_settingsField, key)) {
-    m_settings.change(*next);
+    changeSettings(*next);
     return true;
   }
   return false;
 }
 
-void App::onKey(std::string_view key) {
-  if (key == "escape" && m_quitAsked) {
-    // The question is on top of everything else; Escape keeps the focus.
-    answerQuit(false);
+void App::toggleMute() {
+  m_muted = !m_muted;
+  invalidate();
+}
+
+void App::onKey(std::string_view key, std::string_view code) {
+  // The digit row by its physical keys, so that a layout that puts other
+  // characters there unshifted (AZERTY's &, é, ") switches tabs as well.
+  if (code == "Digit1") key = "1";
+  else if (code == "Digit2") key = "2";
+  else if (code == "Digit3") key = "3";
+  if (m_quitAsked) {
+    // The question is on top of everything else and holds the keys: a key
+    // that reset or started the countdown would make its words untrue.
+    // Escape keeps the focus, as KEEP FOCUSING does.
+    if (key == "escape") answerQuit(false);
   } else if (settingsKey(key)) {
     // Handled by the dialog.
   } else if (key == " ") {
     startOrPause();
   } else if (key == "r") {
     clickWrapped(&FocusTimer::reset);
+  } else if (key == "m") {
+    toggleMute();
   } else if (key == "1") {
     showTab(Tab::timer);
   } else if (key == "2") {
@@ -344,7 +387,7 @@ std::vector<Element> App::timerTab() {
                       .text(std::string(phaseLabel(phase, m_longBreak))));
   if (m_timerStage) items.push_back(m_timerStage->mount().withKey("cat-stage"));
   items.push_back(
-      Element("button").withKey("change-cat").cls("change-cat-btn").text(changeCatLabel(m_breed.id())).onClick([this] { m_breed.openPicker(); }));
+      Element("button").withKey("change-cat").cls("change-cat-btn").attr("id", "change-cat").text(changeCatLabel(m_breed.id())).onClick([this] { m_breed.openPicker(); }));
   items.push_back(
       Element("div").withKey("timer-display").cls("timer-display").text(formatClock(m_timer.secondsLeft())));
   if (m_timer.waitedWhileLocked()) {
@@ -373,7 +416,7 @@ std::vector<Element> App::timerTab() {
   items.push_back(Element("div")
                       .withKey("shortcut-hint")
                       .cls("shortcut-hint")
-                      .text("SPACE start/pause \u00b7 R reset \u00b7 1/2/3 switch tabs"));
+                      .text("SPACE start/pause \u00b7 R reset \u00b7 1/2/3 switch tabs \u00b7 M sound"));
   // The tab's elements stand directly in the screen. Each has a key of its
   // own, so that one shown or not never shifts the others onto each other,
   // and no other tab's elements are patched into them.
@@ -499,10 +542,7 @@ Element App::render() {
                                 .cls("mute-btn")
                                 .attr("aria-label", "toggle sound")
                                 .text(m_muted ? "\u266a off" : "\u266a on")
-                                .onClick([this] {
-                                  m_muted = !m_muted;
-                                  invalidate();
-                                })))
+                                .onClick([this] { toggleMute(); })))
           .child(Element("nav")
                      .cls("view-tabs")
                      .child(tabButton(Tab::timer, "TIMER"))
@@ -514,6 +554,13 @@ Element App::render() {
     screen.children.push_back(
         Element("div").withKey("save-warning").cls("save-warning").attr("role", "alert").text(saveWarning()));
   }
+  // Under a dialog the screen takes neither the pointer nor the keyboard,
+  // and assistive technology leaves it out, as it does a dialog under
+  // another.
+  const bool quitShown = m_quitAsked;
+  const bool settingsShown = m_settingsOpen;
+  const bool pickerShown = m_breed.pickerOpen();
+  if (pickerShown || settingsShown || quitShown) screen.attrs.emplace_back("inert", "");
   switch (m_tab) {
     case Tab::timer:
       for (auto& item : timerTab()) screen.children.push_back(std::move(item));
@@ -538,18 +585,26 @@ Element App::render() {
                                  .child(Element("div").cls("light-left"))
                                  .child(Element("div").cls("light-right")))
                       .child(std::move(screen));
-  if (m_breed.pickerOpen()) {
-    bezel.children.push_back(catPicker({.selectedId = m_breed.id(),
-                                        .onSelect = [this](std::string_view id) { m_breed.choose(id); },
-                                        .onClose = [this] { m_breed.closePicker(); }})
+  auto underAnother = [](Element dialog, bool covered) {
+    if (covered) dialog.attrs.emplace_back("inert", "");
+    return dialog;
+  };
+  if (pickerShown) {
+    bezel.children.push_back(underAnother(catPicker({.selectedId = m_breed.id(),
+                                                     .onSelect = [this](std::string_view id) { m_breed.choose(id); },
+                                                     .onClose = [this] { m_breed.closePicker(); }}),
+                                          settingsShown || quitShown)
                                  .withKey("picker"));
   }
-  if (m_settingsOpen) {
-    bezel.children.push_back(settingsPanel({.settings = m_settings.settings(),
-                                            .onChange = [this](TimerSettings next) { m_settings.change(next); },
-                                            .onReset = [this] { m_settings.resetToDefaults(); },
+  if (settingsShown) {
+    bezel.children.push_back(underAnother(settingsPanel({.settings = m_settings.settings(),
+                                            .onChange = [this](TimerSettings next) { changeSettings(next); },
+                                            .onReset = [this] { resetSettings(); },
                                             .onClose = [this] { closeSettings(); },
-                                            .onFocusNumber = [this](int index) { m_settingsField = index; }})
+                                            .onFocusNumber = [this](int index) { m_settingsField = index; },
+                                            .canUndoReset = m_beforeReset.has_value(),
+                                            .onUndoReset = [this] { undoSettingsReset(); }}),
+                                          quitShown)
                                  .withKey("settings"));
   }
   if (m_quitAsked) {

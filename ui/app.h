@@ -40,9 +40,11 @@ class App {
   App(const App&) = delete;
   App& operator=(const App&) = delete;
 
-  // A key press on the window, its key value lower-cased. Keys typed into a
-  // text entry never arrive here.
-  void onKey(std::string_view key);
+  // A key press on the window, its key value lower-cased, and the physical
+  // key's code (KeyboardEvent.code) where the page knows it: the digit row
+  // switches tabs by its keys whatever the layout puts on them. Keys typed
+  // into a text entry never arrive here.
+  void onKey(std::string_view key, std::string_view code = {});
 
  private:
   Element render();
@@ -57,6 +59,7 @@ class App {
   void startOrPause();
   void showTab(Tab tab);
   void playClickCue();
+  void toggleMute();
   void onFocusComplete(bool isLongBreak);
   void onBreakComplete();
   void onAbandon();
@@ -68,6 +71,9 @@ class App {
   // The SETTINGS dialog: opened by the header's gear; the keys that step the
   // focused number setting while it is open.
   void closeSettings();
+  void changeSettings(TimerSettings next);
+  void resetSettings();
+  void undoSettingsReset();
   bool settingsKey(std::string_view key);
   // The shell's word on the screen lock.
   void onScreenLock(std::string_view body);
@@ -143,6 +149,9 @@ class App {
   // the gear.
   int m_settingsCloses = 0;
   bool m_quitAsked = false;
+  // The settings as they were before RESET TO DEFAULTS, while the dialog
+  // can still undo it.
+  std::optional<TimerSettings> m_beforeReset;
   TimerId m_storeAgain = kNoTimer;
   // Whether the writes reach the disk, as the shell sees it.
   WriteMarks m_writeMarks;

@@ -1,8 +1,10 @@
 #include "ui/settings_panel.h"
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -58,6 +60,30 @@ std::vector<PixelRect> gearRects() {
 
 std::string valueText(int value, const NumberRow& row) {
   return std::to_string(value) + " " + (value == 1 ? row.unit : row.units);
+}
+
+// The value as the dialog shows it, with its unit: "25 MIN", "EVERY 4".
+std::string shownText(int value, const NumberRow& row) {
+  const std::string number = std::to_string(value);
+  if (std::string_view(row.units) == "minutes") return number + " MIN";
+  if (std::string_view(row.units) == "focuses") return "EVERY " + number;
+  std::string text = valueText(value, row);
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// A step button, which repeats while it is held down; at the end of its
+// range it is drawn and announced as unavailable.
+Element stepButton(const char* text, const char* name, bool atLimit, std::function<void()> onStep) {
+  Element button = Element("button")
+                       .cls(atLimit ? "settings-step settings-step-limit" : "settings-step")
+                       .attr("tabindex", "-1")
+                       .attr("aria-label", name)
+                       .attr("data-hold-repeats", "")
+                       .text(text)
+                       .onClick(std::move(onStep));
+  if (atLimit) button.attrs.emplace_back("aria-disabled", "true");
+  return button;
 }
 
 }  // namespace
@@ -131,7 +157,7 @@ Element settingsPanel(SettingsPanelProps props) {
                        .attr("aria-valuemax", std::to_string(s.most))
                        .attr("aria-valuenow", std::to_string(value))
                        .attr("aria-valuetext", valueText(value, row))
-                       .text(std::to_string(value))
+                       .text(shownText(value, row))
                        .on("focus", [onFocus, index] { if (*onFocus) (*onFocus)(index); })
                        .on("blur", [onFocus] { if (*onFocus) (*onFocus)(-1); });
     // The dialog opens with the keyboard on its first setting.
@@ -143,19 +169,9 @@ Element settingsPanel(SettingsPanelProps props) {
             .withKey(row.id)
             .cls("settings-row")
             .child(Element("span").cls("settings-label").attr("id", labelId).text(row.label))
-            .child(Element("button")
-                       .cls("settings-step")
-                       .attr("tabindex", "-1")
-                       .attr("aria-label", row.shorter)
-                       .text("-")
-                       .onClick(step("arrowdown")))
+            .child(stepButton("-", row.shorter, value <= s.least, step("arrowdown")))
             .child(std::move(spin))
-            .child(Element("button")
-                       .cls("settings-step")
-                       .attr("tabindex", "-1")
-                       .attr("aria-label", row.longer)
-                       .text("+")
-                       .onClick(step("arrowup"))));
+            .child(stepButton("+", row.longer, value >= s.most, step("arrowup"))));
   }
   for (std::size_t i = 0; i < kFlagSettings.size(); ++i) {
     const FlagSetting& s = kFlagSettings[i];
@@ -200,8 +216,8 @@ Element settingsPanel(SettingsPanelProps props) {
                  .child(std::move(list))
                  .child(Element("button")
                             .cls("btn btn-ghost settings-reset")
-                            .text("RESET TO DEFAULTS")
-                            .onClick(props.onReset)));
+                            .text(props.canUndoReset ? "UNDO RESET" : "RESET TO DEFAULTS")
+                            .onClick(props.canUndoReset ? std::move(props.onUndoReset) : std::move(props.onReset))));
 }
 
 }  // namespace quillby::ui

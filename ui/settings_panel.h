@@ -20,6 +20,10 @@ struct SettingsPanelProps {
   // Which number setting has keyboard focus (its index), or -1 when none
   // has: the arrow keys step the focused one.
   std::function<void(int index)> onFocusNumber;
+  // After RESET TO DEFAULTS changed something, and until the dialog closes
+  // or a setting changes again, the button offers UNDO RESET instead.
+  bool canUndoReset = false;
+  std::function<void()> onUndoReset;
 };
 
 Element settingsPanel(SettingsPanelProps props);

@@ -116,5 +116,88 @@ TEST(AppSettings, ALockFromTheShellPausesAFocusOnlyWhenAsked) {
   }
 }
 
+TEST(AppSettings, ValuesShowTheirUnitsAndAStepAtItsLimitIsUnavailable) {
+  Screen s;
+  s.store.put("quillby-settings", R"({"focusMinutes":120,"shortBreakMinutes":1,"longBreakEvery":2})");
+  s.open();
+  s.press("settings");
+  const struct {
+    const char* id;
+    const char* shown;
+    const char* shorter;
+    bool shorterAtLimit;
+    const char* longer;
+    bool longerAtLimit;
+  } cases[] = {
+      {"settings-focus", "120 MIN", "shorter focus", false, "longer focus", true},
+      {"settings-short-break", "1 MIN", "shorter short break", true, "longer short break", false},
+      {"settings-long-break", "15 MIN", "shorter long break", false, "longer long break", false},
+      {"settings-long-break-every", "EVERY 2", "fewer focuses before a long break", true,
+       "more focuses before a long break", false},
+  };
+  auto atLimit = [&s](const char* name) {
+    const auto& attrs = s.dom.node(s.labelled(name)).attrs;
+    return attrs.count("aria-disabled") && attrs.at("aria-disabled") == "true";
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    int value = 0;
+    for (int h : s.dom.all()) {
+      const auto& attrs = s.dom.node(h).attrs;
+      if (attrs.count("id") && attrs.at("id") == c.id) value = h;
+    }
+    ASSERT_NE(value, 0);
+    EXPECT_EQ(s.dom.text(value), c.shown);
+    EXPECT_EQ(atLimit(c.shorter), c.shorterAtLimit);
+    EXPECT_EQ(atLimit(c.longer), c.longerAtLimit);
+  }
+  // A step back from the limit makes the step at the limit available again.
+  s.press("shorter focus");
+  EXPECT_FALSE(atLimit("longer focus"));
+}
+
+TEST(AppSettings, AResetCanBeUndoneUntilTheDialogClosesOrASettingChanges) {
+  Screen s;
+  s.store.put("quillby-settings", R"({"focusMinutes":40,"autoStartFocus":true})");
+  s.open();
+  s.press("settings");
+  auto resetButton = [&s] { return s.text("settings-reset"); };
+  auto pressReset = [&s] { s.dom.click(s.dom.first("settings-reset")); };
+  EXPECT_EQ(resetButton(), "RESET TO DEFAULTS");
+  pressReset();
+  EXPECT_EQ(resetButton(), "UNDO RESET");
+  EXPECT_EQ(s.text("timer-display"), "25:00");
+  pressReset();
+  EXPECT_EQ(resetButton(), "RESET TO DEFAULTS");
+  EXPECT_EQ(s.text("timer-display"), "40:00");
+  EXPECT_EQ(s.store.peek("quillby-settings"),
+            R"({"focusMinutes":40,"autoStartFocus":true,"shortBreakMinutes":5,"longBreakMinutes":15,)"
+            R"("longBreakEvery":4,"pauseWhenLocked":false})");
+  // A step that changes nothing keeps the undo; one that changes a setting
+  // ends it.
+  pressReset();
+  s.press("shorter short break");
+  s.press("shorter short break");
+  s.press("shorter short break");
+  s.press("shorter short break");
+  s.press("shorter short break");
+  EXPECT_EQ(resetButton(), "RESET TO DEFAULTS");
+  pressReset();
+  s.press("fewer focuses before a long break");
+  s.press("fewer focuses before a long break");
+  s.press("fewer focuses before a long break");
+  EXPECT_EQ(resetButton(), "RESET TO DEFAULTS");
+  // Closing ends the chance to undo.
+  pressReset();
+  EXPECT_EQ(resetButton(), "UNDO RESET");
+  s.press("close");
+  s.press("settings");
+  EXPECT_EQ(resetButton(), "RESET TO DEFAULTS");
+  EXPECT_EQ(s.text("timer-display"), "25:00");
+  // Settings on their defaults: RESET changes nothing, so offers no undo.
+  pressReset();
+  EXPECT_EQ(resetButton(), "RESET TO DEFAULTS");
+}
+
 }  // namespace
 }  // namespace quillby::ui
