@@ -86,10 +86,14 @@ describe('status icon and dock progress', { skip: skip ?? false, timeout: 300000
     // shown; the page notes when it first read its clock after each time
     // showed, and when it saw the time change, the one no later and the
     // other no earlier than its own reading at the end of that tick. The
-    // page keeps its ticks within 200 ms of whole seconds after its latest
-    // reading, or reads again; so a second counted from the page's latest
-    // reading turns within 200 ms of those two notes.
+    // page judges each tick that comes 900 ms or more after its latest
+    // reading, and reads again where the tick lies more than 200 ms from
+    // whole seconds after that reading; one that comes sooner it judges at
+    // the next tick. So a second counted from a reading, turned on the
+    // screen by a tick the page judged, and not replaced by a reading by the
+    // end of the next tick, turns within 200 ms of those two notes.
     const kDriftMs = 200;
+    const kJudgedAfterMs = 900;
     // performance.now() is kept to whole milliseconds.
     const kRoundingMs = 2;
     const judged = async () => {
@@ -101,11 +105,12 @@ describe('status icon and dock progress', { skip: skip ?? false, timeout: 300000
       const readings = counts.map((c) => c.readingMs);
       const turns = new Map();
       for (const c of counts) {
-        const [from, to] = [firstAt.get(c.shown), changedAt.get(c.shown)];
-        if (from === undefined || to === undefined) continue;
-        // A reading that the page sent by the end of this tick replaced the
-        // one the status was counted from.
-        if (readings.some((r) => r > c.readingMs && r <= to)) continue;
+        const [from, to, next] = [firstAt.get(c.shown), changedAt.get(c.shown), changedAt.get(c.shown - 1)];
+        if (from === undefined || to === undefined || next === undefined) continue;
+        // A reading that the page sent by the end of the next tick replaced
+        // the one the status was counted from.
+        if (readings.some((r) => r > c.readingMs && r <= next)) continue;
+        if (c.shown !== c.secondsLeft && from < c.readingMs + kJudgedAfterMs) continue;
         turns.set(c.shown, { afterMs: c.dueMs - from, beforeMs: to - c.dueMs });
       }
       return turns;
