@@ -66,6 +66,10 @@ class PageNotifications {
   PageNotifications& operator=(const PageNotifications&) = delete;
   ~PageNotifications();
 
+  // Whether a notification sent now should be marked urgent: while the
+  // desktop's other notifications are held back.
+  void setUrgent(std::function<bool()> urgent) { m_urgent = std::move(urgent); }
+
  private:
   // What is kept with one of the page's notifications, from the moment the
   // page shows it until the server or the page closes it.
@@ -98,6 +102,7 @@ class PageNotifications {
 
   std::string m_origin;
   NotificationSender m_sender;
+  std::function<bool()> m_urgent;
   std::function<void()> m_present;
   // Cancelled when this goes away, so that no answer comes back to it.
   GObjectPtr<GCancellable> m_cancellable;
