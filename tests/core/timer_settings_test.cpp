@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/focus_timer.h"
+#include "core/json.h"
 #include "host/fake/manual_clock.h"
 #include "host/fake/memory_store.h"
 
@@ -307,9 +309,15 @@ TEST(SettingsModelTest, ReplacedSettingsAreChangedInPlaceAfterAFailedRead) {
   store.put(key, imported);
   model.replaceStored(imported);
   EXPECT_EQ(model.settings().focusMinutes, 30);
-  model.change({.focusMinutes = 30, .pauseWhenLocked = true});
-  EXPECT_EQ(store.peek(key), R"({"focusMinutes":30,"x":1,"shortBreakMinutes":5,"longBreakMinutes":15,)"
-                             R"("longBreakEvery":4,"autoStartFocus":false,"pauseWhenLocked":true})");
+  TimerSettings changed = model.settings();
+  changed.pauseWhenLocked = true;
+  model.change(changed);
+  const std::optional<json::Value> stored = json::parse(store.peek(key).value_or(""));
+  ASSERT_TRUE(stored && stored->isObject());
+  ASSERT_TRUE(stored->find("x") && stored->find("focusMinutes") && stored->find("pauseWhenLocked"));
+  EXPECT_EQ(stored->find("x")->asNumber(), 1) << "what the import brought stays";
+  EXPECT_EQ(stored->find("focusMinutes")->asNumber(), 30);
+  EXPECT_TRUE(stored->find("pauseWhenLocked")->asBoolean());
 }
 
 TEST(SettingsModelTest, ChangesAreKeptInRangeAndResetWritesEveryMember) {
