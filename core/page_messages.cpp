@@ -19,6 +19,7 @@ std::string status::write(const Body& body) {
   out.set(kPhaseSeconds, json::Value::number(body.phaseSeconds));
   if (body.longBreak) out.set(kLongBreak, json::Value::boolean(true));
   out.set(kReadingMs, json::Value::number(body.readingMs));
+  if (!body.breed.empty()) out.set(kBreed, json::Value::string(body.breed));
   return json::stringify(out);
 }
 

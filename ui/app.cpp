@@ -247,7 +247,8 @@ TimerStatus App::timerStatus() const {
           .secondsLeft = m_timer.secondsLeft(),
           .running = m_timer.isRunning(),
           .phaseSeconds = m_timer.phaseSeconds(),
-          .longBreak = phase == Phase::breakTime && m_longBreak};
+          .longBreak = phase == Phase::breakTime && m_longBreak,
+          .breed = m_breed.id()};
 }
 
 void App::listenToShell() {
@@ -366,12 +367,20 @@ void App::onFocusComplete(bool isLongBreak) {
   m_longBreak = isLongBreak;
   m_cues.playFocusComplete(m_muted);
   m_care.recordSessionCompletion(m_timer.focusEndedMsAgo());
-  notifyIfAway(m_notifier, focusCompleteNotice(isLongBreak));
+  // The break under way is the one the notice names: its length was fixed
+  // when it began.
+  notifyIfAway(m_notifier, focusCompleteNotice(m_timer.phaseSeconds()));
 }
 
 void App::onBreakComplete() {
   m_cues.playBreakComplete(m_muted);
-  notifyIfAway(m_notifier, m_timer.waitingForInput() ? breakOverAwayNotice() : breakOverNotice());
+  if (m_timer.waitingForInput()) {
+    notifyIfAway(m_notifier, breakOverAwayNotice());
+    return;
+  }
+  const bool focusStarted = m_timer.phase() == Phase::focus && m_timer.isRunning();
+  notifyIfAway(m_notifier, breakOverNotice(focusStarted ? AfterBreak::focusStarted : AfterBreak::ready,
+                                           m_timer.phaseSeconds()));
 }
 
 void App::onAbandon() {
