@@ -108,7 +108,8 @@ std::vector<PreviewRow> settingsRows(const TimerSettings& now, const TimerSettin
   std::vector<PreviewRow> rows;
   auto add = [&rows](std::string_view label, std::string nowText, std::string fileText) {
     const bool changes = nowText != fileText;
-    rows.push_back({.label = std::string(label), .now = std::move(nowText), .file = std::move(fileText), .changes = changes});
+    rows.push_back(
+        {.label = std::string(label), .now = std::move(nowText), .file = std::move(fileText), .changes = changes});
   };
   add("LENGTHS", lengthsText(now), lengthsText(file));
   for (const NumberSetting& s : kNumberSettings) {

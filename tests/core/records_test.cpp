@@ -307,7 +307,8 @@ TEST(Records, EntriesHoldingValuesTheProgramNeverWritesAreRefused) {
        ""},
       {"every setting at its bounds",
        {stats, care, "snowy",
-        R"({"awayMinutes":30,"pauseWhenAway":false,"quietDuringFocus":true,"restDays":[1,7],"awayUntil":"2026-12-31"})"},
+        R"({"awayMinutes":30,"pauseWhenAway":false,"quietDuringFocus":true,"restDays":[1,7],)"
+        R"("awayUntil":"2026-12-31"})"},
        std::nullopt, ""},
       {"no rest days and a cleared date", {stats, care, "snowy", R"({"restDays":[],"awayUntil":""})"}, std::nullopt,
        ""},

@@ -119,7 +119,11 @@ std::string keptBody(const std::string& key, const std::string& path, const std:
 
 std::string goodBackup() {
   return writeRecordsDocument(
-      {.stats = kGoodStats, .care = kGoodCare, .breed = kGoodBreed, .settings = kGoodSettings, .sessions = kGoodSessions},
+      {.stats = kGoodStats,
+       .care = kGoodCare,
+       .breed = kGoodBreed,
+       .settings = kGoodSettings,
+       .sessions = kGoodSessions},
       0);
 }
 
