@@ -28,6 +28,7 @@ test('a sound cue puts no MPRIS player on the bus', { skip: skip ?? false, todo:
   const home = fx.home();
   const bus = await fx.bus();
   const env = { ...h.appEnv(fx.display, home), DBUS_SESSION_BUS_ADDRESS: bus.address };
+  delete env.QUILLBY_TEST_NO_AUDIO;
   const { session } = await fx.app(env);
   // The page opens its audio output at the first cue; the test keeps a hold
   // of it to see that sound has played.
