@@ -14,7 +14,8 @@ namespace quillby::page_messages {
 
 // The countdown, read at a moment of the page's monotonic clock:
 // {"phase":"focus","secondsLeft":1453,"running":true,"phaseSeconds":1500,
-// "readingMs":81234.5}, and "longBreak":true during a long break.
+// "readingMs":81234.5,"streak":2,"sessions":31}, and "longBreak":true during
+// a long break.
 namespace status {
 inline constexpr const char* kName = "status";
 // "ready", "focus" or "break", as phaseWord writes them.
@@ -28,6 +29,10 @@ inline constexpr const char* kPhaseSeconds = "phaseSeconds";
 inline constexpr const char* kLongBreak = "longBreak";
 // Milliseconds, finite and 0 or more.
 inline constexpr const char* kReadingMs = "readingMs";
+// The streak and all focuses completed: whole counts, 0 or more; a page
+// that leaves them out has none to tell.
+inline constexpr const char* kStreak = "streak";
+inline constexpr const char* kSessions = "sessions";
 inline constexpr int kMostSeconds = 24 * 60 * 60;
 
 // Whether a number is a whole count of seconds from `least` to kMostSeconds.
@@ -40,9 +45,18 @@ struct Body {
   int phaseSeconds = 1;
   bool longBreak = false;
   double readingMs = 0;
+  int streak = 0;
+  int sessions = 0;
 };
 std::string write(const Body& body);
 }  // namespace status
+
+// A focus or break ran out (a skipped break too): {"phase":"focus"}.
+namespace phase_finished {
+inline constexpr const char* kName = "phase-finished";
+inline constexpr const char* kPhase = "phase";
+std::string write(const std::string& phase);
+}  // namespace phase_finished
 
 // The day's backup of the records: {"document":"…the records document…"}.
 namespace backup {
@@ -81,6 +95,19 @@ inline constexpr const char* kName = "pause";
 namespace reset {
 inline constexpr const char* kName = "reset";
 }
+// What SPACE does; a break ended now; whole minutes added to the phase
+// under way: {"minutes":5}, 1 to 60.
+namespace toggle {
+inline constexpr const char* kName = "toggle";
+}
+namespace skip_break {
+inline constexpr const char* kName = "skip-break";
+}
+namespace extend {
+inline constexpr const char* kName = "extend";
+inline constexpr const char* kMinutes = "minutes";
+std::string write(int minutes);
+}  // namespace extend
 
 // The screen locked or unlocked: {"locked":true}.
 namespace screen_lock {
@@ -122,7 +149,8 @@ inline constexpr const char* kCancelled = "cancelled";
 inline constexpr const char* kAllNames[] = {
     status::kName, backup::kName,       quit_question_shown::kName, quit::kName,          start::kName,
     pause::kName,  reset::kName,        screen_lock::kName,         quit_question::kName, save_outcome::kName,
-    records_written::kName, write_failure::kName,
+    records_written::kName, write_failure::kName, phase_finished::kName, toggle::kName,
+    skip_break::kName, extend::kName,
 };
 
 }  // namespace quillby::page_messages

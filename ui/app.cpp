@@ -29,6 +29,9 @@ constexpr const char* kQuitQuestionShownMessage = page_messages::quit_question_s
 constexpr const char* kQuitMessage = page_messages::quit::kName;
 constexpr const char* kSaveOutcomeMessage = page_messages::save_outcome::kName;
 constexpr const char* kWriteFailureMessage = page_messages::write_failure::kName;
+constexpr const char* kToggleMessage = page_messages::toggle::kName;
+constexpr const char* kSkipBreakMessage = page_messages::skip_break::kName;
+constexpr const char* kExtendMessage = page_messages::extend::kName;
 
 bool catalogBreed(std::string_view id) {
   for (const Breed& breed : breedCatalog()) {
@@ -103,7 +106,7 @@ App::App(Host& host, DomSink& dom)
 App::~App() {
   for (const char* type : {page_messages::start::kName, page_messages::pause::kName, page_messages::reset::kName,
                            page_messages::screen_lock::kName, kQuitQuestionMessage, kSaveOutcomeMessage,
-                           kWriteFailureMessage})
+                           kWriteFailureMessage, kToggleMessage, kSkipBreakMessage, kExtendMessage})
     m_shell.receive(type, {});
   m_timers.cancel(m_secondEvaluation);
   m_timers.cancel(m_annoyedClear);
@@ -143,7 +146,9 @@ TimerStatus App::timerStatus() const {
           .secondsLeft = m_timer.secondsLeft(),
           .running = m_timer.isRunning(),
           .phaseSeconds = m_timer.phaseSeconds(),
-          .longBreak = phase == Phase::breakTime && m_longBreak};
+          .longBreak = phase == Phase::breakTime && m_longBreak,
+          .streak = m_timer.streak(),
+          .sessions = m_timer.totalSessions()};
 }
 
 void App::listenToShell() {
@@ -155,6 +160,12 @@ void App::listenToShell() {
     flush();
   });
   m_shell.receive(kQuitQuestionMessage, [this](std::string_view) { onShellCommand(&App::askToQuit); });
+  m_shell.receive(kToggleMessage, [this](std::string_view) { onShellCommand(&App::toggleFromShell); });
+  m_shell.receive(kSkipBreakMessage, [this](std::string_view) { onShellCommand(&App::skipBreakFromShell); });
+  m_shell.receive(kExtendMessage, [this](std::string_view body) {
+    extendFromShell(body);
+    flush();
+  });
   m_shell.receive(kSaveOutcomeMessage, [this](std::string_view body) {
     m_records.takeSaveOutcome(body);
     flush();
@@ -214,6 +225,32 @@ void App::pauseFromShell() {
 
 void App::resetFromShell() { clickWrapped(&FocusTimer::reset); }
 
+void App::toggleFromShell() { startOrPause(); }
+
+void App::skipBreakFromShell() { skipBreak(); }
+
+void App::extendFromShell(std::string_view body) {
+  const auto message = json::parse(body);
+  const json::Value* minutes =
+      message && message->isObject() ? message->find(page_messages::extend::kMinutes) : nullptr;
+  if (!minutes || !minutes->isNumber()) return;
+  const double value = minutes->asNumber();
+  if (!(value >= kLeastExtendMinutes && value <= kMostExtendMinutes) || static_cast<int>(value) != value) return;
+  extendBy(static_cast<int>(value));
+}
+
+void App::extendBy(int minutes) {
+  if (m_timer.phase() == Phase::ready) return;
+  playClickCue();
+  (void)m_timer.extend(minutes);
+}
+
+void App::skipBreak() {
+  if (m_timer.phase() != Phase::breakTime) return;
+  playClickCue();
+  (void)m_timer.skipBreak();
+}
+
 void App::playClickCue() { m_cues.playClick(m_muted); }
 
 void App::onFocusComplete(bool isLongBreak) {
@@ -221,11 +258,14 @@ void App::onFocusComplete(bool isLongBreak) {
   m_cues.playFocusComplete(m_muted);
   m_care.recordSessionCompletion(m_timer.focusEndedMsAgo());
   notifyIfAway(m_notifier, focusCompleteNotice(isLongBreak));
+  // Where no shell listens, nobody waits to hear it.
+  (void)m_shell.send(page_messages::phase_finished::kName, page_messages::phase_finished::write("focus"));
 }
 
 void App::onBreakComplete() {
   m_cues.playBreakComplete(m_muted);
   notifyIfAway(m_notifier, breakOverNotice());
+  (void)m_shell.send(page_messages::phase_finished::kName, page_messages::phase_finished::write("break"));
 }
 
 void App::onAbandon() {
@@ -311,6 +351,8 @@ void App::onKey(std::string_view key) {
     startOrPause();
   } else if (key == "r") {
     clickWrapped(&FocusTimer::reset);
+  } else if (key == "+") {
+    extendBy(1);
   } else if (key == "1") {
     showTab(Tab::timer);
   } else if (key == "2") {
@@ -364,6 +406,15 @@ std::vector<Element> App::timerTab() {
                                  .cls("btn btn-ghost")
                                  .text("RESET")
                                  .onClick([this] { clickWrapped(&FocusTimer::reset); })));
+  if (phase != Phase::ready) {
+    // A small third control beside the two, only while a phase counts.
+    items.back().children.push_back(Element("button")
+                                        .cls("btn btn-ghost btn-extend")
+                                        .attr("aria-label", "add one minute")
+                                        .attr("title", "add one minute (+)")
+                                        .text("+1")
+                                        .onClick([this] { extendBy(1); }));
+  }
   items.push_back(Element("div")
                       .withKey("stats")
                       .cls("stats-row")

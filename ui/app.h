@@ -86,6 +86,13 @@ class App {
   void startFromShell();
   void pauseFromShell();
   void resetFromShell();
+  void toggleFromShell();
+  void skipBreakFromShell();
+  void extendFromShell(std::string_view body);
+  // Click-wrapped as START and RESET are, and only where the timer takes
+  // them: "+" and the timer tab's "+1" add a minute, the shell up to 60.
+  void extendBy(int minutes);
+  void skipBreak();
   // The shell asks before a close: during a focus the page shows the
   // question and says so; otherwise it answers "quit" at once.
   void askToQuit();

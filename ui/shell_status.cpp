@@ -26,7 +26,9 @@ std::string statusBody(const TimerStatus& status, double readingMs) {
                                        .running = status.running,
                                        .phaseSeconds = status.phaseSeconds,
                                        .longBreak = status.longBreak,
-                                       .readingMs = readingMs});
+                                       .readingMs = readingMs,
+                                       .streak = status.streak,
+                                       .sessions = status.sessions});
 }
 
 int countedSecondsLeft(const TimerStatus& status, double elapsedMs) {
@@ -36,7 +38,8 @@ int countedSecondsLeft(const TimerStatus& status, double elapsedMs) {
 bool StatusReporter::shellCounts(const TimerStatus& status, double nowMs) const {
   if (!m_sent) return false;
   const TimerStatus& sent = *m_sent;
-  if (status.phase != sent.phase || status.running != sent.running || status.phaseSeconds != sent.phaseSeconds) {
+  if (status.phase != sent.phase || status.running != sent.running || status.phaseSeconds != sent.phaseSeconds ||
+      status.streak != sent.streak || status.sessions != sent.sessions) {
     return false;
   }
   if (!status.running) return status.secondsLeft == sent.secondsLeft;

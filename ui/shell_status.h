@@ -27,12 +27,14 @@ struct TimerStatus {
   // Whether the break under way is the long one: with the user's own
   // lengths a short break may be longer than the usual long one.
   bool longBreak = false;
+  int streak = 0;
+  int sessions = 0;
 
   friend bool operator==(const TimerStatus&, const TimerStatus&) = default;
 };
 
-// {"phase":"focus","secondsLeft":1453,"running":true,"phaseSeconds":1500,"readingMs":81234.5},
-// and "longBreak":true during a long break.
+// {"phase":"focus","secondsLeft":1453,"running":true,"phaseSeconds":1500,"readingMs":81234.5,
+// "streak":2,"sessions":31}, and "longBreak":true during a long break.
 std::string statusBody(const TimerStatus& status, double readingMs);
 
 // What the shell shows `elapsedMs` after a reading of `status`: a running

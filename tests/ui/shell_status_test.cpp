@@ -32,7 +32,7 @@ struct Screen : FakeHost {
 
 TEST(ShellStatus, BodyCarriesPhaseTimeRunningAndLength) {
   EXPECT_EQ(statusBody({.phase = Phase::breakTime, .secondsLeft = 899, .running = true, .phaseSeconds = 900}, 81234.5),
-            R"({"phase":"break","secondsLeft":899,"running":true,"phaseSeconds":900,"readingMs":81234.5})");
+            R"({"phase":"break","secondsLeft":899,"running":true,"phaseSeconds":900,"readingMs":81234.5,"streak":0,"sessions":0})");
 }
 
 // What the shell shows after a reading, counting on its own.
