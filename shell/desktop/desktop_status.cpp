@@ -91,7 +91,9 @@ MenuState menuState(const CountdownStatus& status) {
   const bool ready = status.phase == CountdownPhase::ready;
   return {.canStart = ready && !status.running,
           .canPause = status.running,
-          .canResume = !ready && !status.running};
+          .canResume = !ready && !status.running,
+          .canExtend = !ready,
+          .canSkipBreak = status.phase == CountdownPhase::breakTime};
 }
 
 DockProgress dockProgress(const CountdownStatus& status) {

@@ -20,10 +20,12 @@
 #include "shell/start/stop_signals.h"
 #include "shell/records/store_check.h"
 #include "shell/icon/window_icon.h"
+#include "shell/desktop/timer_remote.h"
 
 namespace quillby {
 
-ShellApplication::ShellApplication(ApplicationContext context) : m_context(std::move(context)) {}
+ShellApplication::ShellApplication(ApplicationContext context, StartOptions options)
+    : m_context(std::move(context)), m_options(options) {}
 
 namespace {
 
@@ -58,6 +60,7 @@ ShellApplication::~ShellApplication() {
   m_lockChanged.disconnect();
   m_storePreparing.reset();
   m_window.reset();
+  m_timer.reset();
 }
 
 Result<ShellApplication::InstanceLock, StartProblem> ShellApplication::becomeTheOnlyInstance() {
@@ -178,9 +181,9 @@ int ShellApplication::run() {
 
   // A second start of the shipped program brings the open window forward;
   // automation runs stand alone so that they never reach a user's instance.
-  const GApplicationFlags flags = m_context.build.automation == Automation::allowed
-                                      ? G_APPLICATION_NON_UNIQUE
-                                      : G_APPLICATION_DEFAULT_FLAGS;
+  const bool standAlone = m_context.build.automation == Automation::allowed &&
+                          g_strcmp0(g_getenv(kSingleInstanceVariable), "1") != 0;
+  const GApplicationFlags flags = standAlone ? G_APPLICATION_NON_UNIQUE : G_APPLICATION_DEFAULT_FLAGS;
   m_application = GObjectPtr<GtkApplication>::adopt(
       gtk_application_new(identity.applicationId.c_str(), flags));
   m_activate = SignalConnection(m_application.get(), "activate",
@@ -189,6 +192,7 @@ int ShellApplication::run() {
   m_sigint = SourceHandle(g_unix_signal_add(SIGINT, &ShellApplication::onStopSignal, this));
   m_sighup = SourceHandle(g_unix_signal_add(SIGHUP, &ShellApplication::onStopSignal, this));
   takeStopSignals();
+  addTimerActions();
 
   g_autoptr(GError) error = nullptr;
   if (!g_application_register(G_APPLICATION(m_application.get()), nullptr, &error)) {
@@ -198,6 +202,7 @@ int ShellApplication::run() {
   // A start that reached the running instance over the session bus hands
   // it the activation and ends; one that reached no bus checks the lock.
   const bool remote = g_application_get_is_remote(G_APPLICATION(m_application.get()));
+  if (!remote) serveTimer();
   if (!remote && m_context.build.automation != Automation::allowed) {
     const Result<InstanceLock, StartProblem> lock = becomeTheOnlyInstance();
     if (lock == InstanceLock::heldByAnother) return 0;
@@ -215,6 +220,61 @@ int ShellApplication::run() {
   m_storePreparing.reset();
   m_window.reset();
   return m_failureStatus != 0 ? m_failureStatus : status;
+}
+
+void ShellApplication::serveTimer() {
+  GApplication* app = G_APPLICATION(m_application.get());
+  const char* objectPath = g_application_get_dbus_object_path(app);
+  m_timer = std::make_unique<TimerService>(
+      g_application_get_dbus_connection(app), objectPath ? objectPath : "/",
+      TimerServiceHooks{.toPage =
+                            [this](const std::string& type, const std::string& body) {
+                              if (m_window) m_window->link().send(type, body);
+                            },
+                        .show = [this] { showWindow(); },
+                        .quit =
+                            [this] {
+                              if (m_window) m_window->close();
+                              else g_application_quit(G_APPLICATION(m_application.get()));
+                            },
+                        .wake =
+                            [this] {
+                              if (!m_window) g_application_activate(G_APPLICATION(m_application.get()));
+                            },
+                        .nowMs = [] { return static_cast<double>(g_get_monotonic_time()) / 1000.0; }});
+}
+
+void ShellApplication::showWindow() {
+  if (m_window) m_window->present();
+  else g_application_activate(G_APPLICATION(m_application.get()));
+}
+
+void ShellApplication::addTimerActions() {
+  static const GActionEntry entries[] = {
+      {"toggle", &ShellApplication::onTimerAction, nullptr, nullptr, nullptr, {}},
+      {"start", &ShellApplication::onTimerAction, nullptr, nullptr, nullptr, {}},
+      {"pause", &ShellApplication::onTimerAction, nullptr, nullptr, nullptr, {}},
+      {"reset", &ShellApplication::onTimerAction, nullptr, nullptr, nullptr, {}},
+      {"skip-break", &ShellApplication::onTimerAction, nullptr, nullptr, nullptr, {}},
+      {"extend", &ShellApplication::onTimerAction, "i", nullptr, nullptr, {}},
+      {"show", &ShellApplication::onTimerAction, nullptr, nullptr, nullptr, {}},
+      {"quit", &ShellApplication::onTimerAction, nullptr, nullptr, nullptr, {}},
+  };
+  g_action_map_add_action_entries(G_ACTION_MAP(m_application.get()), entries, G_N_ELEMENTS(entries), this);
+}
+
+void ShellApplication::onTimerAction(GSimpleAction* action, GVariant* parameter, gpointer data) {
+  auto* self = static_cast<ShellApplication*>(data);
+  const std::string_view name = g_action_get_name(G_ACTION(action));
+  if (name == "show") {
+    self->showWindow();
+  } else if (name == "quit") {
+    if (self->m_window) self->m_window->close();
+    else g_application_quit(G_APPLICATION(self->m_application.get()));
+  } else if (const std::optional<TimerCommand> command = commandNamed(name); command && self->m_timer) {
+    const int minutes = parameter ? g_variant_get_int32(parameter) : 0;
+    self->m_timer->command(*command, minutes);
+  }
 }
 
 void ShellApplication::onActivate(GtkApplication* application, gpointer data) {
@@ -242,6 +302,7 @@ void ShellApplication::onActivate(GtkApplication* application, gpointer data) {
       return;
     }
     self->m_window = std::move(created).value();
+    if (self->m_window && self->m_timer) self->m_window->serveTimer(self->m_timer.get());
   }
   if (self->m_window) self->prepareRecordsThenOpenPage(application);
 }

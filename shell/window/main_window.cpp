@@ -309,11 +309,20 @@ void MainWindow::showCountdownOnDesktop(GtkApplication* application, const Packa
   auto command = [this](const char* type) {
     return [this, type] { m_link->send(type, "{}"); };
   };
+  GApplication* app = G_APPLICATION(application);
+  auto timerCommand = [this](TimerCommand c, int minutes) {
+    return [this, c, minutes] {
+      if (m_timerService) m_timerService->command(c, minutes);
+    };
+  };
   m_statusNotifier = std::make_unique<StatusNotifier>(
-      G_APPLICATION(application), identity.applicationId, identity.productName,
+      app, identity.applicationId, identity.productName,
       StatusCommands{.start = command(page_messages::start::kName),
                      .pause = command(page_messages::pause::kName),
                      .reset = command(page_messages::reset::kName),
+                     .extendOne = timerCommand(TimerCommand::extend, 1),
+                     .extendFive = timerCommand(TimerCommand::extend, 5),
+                     .skipBreak = timerCommand(TimerCommand::skipBreak, 0),
                      .show = [this] { present(); },
                      .quit = [this] { close(); }});
   m_desktopStatus = std::make_unique<DesktopStatus>(*m_statusNotifier);
@@ -322,9 +331,21 @@ void MainWindow::showCountdownOnDesktop(GtkApplication* application, const Packa
     if (const std::optional<CountdownReading> reading = readCountdownReading(message)) {
       m_countdownCounter->take(*reading);
       m_closeGuard.pageHeard();
+      const auto count = [&message](const char* field) {
+        const std::optional<double> v = message.number(field);
+        return v && *v >= 0 && *v <= 1e9 ? static_cast<int>(*v) : 0;
+      };
+      if (m_timerService) {
+        m_timerService->take(reading->status, count(page_messages::status::kStreak),
+                             count(page_messages::status::kSessions), m_countdownCounter->readAtMs());
+      }
     } else {
       logLine("quillby: ignored a status from the page: %s", message.jsonExcerpt().c_str());
     }
+  });
+  m_link->on(page_messages::phase_finished::kName, [this](const PageMessage& message) {
+    const std::optional<std::string> phase = message.string(page_messages::phase_finished::kPhase);
+    if (m_timerService && phase && (*phase == "focus" || *phase == "break")) m_timerService->phaseFinished(*phase);
   });
 }
 

@@ -20,6 +20,7 @@
 #include "shell/desktop/screen_lock.h"
 #include "shell/context/start_problem.h"
 #include "shell/desktop/status_notifier.h"
+#include "shell/desktop/timer_service.h"
 #include "shell/records/store_watch.h"
 
 namespace quillby {
@@ -57,6 +58,9 @@ class MainWindow {
   void stopAsking() { m_closeGuard.stopAsking(); }
   // Messages to and from the page shown in the window.
   PageLink& link() { return *m_link; }
+  // The application's timer service, which every command from outside the
+  // window goes through, hears the page's status from here on.
+  void serveTimer(TimerService* service) { m_timerService = service; }
 
  private:
   MainWindow() = default;
@@ -99,6 +103,7 @@ class MainWindow {
   std::unique_ptr<DesktopStatus> m_desktopStatus;
   GlibSecondTicker m_secondTicker;
   std::unique_ptr<CountdownCounter> m_countdownCounter;
+  TimerService* m_timerService = nullptr;
   std::unique_ptr<PageFiles> m_files;
   std::unique_ptr<DailyBackups> m_backups;
   std::unique_ptr<ScreenLockWatcher> m_screenLock;

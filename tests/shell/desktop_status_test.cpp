@@ -49,7 +49,7 @@ TEST(DesktopStatus, UpdatesOverAFocusAndABreak) {
       {"a whole focus", Statuses{}.counting(P::focus, 1500, 1500, 1), 1 + 26, 1 + 1499, 1 + 1500, 2, 1 + 100},
       {"a focus, its break, and ready again",
        Statuses{}.counting(P::focus, 1500, 1500, 1).counting(P::breakTime, 300, 300, 1).ready(), 1 + 26 + 6 + 1,
-       1 + 1499 + 300 + 1, 1 + 1500 + 300 + 1, 3, 1 + 100 + 100 + 1},
+       1 + 1499 + 300 + 1, 1 + 1500 + 300 + 1, 4, 1 + 100 + 100 + 1},
       {"a long break", Statuses{}.counting(P::breakTime, 900, 900, 1), 1 + 16, 1 + 900, 1 + 900, 2, 1 + 100},
       // Paused, the icon shows the cat and the dock hides its progress; the
       // time does not move, so the label stays.
@@ -85,23 +85,23 @@ TEST(DesktopStatus, WhatEachPartShows) {
   } cases[] = {
       {"ready", {}, {}, "25:00", "Ready · 25:00", {.canStart = true}, {}},
       {"a running focus", {P::focus, 1453, true, 1500}, {false, P::focus, 24}, "24:13", "Focus · 24:13 left",
-       {.canStart = false, .canPause = true}, {true, 3, P::focus}},
+       {.canStart = false, .canPause = true, .canExtend = true}, {true, 3, P::focus}},
       {"its last minute", {P::focus, 59, true, 1500}, {false, P::focus, 0}, "00:59", "Focus · 00:59 left",
-       {.canStart = false, .canPause = true}, {true, 96, P::focus}},
+       {.canStart = false, .canPause = true, .canExtend = true}, {true, 96, P::focus}},
       {"a paused focus", {P::focus, 1453, false, 1500}, {}, "24:13", "Focus · 24:13 left, paused",
-       {.canStart = false, .canResume = true}, {}},
+       {.canStart = false, .canResume = true, .canExtend = true}, {}},
       {"a short break", {P::breakTime, 150, true, 300}, {false, P::breakTime, 2}, "02:30", "Break · 02:30 left",
-       {.canStart = false, .canPause = true}, {true, 50, P::breakTime}},
+       {.canStart = false, .canPause = true, .canExtend = true, .canSkipBreak = true}, {true, 50, P::breakTime}},
       {"a long break", {P::breakTime, 900, true, 900}, {false, P::breakTime, 15}, "15:00",
-       "Long break · 15:00 left", {.canStart = false, .canPause = true}, {true, 0, P::breakTime}},
+       "Long break · 15:00 left", {.canStart = false, .canPause = true, .canExtend = true, .canSkipBreak = true}, {true, 0, P::breakTime}},
       // The user's own lengths: the page says which break is the long one,
       // and the minutes and the dock follow the length of the phase.
       {"a 50-minute focus", {P::focus, 2700, true, 3000}, {false, P::focus, 45}, "45:00", "Focus · 45:00 left",
-       {.canStart = false, .canPause = true}, {true, 10, P::focus}},
+       {.canStart = false, .canPause = true, .canExtend = true}, {true, 10, P::focus}},
       {"a 10-minute short break", {P::breakTime, 300, true, 600, false}, {false, P::breakTime, 5}, "05:00",
-       "Break · 05:00 left", {.canStart = false, .canPause = true}, {true, 50, P::breakTime}},
+       "Break · 05:00 left", {.canStart = false, .canPause = true, .canExtend = true, .canSkipBreak = true}, {true, 50, P::breakTime}},
       {"a 5-minute long break", {P::breakTime, 240, true, 300, true}, {false, P::breakTime, 4}, "04:00",
-       "Long break · 04:00 left", {.canStart = false, .canPause = true}, {true, 20, P::breakTime}},
+       "Long break · 04:00 left", {.canStart = false, .canPause = true, .canExtend = true, .canSkipBreak = true}, {true, 20, P::breakTime}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
