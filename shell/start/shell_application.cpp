@@ -257,6 +257,8 @@ void ShellApplication::addTimerActions() {
       {"reset", &ShellApplication::onTimerAction, nullptr, nullptr, nullptr, {}},
       {"skip-break", &ShellApplication::onTimerAction, nullptr, nullptr, nullptr, {}},
       {"extend", &ShellApplication::onTimerAction, "i", nullptr, nullptr, {}},
+      // The desktop entry's action: desktop actions take no parameter.
+      {"extend-5", &ShellApplication::onTimerAction, nullptr, nullptr, nullptr, {}},
       {"show", &ShellApplication::onTimerAction, nullptr, nullptr, nullptr, {}},
       {"quit", &ShellApplication::onTimerAction, nullptr, nullptr, nullptr, {}},
   };
@@ -271,6 +273,8 @@ void ShellApplication::onTimerAction(GSimpleAction* action, GVariant* parameter,
   } else if (name == "quit") {
     if (self->m_window) self->m_window->close();
     else g_application_quit(G_APPLICATION(self->m_application.get()));
+  } else if (name == "extend-5") {
+    if (self->m_timer) self->m_timer->command(TimerCommand::extend, 5);
   } else if (const std::optional<TimerCommand> command = commandNamed(name); command && self->m_timer) {
     const int minutes = parameter ? g_variant_get_int32(parameter) : 0;
     self->m_timer->command(*command, minutes);

@@ -44,7 +44,8 @@ class ShellApplication {
   static void onActivate(GtkApplication* application, gpointer self);
   // The application's actions: toggle, start, pause, reset, skip-break,
   // extend (int32 minutes), show and quit, each the same way in as the
-  // status icon's menu and the D-Bus service. An action that comes before
+  // status icon's menu and the D-Bus service, and extend-5 for the
+  // desktop entry, whose actions take no parameter. An action that comes before
   // the window (a start by D-Bus activation) opens it first.
   void addTimerActions();
   void serveTimer();

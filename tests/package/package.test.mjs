@@ -19,6 +19,9 @@ const expectedFiles = [
   ...[16, 32, 48, 64, 128, 256].map((size) => `/usr/share/icons/hicolor/${size}x${size}/apps/${appId}.png`),
   '/usr/share/man/man1/quillby.1.gz',
   `/usr/share/metainfo/${appId}.metainfo.xml`,
+  `/usr/share/dbus-1/interfaces/${appId}.Timer.xml`,
+  `/usr/share/dbus-1/services/${appId}.service`,
+  '/usr/share/bash-completion/completions/quillby',
 ].sort();
 
 function findDeb() {
