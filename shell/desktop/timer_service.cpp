@@ -74,10 +74,22 @@ void TimerService::take(const CountdownStatus& status, int streak, int sessions,
   m_readAtMs = readAtMs;
   emitChanges();
   answerAll();
-  // Those that waited for the page are answered in the order they came.
-  std::vector<Waiting> waiting = std::move(m_waiting);
-  m_waiting.clear();
-  for (const Waiting& w : waiting) run(w);
+  runWaiting();
+}
+
+void TimerService::runWaiting() {
+  // In the order they came, each after the page has heard the one before.
+  while (!m_waiting.empty() && !m_commandInFlight && m_status) {
+    const Waiting next = m_waiting.front();
+    m_waiting.erase(m_waiting.begin());
+    run(next);
+  }
+}
+
+void TimerService::enqueue(const Waiting& waiting) {
+  m_waiting.push_back(waiting);
+  if (!m_status && m_hooks.wake) m_hooks.wake();
+  runWaiting();
 }
 
 void TimerService::phaseFinished(const std::string& phase) {
@@ -87,13 +99,7 @@ void TimerService::phaseFinished(const std::string& phase) {
 }
 
 void TimerService::command(TimerCommand command, int minutes) {
-  const Waiting waiting{command, minutes, nullptr};
-  if (!m_status) {
-    m_waiting.push_back(waiting);
-    if (m_hooks.wake) m_hooks.wake();
-    return;
-  }
-  run(waiting);
+  enqueue({command, minutes, nullptr});
 }
 
 void TimerService::run(const Waiting& waiting) {
@@ -112,13 +118,14 @@ void TimerService::run(const Waiting& waiting) {
     return;
   }
   m_hooks.toPage(outcome->message, outcome->body);
-  if (!waiting.invocation) return;
-  m_answers.push_back({waiting.invocation, outcome->said});
+  m_commandInFlight = true;
+  if (waiting.invocation) m_answers.push_back({waiting.invocation, outcome->said});
   if (m_answerDue == 0) m_answerDue = g_timeout_add(kAnswerWithoutStatusMs, &TimerService::onAnswerDue, this);
 }
 
 void TimerService::answerAll() {
   if (m_answerDue != 0) g_source_remove(std::exchange(m_answerDue, 0));
+  m_commandInFlight = false;
   std::vector<Answer> answers = std::move(m_answers);
   m_answers.clear();
   for (const Answer& a : answers) {
@@ -131,6 +138,7 @@ gboolean TimerService::onAnswerDue(gpointer data) {
   // The source ends with this call.
   self->m_answerDue = 0;
   self->answerAll();
+  self->runWaiting();
   return G_SOURCE_REMOVE;
 }
 
@@ -158,13 +166,7 @@ void TimerService::onMethodCall(GDBusConnection*, const char*, const char*, cons
   }
   int minutes = 0;
   if (*command == TimerCommand::extend) g_variant_get(parameters, "(i)", &minutes);
-  const Waiting waiting{*command, minutes, invocation};
-  if (!self->m_status) {
-    self->m_waiting.push_back(waiting);
-    if (self->m_hooks.wake) self->m_hooks.wake();
-    return;
-  }
-  self->run(waiting);
+  self->enqueue({*command, minutes, invocation});
 }
 
 GVariant* TimerService::property(const std::string& name) const {

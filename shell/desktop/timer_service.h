@@ -61,6 +61,8 @@ class TimerService {
                            gpointer self);
   static GVariant* onGetProperty(GDBusConnection* bus, const char* sender, const char* path,
                                  const char* interface, const char* property, GError** error, gpointer self);
+  void enqueue(const Waiting& waiting);
+  void runWaiting();
   void run(const Waiting& waiting);
   // Answers those whose command the page has had: the page's next status
   // holds its effect, so that a caller reading the status next sees it.
@@ -77,7 +79,10 @@ class TimerService {
   int m_streak = 0;
   int m_sessions = 0;
   double m_readAtMs = 0;
+  // Commands wait while the page has not yet heard one sent to it, so that
+  // each is decided against the countdown the one before it left.
   std::vector<Waiting> m_waiting;
+  bool m_commandInFlight = false;
   struct Answer {
     GDBusMethodInvocation* invocation;
     std::string said;

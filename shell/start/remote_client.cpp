@@ -113,8 +113,9 @@ std::string shown(const std::optional<Reading>& reading, bool json) {
 bool startAndWait(GDBusConnection* bus, const std::string& name, const std::string& program) {
   g_autoptr(GError) error = nullptr;
   const char* argv[] = {program.c_str(), nullptr};
-  // The started program outlives this one; its output is its own.
-  if (!g_spawn_async(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_STDOUT_TO_DEV_NULL, nullptr, nullptr,
+  // The started program outlives this one, and its output is not this
+  // one's: a caller that reads ours to its end must not wait for it.
+  if (!g_spawn_async(nullptr, const_cast<char**>(argv), nullptr, static_cast<GSpawnFlags>(G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL), nullptr, nullptr,
                      nullptr, &error)) {
     std::fprintf(stderr, "quillby: could not start Quillby: %s\n", error->message);
     return false;
