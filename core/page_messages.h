@@ -145,12 +145,28 @@ inline constexpr const char* kFailed = "failed";
 inline constexpr const char* kCancelled = "cancelled";
 }  // namespace save_outcome
 
+// Starting with the desktop. The page asks for the autostart entry's state
+// and to write or remove it; the shell says what the disk holds:
+// {"enabled":true}, with "problem":"…" where a change could not be made.
+namespace autostart_check {
+inline constexpr const char* kName = "autostart-check";
+}
+namespace autostart_set {
+inline constexpr const char* kName = "autostart-set";
+inline constexpr const char* kEnabled = "enabled";
+}  // namespace autostart_set
+namespace autostart {
+inline constexpr const char* kName = "autostart";
+inline constexpr const char* kEnabled = "enabled";
+inline constexpr const char* kProblem = "problem";
+}  // namespace autostart
+
 // Every message's name, for tests that both sides know the same ones.
 inline constexpr const char* kAllNames[] = {
     status::kName, backup::kName,       quit_question_shown::kName, quit::kName,          start::kName,
     pause::kName,  reset::kName,        screen_lock::kName,         quit_question::kName, save_outcome::kName,
     records_written::kName, write_failure::kName, phase_finished::kName, toggle::kName,
-    skip_break::kName, extend::kName,
+    skip_break::kName, extend::kName, autostart_check::kName, autostart_set::kName, autostart::kName,
 };
 
 }  // namespace quillby::page_messages

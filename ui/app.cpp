@@ -65,6 +65,7 @@ App::App(Host& host, DomSink& dom)
       m_stageHost{m_timers, host.clock, host.random, host.motion},
       m_shell(host.shell),
       m_status(host.shell, host.timers, host.clock),
+      m_autostart(host.shell),
       m_writeMarks(m_watchedStore, host.store, host.shell, host.wallClock) {
   m_timer.setCallbacks({
       .onFocusComplete = [this](int, bool isLongBreak) { onFocusComplete(isLongBreak); },
@@ -81,6 +82,11 @@ App::App(Host& host, DomSink& dom)
   m_breed.setOnChange([this] { invalidate(); });
   m_records.setOnChange([this] { invalidate(); });
   m_writeMarks.setOnChange([this] { invalidate(); });
+  // The shell's word on the autostart entry is an event of its own.
+  m_autostart.setOnChange([this] {
+    invalidate();
+    flush();
+  });
   m_renderer.setAfterEvent([this] { flush(); });
   listenToShell();
   flush();
@@ -513,6 +519,12 @@ std::string App::saveWarning() const {
   return "Changes are not being saved: the records could not be stored.";
 }
 
+std::vector<Element> App::desktopRows() const {
+  std::vector<Element> rows;
+  if (std::optional<Element> autostart = m_autostart.row()) rows.push_back(std::move(*autostart));
+  return rows;
+}
+
 Element App::render() {
   auto tabButton = [this](Tab tab, const char* label) {
     return Element("button")
@@ -544,6 +556,7 @@ Element App::render() {
                      .child(settingsButton(m_settingsCloses,
                                            [this] {
                                              m_settingsOpen = true;
+                                             m_autostart.check();
                                              invalidate();
                                            }))
                      .child(Element("button")
@@ -600,7 +613,8 @@ Element App::render() {
                                             .onChange = [this](TimerSettings next) { m_settings.change(next); },
                                             .onReset = [this] { m_settings.resetToDefaults(); },
                                             .onClose = [this] { closeSettings(); },
-                                            .onFocusNumber = [this](int index) { m_settingsField = index; }})
+                                            .onFocusNumber = [this](int index) { m_settingsField = index; },
+                                            .moreRows = desktopRows()})
                                  .withKey("settings"));
   }
   if (m_quitAsked) {

@@ -18,6 +18,7 @@
 #include "core/timer_settings.h"
 #include "host/host.h"
 #include "sound/sound_cues.h"
+#include "ui/autostart_option.h"
 #include "ui/breed_choice.h"
 #include "ui/cat_stage.h"
 #include "ui/dom_sink.h"
@@ -68,6 +69,8 @@ class App {
   // The SETTINGS dialog: opened by the header's gear; the keys that step the
   // focused number setting while it is open.
   void closeSettings();
+  // SETTINGS' rows for the desktop around the window.
+  std::vector<Element> desktopRows() const;
   bool settingsKey(std::string_view key);
   // The shell's word on the screen lock.
   void onScreenLock(std::string_view body);
@@ -143,6 +146,7 @@ class App {
   std::unique_ptr<CatStage> m_roomStage;
   ShellLink& m_shell;
   StatusReporter m_status;
+  AutostartOption m_autostart;
   bool m_settingsOpen = false;
   // The number setting that has keyboard focus in the dialog, or -1.
   int m_settingsField = -1;

@@ -181,6 +181,8 @@ Element settingsPanel(SettingsPanelProps props) {
                        })));
   }
 
+  for (Element& row : props.moreRows) list.children.push_back(std::move(row));
+
   return Element("div")
       .cls("settings-backdrop")
       .onSelfClick(close)

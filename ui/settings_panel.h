@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/timer_settings.h"
 #include "ui/element.h"
@@ -20,6 +21,8 @@ struct SettingsPanelProps {
   // Which number setting has keyboard focus (its index), or -1 when none
   // has: the arrow keys step the focused one.
   std::function<void(int index)> onFocusNumber;
+  // Rows of the desktop's own options, after the timer's.
+  std::vector<Element> moreRows;
 };
 
 Element settingsPanel(SettingsPanelProps props);

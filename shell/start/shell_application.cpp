@@ -20,16 +20,20 @@
 #include "shell/start/stop_signals.h"
 #include "shell/records/store_check.h"
 #include "shell/icon/window_icon.h"
+#include "shell/desktop/dbus_names.h"
 #include "shell/desktop/timer_remote.h"
 
 namespace quillby {
 
 ShellApplication::ShellApplication(ApplicationContext context, StartOptions options)
-    : m_context(std::move(context)), m_options(options) {}
+    : m_context(std::move(context)),
+      m_options(options),
+      m_cancellable(GObjectPtr<GCancellable>::adopt(g_cancellable_new())) {}
 
 namespace {
 
 constexpr const char* kLockFileName = "instance.lock";
+constexpr int kTrayHostAnswerMs = 2000;
 constexpr const char* kStartProblemTitle = "Quillby cannot start";
 
 std::string dataFolderOf(const PackageIdentity& identity) {
@@ -53,6 +57,7 @@ void showStartProblem(GtkApplication* application, const StartProblem& problem) 
 }  // namespace
 
 ShellApplication::~ShellApplication() {
+  g_cancellable_cancel(m_cancellable.get());
   m_sighup.remove();
   m_sigint.remove();
   m_sigterm.remove();
@@ -244,6 +249,34 @@ void ShellApplication::serveTimer() {
                         .nowMs = [] { return static_cast<double>(g_get_monotonic_time()) / 1000.0; }});
 }
 
+void ShellApplication::showUnlessTrayHost() {
+  // Hidden, the window comes back only through the status icon: without a
+  // host to show the icon it shows at once, so that Quillby is never running
+  // out of reach.
+  GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(m_application.get()));
+  if (!bus) {
+    showWindow();
+    return;
+  }
+  g_dbus_connection_call(bus, dbus_names::kWatcher, dbus_names::kWatcherPath, "org.freedesktop.DBus.Properties", "Get",
+                         g_variant_new("(ss)", dbus_names::kWatcher, "IsStatusNotifierHostRegistered"),
+                         G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, kTrayHostAnswerMs, m_cancellable.get(),
+                         &ShellApplication::onTrayHostAnswer, this);
+}
+
+void ShellApplication::onTrayHostAnswer(GObject* bus, GAsyncResult* result, gpointer data) {
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
+  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+  bool host = false;
+  if (reply) {
+    g_autoptr(GVariant) value = nullptr;
+    g_variant_get(reply, "(v)", &value);
+    host = g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value);
+  }
+  if (!host) static_cast<ShellApplication*>(data)->showWindow();
+}
+
 void ShellApplication::showWindow() {
   if (m_window) m_window->present();
   else g_application_activate(G_APPLICATION(m_application.get()));
@@ -298,7 +331,11 @@ void ShellApplication::onActivate(GtkApplication* application, gpointer data) {
     if (!settings.createdAtStart) {
       continue;
     }
-    MainWindowResult created = MainWindow::create(application, self->m_context, settings);
+    WindowSettings shown = settings;
+    // Hidden only at the first start: a later activation asks for the window.
+    const bool hidden = std::exchange(self->m_options.hidden, false);
+    if (hidden) shown.visible = false;
+    MainWindowResult created = MainWindow::create(application, self->m_context, shown);
     if (!created) {
       logLine("Failed to setup app: %s", created.error().error.c_str());
       self->m_failureStatus = kExitStartFailure;
@@ -307,6 +344,7 @@ void ShellApplication::onActivate(GtkApplication* application, gpointer data) {
     }
     self->m_window = std::move(created).value();
     if (self->m_window && self->m_timer) self->m_window->serveTimer(self->m_timer.get());
+    if (self->m_window && hidden) self->showUnlessTrayHost();
   }
   if (self->m_window) self->prepareRecordsThenOpenPage(application);
 }

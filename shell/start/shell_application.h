@@ -49,6 +49,8 @@ class ShellApplication {
   // the window (a start by D-Bus activation) opens it first.
   void addTimerActions();
   void serveTimer();
+  void showUnlessTrayHost();
+  static void onTrayHostAnswer(GObject* bus, GAsyncResult* result, gpointer self);
   void showWindow();
   static void onTimerAction(GSimpleAction* action, GVariant* parameter, gpointer self);
   static gboolean onStopSignal(gpointer self);
@@ -75,6 +77,8 @@ class ShellApplication {
 
   ApplicationContext m_context;
   StartOptions m_options;
+  // Cancelled when this goes, so that a late answer finds nobody.
+  GObjectPtr<GCancellable> m_cancellable;
   GObjectPtr<GtkApplication> m_application;
   std::unique_ptr<MainWindow> m_window;
   // On the bus from the registration on, before any window: a command that

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <string_view>
 
+#include "core/json.h"
 #include "core/page_messages.h"
 #include "shell/page/app_scheme.h"
 #include "shell/window/gpu_compositing.h"
@@ -254,6 +255,24 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
     if (mark && !mark->empty() && mark->size() <= kLongestMark) watch->written(*mark);
   });
 
+  // SETTINGS' switch for starting with the desktop.
+  self->m_autostart = std::make_unique<Autostart>(
+      autostartPath(context.identity.applicationId),
+      autostartEntry(context.identity.productName, context.identity.description, context.identity.applicationId),
+      [link = self->m_link.get()](const AutostartState& state) {
+        json::Value body = json::Value::object();
+        body.set(page_messages::autostart::kEnabled, json::Value::boolean(state.enabled));
+        if (!state.problem.empty()) body.set(page_messages::autostart::kProblem, json::Value::string(state.problem));
+        link->send(page_messages::autostart::kName, json::stringify(body));
+      });
+  self->m_link->on(page_messages::autostart_check::kName,
+                   [autostart = self->m_autostart.get()](const PageMessage&) { autostart->check(); });
+  self->m_link->on(page_messages::autostart_set::kName, [autostart = self->m_autostart.get()](const PageMessage& message) {
+    if (const std::optional<bool> enabled = message.boolean(page_messages::autostart_set::kEnabled)) {
+      autostart->set(*enabled);
+    }
+  });
+
   self->m_webProcessTerminated = SignalConnection(view, "web-process-terminated",
                                                   G_CALLBACK(&MainWindow::onWebProcessTerminated), self.get());
 
@@ -273,6 +292,7 @@ MainWindow::~MainWindow() {
   // close was lost so on a loaded machine.
   if (m_storeWatch) m_storeWatch->settle(kStoreSettleMs);
   m_screenLock.reset();
+  m_autostart.reset();
   m_desktopStatus.reset();
   m_statusNotifier.reset();
   m_files.reset();
@@ -301,6 +321,11 @@ void MainWindow::openPage() {
 }
 
 void MainWindow::present() {
+  // A window started hidden has never shown its view.
+  if (!gtk_widget_get_visible(m_window.get())) {
+    gtk_widget_show_all(m_window.get());
+    gtk_widget_grab_focus(m_view.get());
+  }
   gtk_window_present(GTK_WINDOW(m_window.get()));
 }
 

@@ -21,6 +21,7 @@
 #include "shell/context/start_problem.h"
 #include "shell/desktop/status_notifier.h"
 #include "shell/desktop/timer_service.h"
+#include "shell/desktop/autostart.h"
 #include "shell/records/store_watch.h"
 
 namespace quillby {
@@ -104,6 +105,7 @@ class MainWindow {
   GlibSecondTicker m_secondTicker;
   std::unique_ptr<CountdownCounter> m_countdownCounter;
   TimerService* m_timerService = nullptr;
+  std::unique_ptr<Autostart> m_autostart;
   std::unique_ptr<PageFiles> m_files;
   std::unique_ptr<DailyBackups> m_backups;
   std::unique_ptr<ScreenLockWatcher> m_screenLock;

@@ -147,5 +147,33 @@ TEST(AppRemote, TheStatusCarriesTheStreakAndTheSessions) {
   EXPECT_EQ(s.shell.sentOfType("phase-finished").at(0).body, R"({"phase":"focus"})");
 }
 
+TEST(AppRemote, TheAutostartSwitchShowsWhatTheShellSaysAndAsksItToChange) {
+  Screen s;
+  s.clock.advance(0);
+  s.dom.click(s.dom.byClass("settings-btn").at(0));
+  ASSERT_EQ(s.shell.sentOfType("autostart-check").size(), 1u);
+  // Nothing to show until the shell has said.
+  EXPECT_TRUE(s.dom.byClass("settings-panel").size() == 1);
+  auto autostartSwitch = [&] {
+    for (int h : s.dom.byClass("settings-switch")) {
+      if (s.dom.node(h).attrs.count("id") && s.dom.node(h).attrs.at("id") == "autostart") return h;
+    }
+    return 0;
+  };
+  EXPECT_EQ(autostartSwitch(), 0);
+  ASSERT_TRUE(s.shell.deliver("autostart", R"({"enabled":false})"));
+  ASSERT_NE(autostartSwitch(), 0);
+  EXPECT_EQ(s.dom.node(autostartSwitch()).attrs.at("aria-checked"), "false");
+  s.dom.click(autostartSwitch());
+  ASSERT_EQ(s.shell.sentOfType("autostart-set").size(), 1u);
+  EXPECT_EQ(s.shell.sentOfType("autostart-set")[0].body, R"({"enabled":true})");
+  // The switch waits for the disk's word.
+  EXPECT_EQ(s.dom.node(autostartSwitch()).attrs.at("aria-checked"), "false");
+  s.shell.deliver("autostart", R"({"enabled":true})");
+  EXPECT_EQ(s.dom.node(autostartSwitch()).attrs.at("aria-checked"), "true");
+  s.shell.deliver("autostart", R"({"enabled":true,"problem":"Permission denied"})");
+  EXPECT_EQ(s.text("settings-note"), "Permission denied");
+}
+
 }  // namespace
 }  // namespace quillby::ui
