@@ -161,12 +161,28 @@ inline constexpr const char* kEnabled = "enabled";
 inline constexpr const char* kProblem = "problem";
 }  // namespace autostart
 
+// Keys anywhere on the desktop. The page asks whether the desktop's portal
+// binds them, and to bind "toggle" and "reset" there; the shell says
+// {"portal":true,"bound":false}.
+namespace shortcuts_check {
+inline constexpr const char* kName = "shortcuts-check";
+}
+namespace shortcuts_bind {
+inline constexpr const char* kName = "shortcuts-bind";
+}
+namespace shortcuts {
+inline constexpr const char* kName = "shortcuts";
+inline constexpr const char* kPortal = "portal";
+inline constexpr const char* kBound = "bound";
+}  // namespace shortcuts
+
 // Every message's name, for tests that both sides know the same ones.
 inline constexpr const char* kAllNames[] = {
     status::kName, backup::kName,       quit_question_shown::kName, quit::kName,          start::kName,
     pause::kName,  reset::kName,        screen_lock::kName,         quit_question::kName, save_outcome::kName,
     records_written::kName, write_failure::kName, phase_finished::kName, toggle::kName,
     skip_break::kName, extend::kName, autostart_check::kName, autostart_set::kName, autostart::kName,
+    shortcuts_check::kName, shortcuts_bind::kName, shortcuts::kName,
 };
 
 }  // namespace quillby::page_messages

@@ -66,6 +66,7 @@ App::App(Host& host, DomSink& dom)
       m_shell(host.shell),
       m_status(host.shell, host.timers, host.clock),
       m_autostart(host.shell),
+      m_shortcuts(host.shell),
       m_writeMarks(m_watchedStore, host.store, host.shell, host.wallClock) {
   m_timer.setCallbacks({
       .onFocusComplete = [this](int, bool isLongBreak) { onFocusComplete(isLongBreak); },
@@ -84,6 +85,10 @@ App::App(Host& host, DomSink& dom)
   m_writeMarks.setOnChange([this] { invalidate(); });
   // The shell's word on the autostart entry is an event of its own.
   m_autostart.setOnChange([this] {
+    invalidate();
+    flush();
+  });
+  m_shortcuts.setOnChange([this] {
     invalidate();
     flush();
   });
@@ -522,6 +527,7 @@ std::string App::saveWarning() const {
 std::vector<Element> App::desktopRows() const {
   std::vector<Element> rows;
   if (std::optional<Element> autostart = m_autostart.row()) rows.push_back(std::move(*autostart));
+  if (std::optional<Element> shortcuts = m_shortcuts.row()) rows.push_back(std::move(*shortcuts));
   return rows;
 }
 
@@ -557,6 +563,7 @@ Element App::render() {
                                            [this] {
                                              m_settingsOpen = true;
                                              m_autostart.check();
+                                             m_shortcuts.check();
                                              invalidate();
                                            }))
                      .child(Element("button")

@@ -19,6 +19,7 @@
 #include "host/host.h"
 #include "sound/sound_cues.h"
 #include "ui/autostart_option.h"
+#include "ui/shortcuts_option.h"
 #include "ui/breed_choice.h"
 #include "ui/cat_stage.h"
 #include "ui/dom_sink.h"
@@ -147,6 +148,7 @@ class App {
   ShellLink& m_shell;
   StatusReporter m_status;
   AutostartOption m_autostart;
+  ShortcutsOption m_shortcuts;
   bool m_settingsOpen = false;
   // The number setting that has keyboard focus in the dialog, or -1.
   int m_settingsField = -1;

@@ -20,6 +20,7 @@
 #include "shell/start/stop_signals.h"
 #include "shell/records/store_check.h"
 #include "shell/icon/window_icon.h"
+#include "core/page_messages.h"
 #include "shell/desktop/dbus_names.h"
 #include "shell/desktop/timer_remote.h"
 
@@ -65,6 +66,7 @@ ShellApplication::~ShellApplication() {
   m_lockChanged.disconnect();
   m_storePreparing.reset();
   m_window.reset();
+  m_shortcuts.reset();
   m_timer.reset();
 }
 
@@ -247,6 +249,26 @@ void ShellApplication::serveTimer() {
                               if (!m_window) g_application_activate(G_APPLICATION(m_application.get()));
                             },
                         .nowMs = [] { return static_cast<double>(g_get_monotonic_time()) / 1000.0; }});
+  m_shortcuts = std::make_unique<GlobalShortcuts>(
+      g_application_get_dbus_connection(app), [this](const ShortcutsState&) { sendShortcuts(); },
+      [this](const std::string& id) {
+        if (const std::optional<TimerCommand> command = commandNamed(id)) m_timer->command(*command);
+      });
+}
+
+void ShellApplication::sendShortcuts() {
+  if (!m_window || !m_shortcuts || !m_shortcuts->state().known) return;
+  const ShortcutsState& state = m_shortcuts->state();
+  m_window->link().send(page_messages::shortcuts::kName,
+                        std::string("{\"portal\":") + (state.portal ? "true" : "false") +
+                            ",\"bound\":" + (state.bound ? "true" : "false") + "}");
+}
+
+void ShellApplication::listenForShortcuts() {
+  m_window->link().on(page_messages::shortcuts_check::kName, [this](const PageMessage&) { sendShortcuts(); });
+  m_window->link().on(page_messages::shortcuts_bind::kName, [this](const PageMessage&) {
+    if (m_shortcuts) m_shortcuts->bind();
+  });
 }
 
 void ShellApplication::showUnlessTrayHost() {
@@ -344,6 +366,7 @@ void ShellApplication::onActivate(GtkApplication* application, gpointer data) {
     }
     self->m_window = std::move(created).value();
     if (self->m_window && self->m_timer) self->m_window->serveTimer(self->m_timer.get());
+    if (self->m_window) self->listenForShortcuts();
     if (self->m_window && hidden) self->showUnlessTrayHost();
   }
   if (self->m_window) self->prepareRecordsThenOpenPage(application);

@@ -13,6 +13,7 @@
 #include "shell/window/main_window.h"
 #include "shell/context/start_problem.h"
 #include "shell/start/command_line.h"
+#include "shell/desktop/global_shortcuts.h"
 #include "shell/records/store_check.h"
 #include "shell/base/unique_fd.h"
 #include "shell/base/worker_job.h"
@@ -49,6 +50,9 @@ class ShellApplication {
   // the window (a start by D-Bus activation) opens it first.
   void addTimerActions();
   void serveTimer();
+  // The page's SETTINGS row for the shortcuts.
+  void listenForShortcuts();
+  void sendShortcuts();
   void showUnlessTrayHost();
   static void onTrayHostAnswer(GObject* bus, GAsyncResult* result, gpointer self);
   void showWindow();
@@ -84,6 +88,9 @@ class ShellApplication {
   // On the bus from the registration on, before any window: a command that
   // comes first opens the window and waits for its page.
   std::unique_ptr<TimerService> m_timer;
+  // Keys anywhere on the desktop for toggle and reset, where the portal
+  // binds them.
+  std::unique_ptr<GlobalShortcuts> m_shortcuts;
   int m_failureStatus = 0;
   // Why the start was refused before the loop ran, for the dialog that the
   // first activation shows.

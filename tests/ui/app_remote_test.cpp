@@ -175,5 +175,37 @@ TEST(AppRemote, TheAutostartSwitchShowsWhatTheShellSaysAndAsksItToChange) {
   EXPECT_EQ(s.text("settings-note"), "Permission denied");
 }
 
+TEST(AppRemote, TheShortcutsRowBindsThroughThePortalOrShowsTheCommand) {
+  const struct {
+    const char* name;
+    const char* said;
+    std::string text;
+    bool button;
+  } cases[] = {
+      {"a portal", R"({"portal":true,"bound":false})", "BIND", true},
+      {"a portal, bound", R"({"portal":true,"bound":true})", "CHANGE", true},
+      {"no portal", R"({"portal":false,"bound":false})", "bind quillby --toggle in your desktop's keyboard settings",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen s;
+    s.clock.advance(0);
+    s.dom.click(s.dom.byClass("settings-btn").at(0));
+    ASSERT_EQ(s.shell.sentOfType("shortcuts-check").size(), 1u);
+    EXPECT_TRUE(s.dom.byClass("settings-bind").empty());
+    s.shell.deliver("shortcuts", c.said);
+    const std::vector<int> buttons = s.dom.byClass("settings-bind");
+    EXPECT_EQ(!buttons.empty(), c.button);
+    if (c.button) {
+      EXPECT_EQ(s.dom.text(buttons[0]), c.text);
+      s.dom.click(buttons[0]);
+      EXPECT_EQ(s.shell.sentOfType("shortcuts-bind").size(), 1u);
+    } else {
+      EXPECT_EQ(s.dom.text(s.dom.byClass("settings-note").at(0)), c.text);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quillby::ui
