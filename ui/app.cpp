@@ -50,12 +50,17 @@ App::App(Host& host, DomSink& dom)
       // entries: they are written together when it ends.
       m_timers(
           host.timers, [this] { flush(); }, [this] { m_watchedStore.hold(); }),
-      m_journal(finishInterruptedReplace(host.store)),
+      m_journal(finishInterruptedReplace(host.store,
+                                         [&host](const std::vector<StoredEntry>& entries) {
+                                           return journalValuesAcceptable(entries, toDateKey(host.calendar.today()),
+                                                                          &catalogBreed);
+                                         })),
       m_watchedStore(host.store),
       m_settings(m_watchedStore),
       m_timer(m_watchedStore, m_timers, host.clock),
       m_care(m_watchedStore, host.calendar),
       m_breed(m_watchedStore),
+      m_unreadable(host.shell),
       m_records({.store = m_watchedStore,
                  .files = host.files,
                  .wallClock = host.wallClock,
@@ -74,7 +79,13 @@ App::App(Host& host, DomSink& dom)
       .onAbandon = [this] { onAbandon(); },
   });
   m_timer.setSettings(m_settings.settings());
-  m_timer.setOnChange([this] { invalidate(); });
+  m_timer.setOnChange([this] {
+    // A focus that ended under the quit question (it completed, or the
+    // status icon's Reset ended it) leaves nothing to lose: the question
+    // goes, and the window stays until it is closed again.
+    if (m_quitAsked && m_timer.phase() != Phase::focus) m_quitAsked = false;
+    invalidate();
+  });
   m_settings.setOnChange([this] {
     m_timer.setSettings(m_settings.settings());
     invalidate();
@@ -94,6 +105,7 @@ App::App(Host& host, DomSink& dom)
   });
   m_renderer.setAfterEvent([this] { flush(); });
   listenToShell();
+  noteUnreadableEntries();
   flush();
   // A start that judged missed days, or made the entries of a new profile,
   // has changed them already.
@@ -117,11 +129,85 @@ App::App(Host& host, DomSink& dom)
 App::~App() {
   for (const char* type : {page_messages::start::kName, page_messages::pause::kName, page_messages::reset::kName,
                            page_messages::screen_lock::kName, kQuitQuestionMessage, kSaveOutcomeMessage,
-                           kWriteFailureMessage, kToggleMessage, kSkipBreakMessage, kExtendMessage})
+                           kWriteFailureMessage, page_messages::unreadable_kept::kName, page_messages::away::kName,
+                           page_messages::idle_source::kName, page_messages::quiet_source::kName, kToggleMessage,
+                           kSkipBreakMessage, kExtendMessage})
     m_shell.receive(type, {});
   m_timers.cancel(m_secondEvaluation);
   m_timers.cancel(m_annoyedClear);
   m_timers.cancel(m_storeAgain);
+}
+
+void App::noteUnreadableEntries() {
+  for (const PersistentEntry* entry : {&m_timer.entry(), &m_care.entry(), &m_settings.entry(), &m_breed.entry()}) {
+    if (entry->damaged()) m_unreadable.found(entry->key(), *entry->damaged());
+  }
+}
+
+void App::takeOverEntry(std::string_view key, const std::string& text) {
+  const DateKey today = m_care.todayKey();
+  if (key == kStatsKey) m_timer.replaceStored(readStoredStats(text));
+  if (key == kCareKey) m_care.replaceRecord(text.empty() ? defaultCareRecord(today) : parseCareRecord(text, today));
+  if (key == kBreedKey) m_breed.replaceStored(text);
+  if (key == kSettingsKey) m_settings.replaceStored(text);
+}
+
+void App::restoreUnreadable(const std::string& key) {
+  const UnreadableRecord* record = m_unreadable.find(key);
+  if (!record || !record->backup) return;
+  const BackupOffer offer = *record->backup;
+  const std::vector<StoredEntry> entries = {{key, offer.text}};
+  invalidate();
+  if (const auto replaced = replaceEntries(m_watchedStore, entries); !replaced) {
+    // The record waits as it was; a refused restore is not written later.
+    m_watchedStore.forgetUnstored(kReplacingKey, replaceJournalText(entries));
+    m_watchedStore.forgetUnstored(key, offer.text);
+    m_unreadableLine = "Not restored: the records could not be stored; nothing was changed.";
+    return;
+  }
+  takeOverEntry(key, offer.text);
+  m_unreadable.settle(key);
+  std::string name = recordName(key);
+  name[0] = static_cast<char>(name[0] - 'a' + 'A');
+  m_unreadableLine = name + " is restored from the backup of " + offer.date + ".";
+}
+
+void App::startUnreadableAfresh(const std::string& key) {
+  const UnreadableRecord* record = m_unreadable.find(key);
+  // The stored text is written over only once a copy of it is kept.
+  if (!record || record->keptPath.empty()) return;
+  const std::string keptPath = record->keptPath;
+  if (key == kStatsKey) m_timer.startAfresh();
+  if (key == kCareKey) m_care.startAfresh();
+  if (key == kBreedKey) m_breed.startAfresh();
+  if (key == kSettingsKey) m_settings.startAfresh();
+  m_unreadable.settle(key);
+  std::string name = recordName(key);
+  name[0] = static_cast<char>(name[0] - 'a' + 'A');
+  m_unreadableLine = name + " starts afresh; the text that could not be read stays in " + keptPath + ".";
+  invalidate();
+}
+
+void App::settleByChoice(std::string_view key) {
+  const UnreadableRecord* record = m_unreadable.find(key);
+  if (record && !record->keptPath.empty()) startUnreadableAfresh(std::string(key));
+}
+
+std::string App::clockNote() const {
+  const std::string today = m_care.todayKey();
+  switch (m_care.clockVerdict()) {
+    case ClockVerdict::agrees: return {};
+    case ClockVerdict::beforeLastJudged:
+      return "The clock says " + today + ", before the day last judged (" +
+             std::string(m_care.record().lastEvaluatedDate) +
+             "): the cat's days are not judged until a start whose clock agrees with the records.";
+    case ClockVerdict::farAfterActivity:
+      return "The clock says " + today + ", more than " + std::to_string(kMostDaysAfterActivity) +
+             " days after the latest activity in the records (" + newestActivity(m_care.record(), today) +
+             "): the cat's days are not judged at this start. If the date is right, complete a focus, and the "
+             "next start judges them.";
+  }
+  return {};
 }
 
 void App::onStoreRefused() {
@@ -149,6 +235,25 @@ void App::flush() {
     m_renderer.renderComponents();
   }
   m_status.report(timerStatus());
+  askForAwayWatch();
+  askForQuiet();
+}
+
+void App::askForQuiet() {
+  const bool quiet =
+      m_settings.settings().quietDuringFocus && m_timer.phase() == Phase::focus && m_timer.isRunning();
+  if (m_quietSent == quiet) return;
+  m_quietSent = quiet;
+  (void)m_shell.send(page_messages::quiet::kName, page_messages::quiet::write(quiet));
+}
+
+void App::askForAwayWatch() {
+  const TimerSettings& settings = m_settings.settings();
+  const page_messages::away_watch::Body body{.minutes = settings.pauseWhenAway ? settings.awayMinutes : 0,
+                                             .watch = m_timer.wantsAwayWatch()};
+  if (m_awayWatchSent == body) return;
+  m_awayWatchSent = body;
+  (void)m_shell.send(page_messages::away_watch::kName, page_messages::away_watch::write(body));
 }
 
 TimerStatus App::timerStatus() const {
@@ -170,6 +275,24 @@ void App::listenToShell() {
     onScreenLock(body);
     flush();
   });
+  m_shell.receive(page_messages::away::kName, [this](std::string_view body) {
+    onAway(body);
+    flush();
+  });
+  m_shell.receive(page_messages::idle_source::kName, [this](std::string_view body) {
+    onIdleSource(body);
+    flush();
+  });
+  m_shell.receive(page_messages::quiet_source::kName, [this](std::string_view body) {
+    const auto message = json::parse(body);
+    const json::Value* available =
+        message && message->isObject() ? message->find(page_messages::quiet_source::kAvailable) : nullptr;
+    if (available && available->isBoolean()) {
+      m_quietKnown = available->asBoolean();
+      invalidate();
+    }
+    flush();
+  });
   m_shell.receive(kQuitQuestionMessage, [this](std::string_view) { onShellCommand(&App::askToQuit); });
   m_shell.receive(kToggleMessage, [this](std::string_view) { onShellCommand(&App::toggleFromShell); });
   m_shell.receive(kSkipBreakMessage, [this](std::string_view) { onShellCommand(&App::skipBreakFromShell); });
@@ -179,6 +302,11 @@ void App::listenToShell() {
   });
   m_shell.receive(kSaveOutcomeMessage, [this](std::string_view body) {
     m_records.takeSaveOutcome(body);
+    flush();
+  });
+  m_shell.receive(page_messages::unreadable_kept::kName, [this](std::string_view body) {
+    m_unreadable.takeKept(body, m_care.todayKey(), &catalogBreed);
+    invalidate();
     flush();
   });
   m_shell.receive(kWriteFailureMessage, [this](std::string_view body) {
@@ -192,6 +320,25 @@ void App::onScreenLock(std::string_view body) {
   const json::Value* locked = message && message->isObject() ? message->find(page_messages::screen_lock::kLocked) : nullptr;
   if (!locked || !locked->isBoolean()) return;
   m_timer.setScreenLocked(locked->asBoolean());
+}
+
+void App::onAway(std::string_view body) {
+  const auto message = json::parse(body);
+  if (!message || !message->isObject()) return;
+  const json::Value* away = message->find(page_messages::away::kAway);
+  if (!away || !away->isBoolean()) return;
+  const json::Value* idle = message->find(page_messages::away::kIdleMs);
+  const double idleMs = idle && idle->isNumber() && idle->asNumber() >= 0 ? idle->asNumber() : 0;
+  m_timer.setAway(away->asBoolean(), idleMs);
+}
+
+void App::onIdleSource(std::string_view body) {
+  const auto message = json::parse(body);
+  const json::Value* available =
+      message && message->isObject() ? message->find(page_messages::idle_source::kAvailable) : nullptr;
+  if (!available || !available->isBoolean()) return;
+  m_idleKnown = available->asBoolean();
+  invalidate();
 }
 
 void App::askToQuit() {
@@ -275,7 +422,7 @@ void App::onFocusComplete(bool isLongBreak) {
 
 void App::onBreakComplete() {
   m_cues.playBreakComplete(m_muted);
-  notifyIfAway(m_notifier, breakOverNotice());
+  notifyIfAway(m_notifier, m_timer.waitingForInput() ? breakOverAwayNotice() : breakOverNotice());
   (void)m_shell.send(page_messages::phase_finished::kName, page_messages::phase_finished::write("break"));
 }
 
@@ -336,6 +483,32 @@ void App::closeSettings() {
   m_settingsOpen = false;
   m_settingsField = -1;
   ++m_settingsCloses;
+  m_beforeReset.reset();
+  invalidate();
+}
+
+// A change after a reset is the user's own again: the reset stays.
+void App::changeSettings(TimerSettings next) {
+  if (next != m_settings.settings()) m_beforeReset.reset();
+  settleByChoice(kSettingsKey);
+  m_settings.change(next);
+  invalidate();
+}
+
+void App::resetSettings() {
+  const TimerSettings before = m_settings.settings();
+  settleByChoice(kSettingsKey);
+  m_settings.resetToDefaults();
+  if (before != m_settings.settings()) m_beforeReset = before;
+  invalidate();
+}
+
+void App::undoSettingsReset() {
+  if (!m_beforeReset) return;
+  const TimerSettings before = *m_beforeReset;
+  m_beforeReset.reset();
+  settleByChoice(kSettingsKey);
+  m_settings.change(before);
   invalidate();
 }
 
@@ -346,16 +519,28 @@ bool App::settingsKey(std::string_view key) {
     return true;
   }
   if (auto next = stepNumberSetting(m_settings.settings(), m_settingsField, key)) {
-    m_settings.change(*next);
+    changeSettings(*next);
     return true;
   }
   return false;
 }
 
-void App::onKey(std::string_view key) {
-  if (key == "escape" && m_quitAsked) {
-    // The question is on top of everything else; Escape keeps the focus.
-    answerQuit(false);
+void App::toggleMute() {
+  m_muted = !m_muted;
+  invalidate();
+}
+
+void App::onKey(std::string_view key, std::string_view code) {
+  // The digit row by its physical keys, so that a layout that puts other
+  // characters there unshifted (AZERTY's &, é, ") switches tabs as well.
+  if (code == "Digit1") key = "1";
+  else if (code == "Digit2") key = "2";
+  else if (code == "Digit3") key = "3";
+  if (m_quitAsked) {
+    // The question is on top of everything else and holds the keys: a key
+    // that reset or started the countdown would make its words untrue.
+    // Escape keeps the focus, as KEEP FOCUSING does.
+    if (key == "escape") answerQuit(false);
   } else if (settingsKey(key)) {
     // Handled by the dialog.
   } else if (key == " ") {
@@ -364,6 +549,8 @@ void App::onKey(std::string_view key) {
     clickWrapped(&FocusTimer::reset);
   } else if (key == "+") {
     extendBy(1);
+  } else if (key == "m") {
+    toggleMute();
   } else if (key == "1") {
     showTab(Tab::timer);
   } else if (key == "2") {
@@ -397,11 +584,14 @@ std::vector<Element> App::timerTab() {
                       .text(std::string(phaseLabel(phase, m_longBreak))));
   if (m_timerStage) items.push_back(m_timerStage->mount().withKey("cat-stage"));
   items.push_back(
-      Element("button").withKey("change-cat").cls("change-cat-btn").text(changeCatLabel(m_breed.id())).onClick([this] { m_breed.openPicker(); }));
+      Element("button").withKey("change-cat").cls("change-cat-btn").attr("id", "change-cat").text(changeCatLabel(m_breed.id())).onClick([this] { m_breed.openPicker(); }));
   items.push_back(
       Element("div").withKey("timer-display").cls("timer-display").text(formatClock(m_timer.secondsLeft())));
   if (m_timer.waitedWhileLocked()) {
     items.push_back(Element("div").withKey("lock-note").cls("lock-note").text("PAUSED WHILE LOCKED"));
+  }
+  if (m_timer.waitingForInput()) {
+    items.push_back(Element("div").withKey("away-note").cls("away-note").text("PAUSED: AWAY"));
   }
   Element fill = Element("div").cls("progress-fill").css("width", cssNumber(progress, "%"));
   if (!m_barGlides) fill.style.emplace_back("transition", "none");
@@ -435,7 +625,7 @@ std::vector<Element> App::timerTab() {
   items.push_back(Element("div")
                       .withKey("shortcut-hint")
                       .cls("shortcut-hint")
-                      .text("SPACE start/pause \u00b7 R reset \u00b7 1/2/3 switch tabs"));
+                      .text("SPACE start/pause \u00b7 R reset \u00b7 1/2/3 switch tabs \u00b7 M sound"));
   // The tab's elements stand directly in the screen. Each has a key of its
   // own, so that one shown or not never shifts the others onto each other,
   // and no other tab's elements are patched into them.
@@ -509,6 +699,9 @@ void App::replaceRecords() {
   m_care.replaceRecord(stored->care.empty() ? defaultCareRecord(today) : parseCareRecord(stored->care, today));
   m_breed.replaceStored(stored->breed);
   m_settings.replaceStored(stored->settings.value_or(std::string()));
+  // Every record was replaced, the unreadable ones with the rest.
+  for (const char* key : page_messages::keep_unreadable::kUnreadableKeys) m_unreadable.settle(key);
+  m_unreadableLine.clear();
 }
 
 std::string App::saveWarning() const {
@@ -570,10 +763,7 @@ Element App::render() {
                                 .cls("mute-btn")
                                 .attr("aria-label", "toggle sound")
                                 .text(m_muted ? "\u266a off" : "\u266a on")
-                                .onClick([this] {
-                                  m_muted = !m_muted;
-                                  invalidate();
-                                })))
+                                .onClick([this] { toggleMute(); })))
           .child(Element("nav")
                      .cls("view-tabs")
                      .child(tabButton(Tab::timer, "TIMER"))
@@ -585,6 +775,27 @@ Element App::render() {
     screen.children.push_back(
         Element("div").withKey("save-warning").cls("save-warning").attr("role", "alert").text(saveWarning()));
   }
+  for (const UnreadableRecord& record : m_unreadable.records()) {
+    const std::string key = record.key;
+    screen.children.push_back(unreadableNotice({.record = record,
+                                                .onRestore = [this, key] { restoreUnreadable(key); },
+                                                .onStartAfresh = [this, key] { startUnreadableAfresh(key); }})
+                                  .withKey("unreadable-" + key));
+  }
+  if (!m_unreadableLine.empty()) {
+    screen.children.push_back(
+        Element("p").withKey("unreadable-line").cls("unreadable-line").attr("role", "status").text(m_unreadableLine));
+  }
+  if (const std::string note = clockNote(); !note.empty()) {
+    screen.children.push_back(Element("p").withKey("clock-note").cls("clock-note").attr("role", "status").text(note));
+  }
+  // Under a dialog the screen takes neither the pointer nor the keyboard,
+  // and assistive technology leaves it out, as it does a dialog under
+  // another.
+  const bool quitShown = m_quitAsked;
+  const bool settingsShown = m_settingsOpen;
+  const bool pickerShown = m_breed.pickerOpen();
+  if (pickerShown || settingsShown || quitShown) screen.attrs.emplace_back("inert", "");
   switch (m_tab) {
     case Tab::timer:
       for (auto& item : timerTab()) screen.children.push_back(std::move(item));
@@ -609,19 +820,33 @@ Element App::render() {
                                  .child(Element("div").cls("light-left"))
                                  .child(Element("div").cls("light-right")))
                       .child(std::move(screen));
-  if (m_breed.pickerOpen()) {
-    bezel.children.push_back(catPicker({.selectedId = m_breed.id(),
-                                        .onSelect = [this](std::string_view id) { m_breed.choose(id); },
-                                        .onClose = [this] { m_breed.closePicker(); }})
+  auto underAnother = [](Element dialog, bool covered) {
+    if (covered) dialog.attrs.emplace_back("inert", "");
+    return dialog;
+  };
+  if (pickerShown) {
+    bezel.children.push_back(underAnother(catPicker({.selectedId = m_breed.id(),
+                                                     .onSelect =
+                                                         [this](std::string_view id) {
+                                                           if (id != m_breed.id()) settleByChoice(kBreedKey);
+                                                           m_breed.choose(id);
+                                                         },
+                                                     .onClose = [this] { m_breed.closePicker(); }}),
+                                          settingsShown || quitShown)
                                  .withKey("picker"));
   }
-  if (m_settingsOpen) {
-    bezel.children.push_back(settingsPanel({.settings = m_settings.settings(),
-                                            .onChange = [this](TimerSettings next) { m_settings.change(next); },
-                                            .onReset = [this] { m_settings.resetToDefaults(); },
+  if (settingsShown) {
+    bezel.children.push_back(underAnother(settingsPanel({.settings = m_settings.settings(),
+                                            .onChange = [this](TimerSettings next) { changeSettings(next); },
+                                            .onReset = [this] { resetSettings(); },
                                             .onClose = [this] { closeSettings(); },
                                             .onFocusNumber = [this](int index) { m_settingsField = index; },
-                                            .moreRows = desktopRows()})
+                                            .canUndoReset = m_beforeReset.has_value(),
+                                            .onUndoReset = [this] { undoSettingsReset(); },
+                                            .awayUnknown = !m_idleKnown,
+                                            .quietUnknown = !m_quietKnown,
+                                            .moreRows = desktopRows()}),
+                                          quitShown)
                                  .withKey("settings"));
   }
   if (m_quitAsked) {

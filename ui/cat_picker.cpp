@@ -22,6 +22,13 @@ const std::vector<PixelRect>& thumbnail(std::size_t index) {
   return kThumbnails[index];
 }
 
+bool selectedInCatalog(std::string_view selectedId) {
+  for (const Breed& breed : breedCatalog()) {
+    if (breed.id == selectedId) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string changeCatLabel(std::string_view selectedId) {
@@ -55,6 +62,12 @@ Element catPicker(CatPickerProps props) {
                                 .className = {},
                                 .style = {}}))
             .child(Element("span").cls("picker-name").text(std::string(breed.name))));
+    if (selected) grid.children.back().attrs.emplace_back("data-take-focus", "1");
+  }
+  // The keyboard starts on the cat chosen now, or on the first where the
+  // stored breed is none of these.
+  if (!grid.children.empty() && !selectedInCatalog(props.selectedId)) {
+    grid.children.front().attrs.emplace_back("data-take-focus", "1");
   }
 
   // Only a click on the backdrop itself closes: clicks inside the panel
@@ -64,9 +77,12 @@ Element catPicker(CatPickerProps props) {
       .onSelfClick(close)
       .child(Element("div")
                  .cls("picker-panel")
+                 .attr("role", "dialog")
+                 .attr("aria-modal", "true")
+                 .attr("aria-labelledby", "picker-title")
                  .child(Element("div")
                             .cls("picker-header")
-                            .child(Element("span").text("CHOOSE YOUR CAT"))
+                            .child(Element("span").attr("id", "picker-title").text("CHOOSE YOUR CAT"))
                             .child(Element("button")
                                        .cls("picker-close")
                                        .attr("aria-label", "close")

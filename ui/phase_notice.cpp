@@ -11,6 +11,10 @@ PhaseNotice breakOverNotice() {
   return {.title = "Break over", .body = "Ready for the next focus."};
 }
 
+PhaseNotice breakOverAwayNotice() {
+  return {.title = "Break over", .body = "The next focus starts when you are back."};
+}
+
 bool notifyIfAway(Notifier& notifier, const PhaseNotice& notice) {
   if (notifier.pageHasFocus()) return false;
   return notifier.show(notice.title, notice.body).ok();

@@ -19,6 +19,8 @@ struct PhaseNotice {
 PhaseNotice focusCompleteNotice(bool longBreak);
 // A break ran out and the timer is ready again.
 PhaseNotice breakOverNotice();
+// A break ran out and the next focus waits for the user to come back.
+PhaseNotice breakOverAwayNotice();
 
 // Shows the notice unless the page has the focus, where the screen already
 // says it. Returns whether a notification was asked for.

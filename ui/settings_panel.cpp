@@ -1,8 +1,10 @@
 #include "ui/settings_panel.h"
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -28,6 +30,8 @@ constexpr NumberRow kNumberRows[] = {
     {"LONG BREAK", "settings-long-break", "minute", "minutes", "shorter long break", "longer long break"},
     {"LONG BREAK AFTER", "settings-long-break-every", "focus", "focuses", "fewer focuses before a long break",
      "more focuses before a long break"},
+    {"AWAY AFTER", "settings-away-minutes", "minute", "minutes", "fewer minutes before away",
+     "more minutes before away"},
 };
 
 struct FlagRow {
@@ -38,6 +42,8 @@ struct FlagRow {
 constexpr FlagRow kFlagRows[] = {
     {"start the next focus after a break", "settings-auto-start"},
     {"pause a focus while the screen is locked", "settings-pause-locked"},
+    {"pause a focus while you are away", "settings-pause-away"},
+    {"quiet notifications during a focus", "settings-quiet"},
 };
 
 constexpr const char* kGearColor = "#b9f6c8";
@@ -58,6 +64,30 @@ std::vector<PixelRect> gearRects() {
 
 std::string valueText(int value, const NumberRow& row) {
   return std::to_string(value) + " " + (value == 1 ? row.unit : row.units);
+}
+
+// The value as the dialog shows it, with its unit: "25 MIN", "EVERY 4".
+std::string shownText(int value, const NumberRow& row) {
+  const std::string number = std::to_string(value);
+  if (std::string_view(row.units) == "minutes") return number + " MIN";
+  if (std::string_view(row.units) == "focuses") return "EVERY " + number;
+  std::string text = valueText(value, row);
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// A step button, which repeats while it is held down; at the end of its
+// range it is drawn and announced as unavailable.
+Element stepButton(const char* text, const char* name, bool atLimit, std::function<void()> onStep) {
+  Element button = Element("button")
+                       .cls(atLimit ? "settings-step settings-step-limit" : "settings-step")
+                       .attr("tabindex", "-1")
+                       .attr("aria-label", name)
+                       .attr("data-hold-repeats", "")
+                       .text(text)
+                       .onClick(std::move(onStep));
+  if (atLimit) button.attrs.emplace_back("aria-disabled", "true");
+  return button;
 }
 
 }  // namespace
@@ -131,7 +161,7 @@ Element settingsPanel(SettingsPanelProps props) {
                        .attr("aria-valuemax", std::to_string(s.most))
                        .attr("aria-valuenow", std::to_string(value))
                        .attr("aria-valuetext", valueText(value, row))
-                       .text(std::to_string(value))
+                       .text(shownText(value, row))
                        .on("focus", [onFocus, index] { if (*onFocus) (*onFocus)(index); })
                        .on("blur", [onFocus] { if (*onFocus) (*onFocus)(-1); });
     // The dialog opens with the keyboard on its first setting.
@@ -143,29 +173,26 @@ Element settingsPanel(SettingsPanelProps props) {
             .withKey(row.id)
             .cls("settings-row")
             .child(Element("span").cls("settings-label").attr("id", labelId).text(row.label))
-            .child(Element("button")
-                       .cls("settings-step")
-                       .attr("tabindex", "-1")
-                       .attr("aria-label", row.shorter)
-                       .text("-")
-                       .onClick(step("arrowdown")))
+            .child(stepButton("-", row.shorter, value <= s.least, step("arrowdown")))
             .child(std::move(spin))
-            .child(Element("button")
-                       .cls("settings-step")
-                       .attr("tabindex", "-1")
-                       .attr("aria-label", row.longer)
-                       .text("+")
-                       .onClick(step("arrowup"))));
+            .child(stepButton("+", row.longer, value >= s.most, step("arrowup"))));
   }
   for (std::size_t i = 0; i < kFlagSettings.size(); ++i) {
     const FlagSetting& s = kFlagSettings[i];
     const FlagRow& row = kFlagRows[i];
     const bool on = settings.*s.field;
     const std::string labelId = std::string(row.id) + "-label";
-    list.children.push_back(
+    const char* unservedNote = nullptr;
+    if (s.field == &TimerSettings::pauseWhenAway && props.awayUnknown) {
+      unservedNote = "this desktop does not say when you are away";
+    } else if (s.field == &TimerSettings::quietDuringFocus && props.quietUnknown) {
+      unservedNote = "this desktop's notifications cannot be held back";
+    }
+    const bool unserved = unservedNote != nullptr;
+    Element flagRow =
         Element("div")
             .withKey(row.id)
-            .cls("settings-row")
+            .cls(unserved ? "settings-row settings-row-wraps" : "settings-row")
             .child(Element("span").cls("settings-label").attr("id", labelId).text(row.label))
             .child(Element("button")
                        .cls(on ? "settings-switch settings-switch-on" : "settings-switch")
@@ -178,7 +205,16 @@ Element settingsPanel(SettingsPanelProps props) {
                          TimerSettings next = settings;
                          next.*field = !(settings.*field);
                          change(next);
-                       })));
+                       }));
+    if (unserved) {
+      const std::string noteId = std::string(row.id) + "-note";
+      flagRow.children.back().attrs.emplace_back("aria-describedby", noteId);
+      flagRow.children.push_back(Element("span")
+                                     .cls("settings-note")
+                                     .attr("id", noteId)
+                                     .text(unservedNote));
+    }
+    list.children.push_back(std::move(flagRow));
   }
 
   for (Element& row : props.moreRows) list.children.push_back(std::move(row));
@@ -202,8 +238,8 @@ Element settingsPanel(SettingsPanelProps props) {
                  .child(std::move(list))
                  .child(Element("button")
                             .cls("btn btn-ghost settings-reset")
-                            .text("RESET TO DEFAULTS")
-                            .onClick(props.onReset)));
+                            .text(props.canUndoReset ? "UNDO RESET" : "RESET TO DEFAULTS")
+                            .onClick(props.canUndoReset ? std::move(props.onUndoReset) : std::move(props.onReset))));
 }
 
 }  // namespace quillby::ui

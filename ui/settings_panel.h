@@ -21,6 +21,14 @@ struct SettingsPanelProps {
   // Which number setting has keyboard focus (its index), or -1 when none
   // has: the arrow keys step the focused one.
   std::function<void(int index)> onFocusNumber;
+  // After RESET TO DEFAULTS changed something, and until the dialog closes
+  // or a setting changes again, the button offers UNDO RESET instead.
+  bool canUndoReset = false;
+  std::function<void()> onUndoReset;
+  // Nothing on this desktop tells how long the user has been away.
+  bool awayUnknown = false;
+  // Nothing on this desktop holds its notifications back.
+  bool quietUnknown = false;
   // Rows of the desktop's own options, after the timer's.
   std::vector<Element> moreRows;
 };

@@ -61,6 +61,7 @@ EM_JS(void, quillby_dom_apply, (int table, const int* words, int length, int cou
   // An element drawn with data-take-focus or autofocus, or whose value for
   // it changed, takes the keyboard once the batch is on the page.
   var takesFocus = null;
+  var focusedBefore = document.activeElement;
   for (var i = 0; i < count; i++) {
     if (p + 2 > end) broken('operation ' + i + ' of ' + count + ' is past the end');
     var op = H[p], node = nodes.get(H[p + 1]), start = p;
@@ -153,6 +154,30 @@ EM_JS(void, quillby_dom_apply, (int table, const int* words, int length, int cou
   }
   if (p !== end) broken((end - p) + ' words left after ' + count + ' operations');
   if (takesFocus && takesFocus.isConnected) takesFocus.focus();
+  // A modal dialog hands the keyboard back, when it closes, to the control
+  // that had it as the dialog opened, where that control is still there
+  // and nothing else asked for the keyboard. The rest of the page is inert
+  // meanwhile (drawn so by the app), so the keyboard had gone to the body.
+  var root = nodes.get(1);
+  if (root) {
+    var opened = root.quillbyDialogs || (root.quillbyDialogs = []);
+    while (opened.length && !opened[opened.length - 1].dialog.isConnected) {
+      var closed = opened.pop();
+      var lost = !document.activeElement || document.activeElement === document.body ||
+                 !root.contains(document.activeElement);
+      // A control drawn anew while the dialog was up (its tab shown again)
+      // is found by its id.
+      var back = closed.returnTo;
+      if (back && !back.isConnected && back.id) back = document.getElementById(back.id);
+      if (!takesFocus && lost && back && back.isConnected && !back.closest('[inert]')) back.focus();
+    }
+    var modals = root.querySelectorAll('[aria-modal="true"]');
+    var top = modals.length ? modals[modals.length - 1] : null;
+    if (top && (!opened.length || opened[opened.length - 1].dialog !== top)) {
+      var from = focusedBefore && focusedBefore !== document.body && !top.contains(focusedBefore) ? focusedBefore : null;
+      opened.push({dialog: top, returnTo: from});
+    }
+  }
   // A hook for tests and benchmarks that count redraws.
   var trace = globalThis['quillbyTrace'];
   if (typeof trace === 'function') trace(count);

@@ -235,6 +235,23 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
   self->m_screenLock = std::make_unique<ScreenLockWatcher>([link = self->m_link.get()](bool locked) {
     link->send(page_messages::screen_lock::kName, page_messages::screen_lock::write(locked));
   });
+  // So does the page with the user's absence; it says when it is worth
+  // watching.
+  self->m_away = std::make_unique<AwayMonitor>(
+      [link = self->m_link.get()](std::string_view type, const std::string& body) { link->send(type, body); });
+  self->m_link->on(page_messages::away_watch::kName, [away = self->m_away.get()](const PageMessage& message) {
+    if (auto body = page_messages::away_watch::read(message.json())) away->request(*body);
+  });
+  // Notifications held back during a focus; a record left by a start that
+  // ended without putting them back is acted on first.
+  g_autofree char* quietRecord = g_build_filename(dataFolder, "quiet-desktop.json", nullptr);
+  self->m_quiet = std::make_unique<QuietDesktop>(
+      quietRecord, context.identity.applicationId,
+      [link = self->m_link.get()](std::string_view type, const std::string& body) { link->send(type, body); });
+  self->m_link->on(page_messages::quiet::kName, [quiet = self->m_quiet.get()](const PageMessage& message) {
+    if (const std::optional<bool> on = message.boolean(page_messages::quiet::kQuiet)) quiet->want(*on);
+  });
+  self->m_notifications->setUrgent([quiet = self->m_quiet.get()] { return quiet->holding(); });
   self->m_files = std::make_unique<PageFiles>(
       webContext, view, window, content.origin, fileOverrides(automation),
       [link = self->m_link.get()](const SaveOutcome& outcome) { link->send(kSaveOutcomeMessage, saveOutcomeBody(outcome)); });
@@ -244,6 +261,19 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
     if (const std::optional<std::string> document = message.string(page_messages::backup::kDocument)) {
       backups->offer(localDateKey(), *document);
     }
+  });
+
+  g_autofree char* unreadableFolder = g_build_filename(dataFolder, kUnreadableFolderName, nullptr);
+  self->m_unreadableKeeper = std::make_unique<UnreadableKeeper>(
+      unreadableFolder, backupsFolder,
+      [link = self->m_link.get()](const std::string& body) { link->send(kUnreadableKeptMessage, body); });
+  self->m_link->on(kKeepUnreadableMessage, [keeper = self->m_unreadableKeeper.get()](const PageMessage& message) {
+    const std::optional<std::string> key = message.string(page_messages::keep_unreadable::kKey);
+    const std::optional<std::string> text = message.string(page_messages::keep_unreadable::kText);
+    if (!key || !text) return;
+    g_autoptr(GDateTime) now = g_date_time_new_now_local();
+    g_autofree char* stamp = g_date_time_format(now, "%Y-%m-%dT%H%M%S");
+    keeper->keep(*key, *text, stamp ? stamp : "");
   });
 
   g_autofree char* storePath = g_build_filename(dataFolder, kStoreFolderName, kStoreFileName, nullptr);
@@ -293,10 +323,14 @@ MainWindow::~MainWindow() {
   if (m_storeWatch) m_storeWatch->settle(kStoreSettleMs);
   m_screenLock.reset();
   m_autostart.reset();
+  m_away.reset();
+  m_notifications.reset();
+  m_quiet.reset();
   m_desktopStatus.reset();
   m_statusNotifier.reset();
   m_files.reset();
   m_storeWatch.reset();
+  m_unreadableKeeper.reset();
   m_link.reset();
   m_backups.reset();
   m_reload.remove();

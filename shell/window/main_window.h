@@ -18,11 +18,14 @@
 #include "shell/records/page_files.h"
 #include "shell/page/page_link.h"
 #include "shell/desktop/screen_lock.h"
+#include "shell/desktop/away_monitor.h"
+#include "shell/desktop/quiet_desktop.h"
 #include "shell/context/start_problem.h"
 #include "shell/desktop/status_notifier.h"
 #include "shell/desktop/timer_service.h"
 #include "shell/desktop/autostart.h"
 #include "shell/records/store_watch.h"
+#include "shell/records/unreadable_keeper.h"
 
 namespace quillby {
 
@@ -108,7 +111,11 @@ class MainWindow {
   std::unique_ptr<Autostart> m_autostart;
   std::unique_ptr<PageFiles> m_files;
   std::unique_ptr<DailyBackups> m_backups;
+  // Keeps the text of a record the page could not read.
+  std::unique_ptr<UnreadableKeeper> m_unreadableKeeper;
   std::unique_ptr<ScreenLockWatcher> m_screenLock;
+  std::unique_ptr<AwayMonitor> m_away;
+  std::unique_ptr<QuietDesktop> m_quiet;
   std::unique_ptr<StoreWriteWatcher> m_storeWatch;
   // Declared last so that they are disconnected before anything above goes.
   SignalConnection m_viewClose;

@@ -28,7 +28,7 @@ test('first start with an empty store', async () => {
     assert.deepEqual(await page.locator('.view-tabs .tab-btn').allTextContents(), ['TIMER', 'ROOM', 'HISTORY']);
     assert.equal(await activeTab(page), 'TIMER');
     assert.equal(await text(page, 'h1.title'), 'QUILLBY');
-    assert.equal(await text(page, '.shortcut-hint'), 'SPACE start/pause \u00b7 R reset \u00b7 1/2/3 switch tabs');
+    assert.equal(await text(page, '.shortcut-hint'), 'SPACE start/pause \u00b7 R reset \u00b7 1/2/3 switch tabs \u00b7 M sound');
     assert.equal(await page.title(), 'Quillby');
     assert.equal(
       await page.evaluate(() => localStorage.getItem('quillby-stats')),

@@ -87,6 +87,31 @@ test('a month exported and imported into a fresh profile gives the same texts an
   });
 });
 
+test('the import preview and its buttons fit in the window at its smallest and at its first size', async () => {
+  // Settings on both sides, so that the preview shows every row it has.
+  const incoming = JSON.stringify({
+    format: 'quillby-records', version: 1, exportedAt: '',
+    entries: { 'quillby-stats': '{}', 'quillby-care': '{}', 'quillby-breed': 'tabby', 'quillby-settings': '{"focusMinutes":30}' },
+  });
+  for (const [width, height] of [[400, 680], [480, 800]]) {
+    await withApp(server, { storage: monthOfHistory() }, async (page) => {
+      await page.setViewportSize({ width, height });
+      await page.keyboard.press('3');
+      await importFile(page, Buffer.from(incoming));
+      await page.locator('.records-preview').waitFor();
+      const fit = await page.evaluate(() => ({
+        scrolls: document.documentElement.scrollHeight > innerHeight,
+        buttons: [...document.querySelectorAll('.records-preview button')].map((b) => b.getBoundingClientRect().bottom <= innerHeight),
+        top: document.querySelector('.records-preview').getBoundingClientRect().top >= 0,
+      }));
+      assert.deepEqual(fit, { scrolls: false, buttons: [true, true], top: true }, `${width}x${height}`);
+      // The heat map is back once the import is answered.
+      await page.click('button:has-text("CANCEL")');
+      assert.equal(await page.locator('.heatmap').isVisible(), true);
+    });
+  }
+});
+
 test('a file that is not valid UTF-8 is refused, not repaired by a decoder', async () => {
   await withApp(server, {}, async (page) => {
     await page.keyboard.press('3');

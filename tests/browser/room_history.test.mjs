@@ -284,8 +284,19 @@ test('the room and history classes have their looks', async () => {
     assert.deepEqual(await look('.room-decorations', ['position', 'bottom', 'left', 'right', 'flex-wrap', 'z-index']),
       { position: 'absolute', bottom: '10px', left: '6px', right: '6px', 'flex-wrap': 'wrap', 'z-index': '0' });
     assert.deepEqual(await look('.room-scene', ['min-height', 'align-items', 'overflow', 'border-top']),
-      { 'min-height': '170px', 'align-items': 'flex-end', overflow: 'hidden',
+      { 'min-height': '170px', 'align-items': 'flex-end', overflow: 'visible',
         'border-top': '1px dashed rgba(185, 246, 200, 0.25)' });
+    // The hearts after FEED rise over the scene's top edge and show whole:
+    // the top of their glyphs is drawn, not cut off by the scene.
+    await page.keyboard.press('f');
+    await page.clock.runFor(450);
+    const hearts = await page.evaluate(() => {
+      const h = document.querySelector('.pulse-hearts').getBoundingClientRect();
+      const scene = document.querySelector('.room-scene').getBoundingClientRect();
+      const hit = document.elementFromPoint(h.left + h.width / 2, h.top + 2);
+      return { above: h.top < scene.top, hit: hit && hit.className };
+    });
+    assert.deepEqual(hearts, { above: true, hit: 'pulse-hearts' });
     assert.deepEqual(await look('.care-track', ['height', 'background-color', 'overflow']),
       { height: '8px', 'background-color': 'rgba(185, 246, 200, 0.15)', overflow: 'hidden' });
     assert.deepEqual(await look('.goal-btn', ['width', 'height', 'font-size', 'background-color']),

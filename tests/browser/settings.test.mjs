@@ -59,6 +59,9 @@ test('the dialog with the keyboard alone: open, step, toggle, reset, close', asy
     await page.keyboard.press('ArrowDown');
     assert.deepEqual(await spin(page, 'settings-long-break-every'), ['spinbutton', '2', '2 focuses', '2', '8']);
     await page.keyboard.press('Tab');
+    await page.keyboard.press('End');
+    assert.deepEqual(await spin(page, 'settings-away-minutes'), ['spinbutton', '30', '30 minutes', '2', '30']);
+    await page.keyboard.press('Tab');
     assert.equal(await focused(page), 'settings-auto-start');
     assert.equal(await page.locator('#settings-auto-start').getAttribute('aria-checked'), 'false');
     await page.keyboard.press('Enter');
@@ -67,9 +70,12 @@ test('the dialog with the keyboard alone: open, step, toggle, reset, close', asy
     await page.keyboard.press('Tab');
     assert.equal(await focused(page), 'settings-pause-locked');
     await page.keyboard.press('Enter');
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(page), 'settings-pause-away');
+    await page.keyboard.press('Enter');
     assert.deepEqual(await settings(page), {
-      focusMinutes: 35, shortBreakMinutes: 1, longBreakMinutes: 60, longBreakEvery: 2,
-      autoStartFocus: true, pauseWhenLocked: true,
+      focusMinutes: 35, shortBreakMinutes: 1, longBreakMinutes: 60, longBreakEvery: 2, awayMinutes: 30,
+      autoStartFocus: true, pauseWhenLocked: true, pauseWhenAway: true, quietDuringFocus: false,
     });
     // SPACE still drives the timer while the dialog is open.
     await page.keyboard.press(' ');
@@ -77,11 +83,13 @@ test('the dialog with the keyboard alone: open, step, toggle, reset, close', asy
     assert.equal(await page.locator('#settings-pause-locked').getAttribute('aria-checked'), 'true');
     await page.keyboard.press(' ');
     await page.keyboard.press('Tab');
+    assert.equal(await focused(page), 'settings-quiet');
+    await page.keyboard.press('Tab');
     assert.equal(await focused(page), 'btn btn-ghost settings-reset');
     await page.keyboard.press('Enter');
     assert.deepEqual(await settings(page), {
-      focusMinutes: 25, shortBreakMinutes: 5, longBreakMinutes: 15, longBreakEvery: 4,
-      autoStartFocus: false, pauseWhenLocked: false,
+      focusMinutes: 25, shortBreakMinutes: 5, longBreakMinutes: 15, longBreakEvery: 4, awayMinutes: 5,
+      autoStartFocus: false, pauseWhenLocked: false, pauseWhenAway: false, quietDuringFocus: false,
     });
     // The focus under way kept the length it started with.
     assert.equal(await screen.clock(page), '35:00');
@@ -118,18 +126,108 @@ test('the bar and the clock follow the lengths of the phase under way', async ()
   });
 });
 
-test('axe-core finds nothing with the dialog open', async () => {
-  await withApp({ clock: false }, async (page) => {
+test('axe-core finds nothing with the dialog open, its steps at their limits, and its reset undoable', async () => {
+  const storage = { 'quillby-settings': JSON.stringify({ focusMinutes: 120, shortBreakMinutes: 1, longBreakEvery: 8 }) };
+  await withApp({ clock: false, storage }, async (page) => {
     await page.locator('.settings-btn').click();
     await page.locator('.settings-panel').waitFor();
     await page.addScriptTag({ path: axePath });
-    const result = await page.evaluate(() => window.axe.run(document, {
-      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'] },
-      rules: { 'label-content-name-mismatch': { enabled: false } },
-    }));
-    assert.deepEqual(
-      result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`),
-      [],
-    );
+    const check = async (state) => {
+      const result = await page.evaluate(() => window.axe.run(document, {
+        runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'] },
+        rules: { 'label-content-name-mismatch': { enabled: false } },
+      }));
+      assert.deepEqual(
+        result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`),
+        [],
+        state,
+      );
+    };
+    await check('steps at their limits');
+    await page.locator('.settings-reset').click();
+    assert.equal(await page.locator('.settings-reset').textContent(), 'UNDO RESET');
+    await check('the reset undoable');
+  });
+});
+
+test('the lengths show their units, a step at its limit is unavailable, a held step repeats, the wheel steps', async () => {
+  await withApp({}, async (page) => {
+    await page.locator('.settings-btn').click();
+    await page.locator('.settings-panel').waitFor();
+    assert.deepEqual(await page.locator('.settings-value').allTextContents(), ['25 MIN', '5 MIN', '15 MIN', 'EVERY 4', '5 MIN']);
+    const step = (name) => page.locator(`.settings-step[aria-label="${name}"]`);
+    const limited = (name) => step(name).evaluate((e) => [e.getAttribute('aria-disabled'), getComputedStyle(e).opacity]);
+    assert.deepEqual(await limited('shorter short break'), [null, '1']);
+    // Held down: one step at once, then one each 80 ms after the first
+    // 400 ms; letting go adds no step of its own.
+    const box = await step('longer focus').boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.down();
+    assert.equal(await page.locator('#settings-focus').textContent(), '26 MIN');
+    await page.clock.runFor(770);
+    await page.mouse.up();
+    await page.clock.runFor(1000);
+    assert.equal(await page.locator('#settings-focus').textContent(), '30 MIN');
+    assert.equal(await screen.clock(page), '30:00');
+    // Held to the end of its range, where it stops and shows that it can go
+    // no further.
+    const down = await step('shorter short break').boundingBox();
+    await page.mouse.move(down.x + down.width / 2, down.y + down.height / 2);
+    await page.mouse.down();
+    await page.clock.runFor(2000);
+    await page.mouse.up();
+    assert.equal(await page.locator('#settings-short-break').textContent(), '1 MIN');
+    assert.deepEqual(await limited('shorter short break'), ['true', '0.35']);
+    assert.deepEqual(await limited('longer short break'), [null, '1']);
+    // The wheel steps the focused length under the pointer: a notch a step,
+    // a touchpad's small moves once they add up.
+    const value = page.locator('#settings-long-break');
+    const spot = await value.boundingBox();
+    await page.mouse.move(spot.x + spot.width / 2, spot.y + spot.height / 2);
+    await page.mouse.wheel(0, -100);
+    assert.equal(await value.textContent(), '15 MIN');
+    await value.focus();
+    await page.mouse.wheel(0, -100);
+    await page.mouse.wheel(0, -100);
+    assert.equal(await value.textContent(), '17 MIN');
+    await page.mouse.wheel(0, 100);
+    assert.equal(await value.textContent(), '16 MIN');
+    for (let i = 0; i < 2; i++) await page.mouse.wheel(0, 20);
+    assert.equal(await value.textContent(), '16 MIN');
+    await page.mouse.wheel(0, 20);
+    assert.equal(await value.textContent(), '15 MIN');
+    assert.deepEqual(await settings(page), {
+      focusMinutes: 30, shortBreakMinutes: 1, longBreakMinutes: 15, longBreakEvery: 4, awayMinutes: 5,
+      autoStartFocus: false, pauseWhenLocked: false, pauseWhenAway: false, quietDuringFocus: false,
+    });
+  });
+});
+
+test('RESET TO DEFAULTS can be undone until the dialog closes', async () => {
+  const storage = { 'quillby-settings': JSON.stringify({ focusMinutes: 40, shortBreakMinutes: 7, autoStartFocus: true }) };
+  await withApp({ storage }, async (page) => {
+    const reset = page.locator('.settings-reset');
+    await page.locator('.settings-btn').click();
+    await reset.click();
+    assert.equal(await reset.textContent(), 'UNDO RESET');
+    assert.equal(await screen.clock(page), '25:00');
+    await reset.click();
+    assert.equal(await reset.textContent(), 'RESET TO DEFAULTS');
+    assert.equal(await screen.clock(page), '40:00');
+    assert.deepEqual(await settings(page), {
+      focusMinutes: 40, shortBreakMinutes: 7, longBreakMinutes: 15, longBreakEvery: 4, awayMinutes: 5,
+      autoStartFocus: true, pauseWhenLocked: false, pauseWhenAway: false, quietDuringFocus: false,
+    });
+    // A change after the reset keeps it.
+    await reset.click();
+    await page.locator('.settings-step[aria-label="longer focus"]').click();
+    assert.equal(await reset.textContent(), 'RESET TO DEFAULTS');
+    assert.equal(await screen.clock(page), '26:00');
+    // Closing the dialog ends the chance to undo.
+    await reset.click();
+    await page.keyboard.press('Escape');
+    await page.locator('.settings-btn').click();
+    assert.equal(await reset.textContent(), 'RESET TO DEFAULTS');
+    assert.equal(await screen.clock(page), '25:00');
   });
 });

@@ -356,6 +356,106 @@ TEST(AppQuit, OnlyAFocusUnderWayAsksBeforeTheWindowCloses) {
   }
 }
 
+// While the quit question is up, the keys that drive the timer, the tabs,
+// the room and the sound do nothing; Escape keeps the focus.
+TEST(AppQuit, TheQuestionHoldsTheShortcutKeys) {
+  Screen s;
+  s.store.put("quillby-care", "{\"dailyGoal\":3,\"sessionLog\":{},\"treats\":4,\"happiness\":50,\"health\":60,"
+                              "\"lastEvaluatedDate\":\"2026-03-06\"}");
+  s.app.reset();
+  s.app = std::make_unique<App>(s.host, s.dom);
+  s.clock.advance(0);
+  s.app->onKey("2");
+  s.app->onKey(" ");
+  s.clock.advance(5000);
+  ASSERT_TRUE(s.shell.deliver("confirm-quit"));
+  const std::optional<std::string> care = s.store.peek("quillby-care");
+  const std::size_t tones = s.audio.tones().size();
+  for (const char* key : {" ", "r", "+", "1", "3", "f", "p", "m", "arrowup"}) {
+    SCOPED_TRACE(key);
+    s.app->onKey(key);
+    EXPECT_NE(s.dom.first("quit-panel"), 0);
+  }
+  s.app->onKey("&", "Digit1");
+  EXPECT_NE(s.dom.first("room-view"), 0);
+  // No treat spent, no cue played, the sound as it was.
+  EXPECT_EQ(s.store.peek("quillby-care"), care);
+  EXPECT_EQ(s.audio.tones().size(), tones);
+  EXPECT_EQ(s.text("mute-btn"), "\u266a on");
+  s.app->onKey("escape");
+  EXPECT_EQ(s.dom.first("quit-panel"), 0);
+  EXPECT_TRUE(s.shell.sentOfType("quit").empty());
+  s.app->onKey("1");
+  EXPECT_EQ(s.text("timer-display"), "24:55");
+  EXPECT_EQ(s.text("controls"), "PAUSERESET+1");
+}
+
+// A focus that ends under the question leaves it nothing to ask about: it
+// goes, and nothing tells the window to close.
+TEST(AppQuit, TheQuestionGoesWhenTheFocusEndsUnderIt) {
+  const struct {
+    const char* name;
+    std::function<void(Screen&)> end;
+  } cases[] = {
+      {"completed", [](Screen& x) { x.clock.advance(1500 * 1000); }},
+      {"reset from the status icon", [](Screen& x) { x.shell.deliver("reset"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen s;
+    s.clock.advance(0);
+    s.app->onKey(" ");
+    s.clock.advance(3000);
+    ASSERT_TRUE(s.shell.deliver("confirm-quit"));
+    ASSERT_NE(s.dom.first("quit-panel"), 0);
+    c.end(s);
+    EXPECT_EQ(s.dom.first("quit-panel"), 0);
+    EXPECT_TRUE(s.shell.sentOfType("quit").empty());
+    EXPECT_EQ(s.dom.node(s.dom.first("crt-screen")).attrs.count("inert"), 0u);
+  }
+  // A pause from the icon keeps a focus under way, and the question.
+  Screen s;
+  s.clock.advance(0);
+  s.app->onKey(" ");
+  s.clock.advance(3000);
+  s.shell.deliver("confirm-quit");
+  s.shell.deliver("pause");
+  EXPECT_NE(s.dom.first("quit-panel"), 0);
+  EXPECT_EQ(s.dom.node(s.dom.first("crt-screen")).attrs.count("inert"), 1u);
+}
+
+TEST(AppKeys, TheDigitRowByItsKeysAndMForTheSound) {
+  const struct {
+    const char* name;
+    const char* key;
+    const char* code;
+    const char* shownClass;  // the element only the tab shown has
+  } cases[] = {
+      {"AZERTY 2", "\u00e9", "Digit2", "room-view"},
+      {"AZERTY 3", "\"", "Digit3", "history-view"},
+      {"AZERTY 1 after 3", "&", "Digit1", "timer-display"},
+      {"a digit from the keypad", "2", "Numpad2", "room-view"},
+      {"no code known", "3", "", "history-view"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen s;
+    s.clock.advance(0);
+    if (std::string_view(c.shownClass) == "timer-display") s.app->onKey("3");
+    s.app->onKey(c.key, c.code);
+    EXPECT_NE(s.dom.first(c.shownClass), 0);
+  }
+  Screen s;
+  s.clock.advance(0);
+  s.app->onKey("m");
+  EXPECT_EQ(s.text("mute-btn"), "\u266a off");
+  s.app->onKey("3");
+  s.app->onKey("m");
+  EXPECT_EQ(s.text("mute-btn"), "\u266a on");
+  s.app->onKey("1");
+  EXPECT_EQ(s.text("shortcut-hint"), "SPACE start/pause \u00b7 R reset \u00b7 1/2/3 switch tabs \u00b7 M sound");
+}
+
 // The app over a stored care record and session total, on the ROOM tab.
 struct RoomScreen : FakeHost {
   FakeDom dom;

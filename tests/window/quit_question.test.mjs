@@ -59,6 +59,17 @@ describe('the question before a focus is closed away', { skip: skip ?? false, ti
       assert.match(text, /QUIT QUILLBY\?/);
       assert.match(text, /focus is under way/);
       assert.equal(focused, 'KEEP FOCUSING', 'the default has the keyboard');
+      // The timer's keys do nothing under the question, and Tab goes round
+      // its two buttons only, the screen behind being inert. The keys
+      // arrive in order, so once Tab has landed the others have been seen.
+      await app.keys('r', 'space', '2', 'm', 'Tab');
+      await h.waitFor('Tab to reach QUIT', async () => (await app.question())?.[1] === 'QUIT');
+      await app.keys('Tab');
+      await h.waitFor('Tab to come round', async () => (await app.question())?.[1] === 'KEEP FOCUSING');
+      assert.deepEqual(await app.session.script(
+        "return [document.querySelector('.crt-screen').inert, document.querySelector('.tab-btn-active').textContent, " +
+        "document.querySelector('.mute-btn').textContent];"), [true, 'TIMER', '\u266a on']);
+      assert.equal(await app.button(), 'PAUSE', 'R and SPACE left the focus alone');
       // Enter takes the default.
       await app.keys('Return');
       await h.waitFor('the question to go', async () => (await app.question()) === null);
