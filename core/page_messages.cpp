@@ -21,6 +21,7 @@ std::string status::write(const Body& body) {
   out.set(kReadingMs, json::Value::number(body.readingMs));
   out.set(kStreak, json::Value::number(body.streak));
   out.set(kSessions, json::Value::number(body.sessions));
+  if (!body.breed.empty()) out.set(kBreed, json::Value::string(body.breed));
   return json::stringify(out);
 }
 

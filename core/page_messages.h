@@ -15,8 +15,8 @@ namespace quillby::page_messages {
 
 // The countdown, read at a moment of the page's monotonic clock:
 // {"phase":"focus","secondsLeft":1453,"running":true,"phaseSeconds":1500,
-// "readingMs":81234.5,"streak":2,"sessions":31}, and "longBreak":true during
-// a long break.
+// "readingMs":81234.5,"streak":2,"sessions":31,"breed":"tabby"}, and
+// "longBreak":true during a long break.
 namespace status {
 inline constexpr const char* kName = "status";
 // "ready", "focus" or "break", as phaseWord writes them.
@@ -34,6 +34,10 @@ inline constexpr const char* kReadingMs = "readingMs";
 // that leaves them out has none to tell.
 inline constexpr const char* kStreak = "streak";
 inline constexpr const char* kSessions = "sessions";
+// The chosen cat's breed id, for the icon's still cat; present where the page
+// knows it, at most kLongestBreed characters.
+inline constexpr const char* kBreed = "breed";
+inline constexpr std::size_t kLongestBreed = 32;
 inline constexpr int kMostSeconds = 24 * 60 * 60;
 
 // Whether a number is a whole count of seconds from `least` to kMostSeconds.
@@ -48,6 +52,7 @@ struct Body {
   double readingMs = 0;
   int streak = 0;
   int sessions = 0;
+  std::string breed = {};
 };
 std::string write(const Body& body);
 }  // namespace status
@@ -199,7 +204,9 @@ inline constexpr const char* kName = "confirm-quit";
 
 // How EXPORT's save ended:
 // {"outcome":"saved"|"failed"|"cancelled","path":"…","folder":"…"}, the path
-// and folder as the user knows them, empty where there is none.
+// and folder as the user knows them, empty where there is none; a failure
+// found out may add "reason":"read-only"|"not-allowed"|"disk-full"|
+// "no-folder"|"not-a-folder".
 namespace save_outcome {
 inline constexpr const char* kName = "records-saved";
 inline constexpr const char* kOutcome = "outcome";
@@ -208,6 +215,12 @@ inline constexpr const char* kFolder = "folder";
 inline constexpr const char* kSaved = "saved";
 inline constexpr const char* kFailed = "failed";
 inline constexpr const char* kCancelled = "cancelled";
+inline constexpr const char* kReason = "reason";
+inline constexpr const char* kReadOnly = "read-only";
+inline constexpr const char* kNotAllowed = "not-allowed";
+inline constexpr const char* kDiskFull = "disk-full";
+inline constexpr const char* kNoFolder = "no-folder";
+inline constexpr const char* kNotAFolder = "not-a-folder";
 }  // namespace save_outcome
 
 // Starting with the desktop. The page asks for the autostart entry's state

@@ -264,7 +264,8 @@ TimerStatus App::timerStatus() const {
           .phaseSeconds = m_timer.phaseSeconds(),
           .longBreak = phase == Phase::breakTime && m_longBreak,
           .streak = m_timer.streak(),
-          .sessions = m_timer.totalSessions()};
+          .sessions = m_timer.totalSessions(),
+          .breed = m_breed.id()};
 }
 
 void App::listenToShell() {
@@ -415,15 +416,23 @@ void App::onFocusComplete(bool isLongBreak) {
   m_longBreak = isLongBreak;
   m_cues.playFocusComplete(m_muted);
   m_care.recordSessionCompletion(m_timer.focusEndedMsAgo());
-  notifyIfAway(m_notifier, focusCompleteNotice(isLongBreak));
+  // The break under way is the one the notice names: its length was fixed
+  // when it began.
+  notifyIfAway(m_notifier, focusCompleteNotice(m_timer.phaseSeconds()));
   // Where no shell listens, nobody waits to hear it.
   (void)m_shell.send(page_messages::phase_finished::kName, page_messages::phase_finished::write("focus"));
 }
 
 void App::onBreakComplete() {
   m_cues.playBreakComplete(m_muted);
-  notifyIfAway(m_notifier, m_timer.waitingForInput() ? breakOverAwayNotice() : breakOverNotice());
   (void)m_shell.send(page_messages::phase_finished::kName, page_messages::phase_finished::write("break"));
+  if (m_timer.waitingForInput()) {
+    notifyIfAway(m_notifier, breakOverAwayNotice());
+    return;
+  }
+  const bool focusStarted = m_timer.phase() == Phase::focus && m_timer.isRunning();
+  notifyIfAway(m_notifier, breakOverNotice(focusStarted ? AfterBreak::focusStarted : AfterBreak::ready,
+                                           m_timer.phaseSeconds()));
 }
 
 void App::onAbandon() {

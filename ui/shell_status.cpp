@@ -28,7 +28,8 @@ std::string statusBody(const TimerStatus& status, double readingMs) {
                                        .longBreak = status.longBreak,
                                        .readingMs = readingMs,
                                        .streak = status.streak,
-                                       .sessions = status.sessions});
+                                       .sessions = status.sessions,
+                                       .breed = status.breed});
 }
 
 int countedSecondsLeft(const TimerStatus& status, double elapsedMs) {
@@ -39,7 +40,7 @@ bool StatusReporter::shellCounts(const TimerStatus& status, double nowMs) const 
   if (!m_sent) return false;
   const TimerStatus& sent = *m_sent;
   if (status.phase != sent.phase || status.running != sent.running || status.phaseSeconds != sent.phaseSeconds ||
-      status.streak != sent.streak || status.sessions != sent.sessions) {
+      status.streak != sent.streak || status.sessions != sent.sessions || status.breed != sent.breed) {
     return false;
   }
   if (!status.running) return status.secondsLeft == sent.secondsLeft;

@@ -29,12 +29,15 @@ struct TimerStatus {
   bool longBreak = false;
   int streak = 0;
   int sessions = 0;
+  // The chosen cat, which the icon shows while nothing counts.
+  std::string breed = {};
 
   friend bool operator==(const TimerStatus&, const TimerStatus&) = default;
 };
 
 // {"phase":"focus","secondsLeft":1453,"running":true,"phaseSeconds":1500,"readingMs":81234.5,
-// "streak":2,"sessions":31}, and "longBreak":true during a long break.
+// "streak":2,"sessions":31,"breed":"tabby"}, and "longBreak":true during a
+// long break.
 std::string statusBody(const TimerStatus& status, double readingMs);
 
 // What the shell shows `elapsedMs` after a reading of `status`: a running

@@ -8,6 +8,8 @@
 #include "core/page_messages.h"
 #include "shell/page/app_scheme.h"
 #include "shell/window/gpu_compositing.h"
+#include "shell/window/page_background.h"
+#include "shell/window/window_fit.h"
 #include "shell/base/shell_log.h"
 #include "shell/records/store_check.h"
 #include "shell/records/store_watch.h"
@@ -105,7 +107,11 @@ Failure<WindowFailure> folderFailure(const char* folder) {
 
 void applyWindowSettings(GtkWindow* window, GtkWidget* view, const WindowSettings& settings) {
   gtk_window_set_title(window, settings.title.c_str());
-  gtk_window_set_default_size(window, settings.innerSize.width, settings.innerSize.height);
+  // A screen too small for the window's size gets a window that fits its
+  // work area, down to the minimum, rather than one whose bottom is off it.
+  const Size opening = fittedInnerSize(settings.innerSize, settings.minInnerSize,
+                                       openingWorkArea(gtk_widget_get_display(GTK_WIDGET(window))));
+  gtk_window_set_default_size(window, opening.width, opening.height);
   // The request sits on the view, which fills the window, so that it bounds
   // the inside of the window and not its frame.
   gtk_widget_set_size_request(view, settings.minInnerSize.width, settings.minInnerSize.height);
@@ -205,6 +211,7 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
   GtkWindow* window = GTK_WINDOW(self->m_window.get());
   WebKitWebView* view = WEBKIT_WEB_VIEW(self->m_view.get());
   applyWindowSettings(window, self->m_view.get(), settings);
+  paintPageBackground(window, view);
   gtk_container_add(GTK_CONTAINER(window), self->m_view.get());
 
   self->m_viewClose =
@@ -410,6 +417,13 @@ void MainWindow::showCountdownOnDesktop(GtkApplication* application, const Packa
 
 void MainWindow::close() {
   gtk_window_close(GTK_WINDOW(m_window.get()));
+}
+
+void MainWindow::stopAsking() {
+  m_closeGuard.stopAsking();
+  // GTK drops a close of a window while a modal dialog of it holds the
+  // input, so a stop signal would go unheard for as long as the dialog is up.
+  if (m_files) m_files->closeDialogs();
 }
 
 void MainWindow::closeWithoutAsking() {

@@ -58,8 +58,10 @@ class MainWindow {
   // Closes the window the way its close button does: during a focus the
   // page asks first.
   void close();
-  // Every close from now on goes without a question, as a stop signal's.
-  void stopAsking() { m_closeGuard.stopAsking(); }
+  // Every close from now on goes without a question, as a stop signal's;
+  // an open file dialog, which would hold back every close while it is up,
+  // goes unanswered.
+  void stopAsking();
   // Messages to and from the page shown in the window.
   PageLink& link() { return *m_link; }
   // The application's timer service, which every command from outside the
