@@ -232,7 +232,31 @@ DateKey newestActivity(const CareRecord& record, const DateKey& today) {
   return newest;
 }
 
-Evaluation evaluateMissedDays(const CareRecord& record, const DateKey& today) {
+std::vector<DateKey> restedDays(const CareRecord& record) {
+  std::vector<DateKey> days;
+  const json::Value* list = record.keptMembers.find(kRestedDaysMember);
+  if (!list || !list->isArray()) return days;
+  for (std::size_t i = 0; i < list->size(); ++i) {
+    if (list->at(i).isString()) days.push_back(list->at(i).asString());
+  }
+  return days;
+}
+
+namespace {
+
+// Names a day passed over among the record's rested days. A list that is not
+// one of texts is carried as it was, and the day goes unnamed.
+void noteRested(CareRecord& record, const DateKey& day) {
+  const json::Value* kept = record.keptMembers.find(kRestedDaysMember);
+  if (kept && !kept->isArray()) return;
+  json::Value list = kept ? *kept : json::Value::array();
+  list.push(json::Value::string(day));
+  record.keptMembers.set(std::string(kRestedDaysMember), std::move(list));
+}
+
+}  // namespace
+
+Evaluation evaluateMissedDays(const CareRecord& record, const DateKey& today, const RestDays& rest) {
   Evaluation result{.record = record, .daysEvaluated = 0, .changed = false, .clock = ClockVerdict::agrees};
   if (!parseDateKey(record.lastEvaluatedDate) || !parseDateKey(today)) return result;
   if (record.lastEvaluatedDate > today) {
@@ -249,7 +273,8 @@ Evaluation evaluateMissedDays(const CareRecord& record, const DateKey& today) {
   if (day && firstDayOfStart && *day < *firstDayOfStart) day = firstDayOfStart;
   DateKey lastDone;
   for (; day && *day < today && result.daysEvaluated < kMaxDaysPerEvaluation; day = addDays(*day, 1)) {
-    applyDay(result.record, *day);
+    if (rest.unjudged(*day)) noteRested(result.record, *day);
+    else applyDay(result.record, *day);
     lastDone = *day;
     ++result.daysEvaluated;
   }
@@ -260,20 +285,21 @@ Evaluation evaluateMissedDays(const CareRecord& record, const DateKey& today) {
   return result;
 }
 
-Evaluation evaluateAsStart(const CareRecord& record, const DateKey& today) {
-  Evaluation first = evaluateMissedDays(record, today);
-  Evaluation second = evaluateMissedDays(first.record, today);
+Evaluation evaluateAsStart(const CareRecord& record, const DateKey& today, const RestDays& rest) {
+  Evaluation first = evaluateMissedDays(record, today, rest);
+  Evaluation second = evaluateMissedDays(first.record, today, rest);
   second.daysEvaluated += first.daysEvaluated;
   second.changed = second.changed || first.changed;
   second.clock = first.clock;
   return second;
 }
 
-CareModel::CareModel(KeyValueStore& store, LocalCalendar& calendar) : m_entry(store, kCareKey, &isJsonObjectText), m_calendar(calendar) {
+CareModel::CareModel(KeyValueStore& store, LocalCalendar& calendar, RestDays rest)
+    : m_entry(store, kCareKey, &isJsonObjectText), m_rest(std::move(rest)), m_calendar(calendar) {
   const DateKey today = todayKey();
   const std::optional<std::string> text = m_entry.read();
   const CareRecord loaded = text ? parseCareRecord(*text, today) : defaultCareRecord(today);
-  Evaluation evaluation = evaluateMissedDays(loaded, today);
+  Evaluation evaluation = evaluateMissedDays(loaded, today, m_rest);
   m_record = std::move(evaluation.record);
   m_clock = evaluation.clock;
   // Written even when nothing changed, so that the first start creates the
@@ -286,13 +312,13 @@ DateKey CareModel::todayKey() const { return toDateKey(m_calendar.today()); }
 void CareModel::evaluateAgain() {
   if (m_evaluatedAgain) return;
   m_evaluatedAgain = true;
-  Evaluation evaluation = evaluateMissedDays(m_record, todayKey());
+  Evaluation evaluation = evaluateMissedDays(m_record, todayKey(), m_rest);
   if (evaluation.changed) commit(std::move(evaluation.record));
 }
 
 void CareModel::replaceRecord(CareRecord record) {
   m_entry.takeOver();
-  Evaluation evaluation = evaluateAsStart(record, todayKey());
+  Evaluation evaluation = evaluateAsStart(record, todayKey(), m_rest);
   m_record = std::move(evaluation.record);
   m_clock = evaluation.clock;
   if (evaluation.changed) write();

@@ -14,6 +14,7 @@
 #include "core/date_key.h"
 #include "core/json.h"
 #include "core/persistent_entry.h"
+#include "core/rest_days.h"
 #include "host/key_value_store.h"
 #include "host/timers.h"
 
@@ -199,10 +200,15 @@ DateKey newestActivity(const CareRecord& record, const DateKey& today);
 // and the evaluation waits for a clock that agrees with the records. A last
 // judged day further back than a start can judge counts as the day before
 // the last kMaxDaysPerStart days.
-Evaluation evaluateMissedDays(const CareRecord& record, const DateKey& today);
+// Rest and away days are passed over: happiness and health stay as they are
+// for them, and the day is named in the record's rested days.
+Evaluation evaluateMissedDays(const CareRecord& record, const DateKey& today, const RestDays& rest = {});
 
 // Both runs of a start's evaluation, as a start or a REPLACE judges a record.
-Evaluation evaluateAsStart(const CareRecord& record, const DateKey& today);
+Evaluation evaluateAsStart(const CareRecord& record, const DateKey& today, const RestDays& rest = {});
+
+// The days judged as rest or away days, as the record names them.
+std::vector<DateKey> restedDays(const CareRecord& record);
 
 // Owns the care record for the life of the screen. Every change builds a new
 // record, writes the whole of it and then calls the change hook; an operation
@@ -214,7 +220,8 @@ class CareModel {
   // read, the model runs on the default record and never writes the entry
   // while it lives, so the stored record waits intact for a start that can
   // read it.
-  CareModel(KeyValueStore& store, LocalCalendar& calendar);
+  // `rest` names the days the evaluation passes over.
+  CareModel(KeyValueStore& store, LocalCalendar& calendar, RestDays rest = {});
   CareModel(const CareModel&) = delete;
   CareModel& operator=(const CareModel&) = delete;
 
@@ -252,6 +259,11 @@ class CareModel {
 
   void setOnChange(std::function<void()> onChange) { m_onChange = std::move(onChange); }
 
+  // The rest and away days in force for the days not yet judged; the days
+  // already judged keep what they were judged as.
+  void setRestDays(RestDays rest) { m_rest = std::move(rest); }
+  const RestDays& restDays() const { return m_rest; }
+
  private:
   void commit(CareRecord next);
   void write();
@@ -259,6 +271,7 @@ class CareModel {
   // A record that could not be read is never replaced: what runs in memory
   // started from the defaults and would overwrite the user's history.
   PersistentEntry m_entry;
+  RestDays m_rest;
   LocalCalendar& m_calendar;
   std::function<void()> m_onChange;
   CareRecord m_record;

@@ -70,4 +70,13 @@ std::optional<DateKey> addDays(std::string_view key, int days) {
                     .day = static_cast<int>(static_cast<unsigned>(moved.day()))});
 }
 
+std::optional<int> isoWeekday(std::string_view key) {
+  const auto date = parseDateKey(key);
+  if (!date) return std::nullopt;
+  using namespace std::chrono;
+  const weekday day{sys_days{year{date->year} / month{static_cast<unsigned>(date->month)} /
+                             std::chrono::day{static_cast<unsigned>(date->day)}}};
+  return static_cast<int>(day.iso_encoding());
+}
+
 }  // namespace quillby

@@ -27,4 +27,8 @@ std::optional<CivilDate> parseDateKey(std::string_view key);
 // a valid key or the result falls outside the years 0000 to 9999.
 std::optional<DateKey> addDays(std::string_view key, int days);
 
+// The ISO weekday of the date a key names, 1 for Monday to 7 for Sunday;
+// nothing unless the text is a key.
+std::optional<int> isoWeekday(std::string_view key);
+
 }  // namespace quillby

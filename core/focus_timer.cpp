@@ -291,6 +291,7 @@ double FocusTimer::focusEndedMsAgo() const { return std::max(0.0, m_clock.nowMs(
 
 void FocusTimer::completeFocus(double endedAtMs) {
   m_focusEndedAtMs = endedAtMs;
+  m_completedFocusSeconds = m_phaseSeconds;
   // Limited as the reader limits them, so that every count written reads
   // back as itself.
   const int streak = std::min(m_stats.streak + 1, kMaxCount);

@@ -127,6 +127,9 @@ class FocusTimer {
   // out, for the owner's onFocusComplete: more than 0 when a late callback
   // found the focus already over, as after the host throttled the timers.
   double focusEndedMsAgo() const;
+  // The full length of the focus that completed last, for the owner's
+  // onFocusComplete: the break has already taken its place.
+  int completedFocusSeconds() const { return m_completedFocusSeconds; }
 
   // Takes over counters read from a newly stored entry, as a restart would
   // read them, without writing them again: the entry already holds them.
@@ -189,6 +192,7 @@ class FocusTimer {
   TimerStats m_stats;
   json::Value m_otherMembers = json::Value::object();
   double m_focusEndedAtMs = 0;
+  int m_completedFocusSeconds = 0;
 
   TimerId m_tick = kNoTimer;
   // Where the monotonic clock stood when the countdown was last set running,

@@ -22,6 +22,7 @@ std::string status::write(const Body& body) {
   out.set(kStreak, json::Value::number(body.streak));
   out.set(kSessions, json::Value::number(body.sessions));
   if (!body.breed.empty()) out.set(kBreed, json::Value::string(body.breed));
+  if (!body.intent.empty()) out.set(kIntent, json::Value::string(body.intent));
   return json::stringify(out);
 }
 
@@ -37,9 +38,22 @@ std::string extend::write(int minutes) {
   return json::stringify(out);
 }
 
-std::string backup::write(const std::string& document) {
+std::string backup::write(const std::string& document, Kind kind) {
   json::Value out = json::Value::object();
   out.set(kDocument, json::Value::string(document));
+  if (kind == Kind::beforeReplace) out.set(kBeforeReplace, json::Value::boolean(true));
+  return json::stringify(out);
+}
+
+std::string backup_outcome::write(const std::string& failure) {
+  json::Value out = json::Value::object();
+  if (!failure.empty()) out.set(kFailure, json::Value::string(failure));
+  return json::stringify(out);
+}
+
+std::string unsaved_records::write(const std::string& document) {
+  json::Value out = json::Value::object();
+  if (!document.empty()) out.set(kDocument, json::Value::string(document));
   return json::stringify(out);
 }
 

@@ -38,6 +38,10 @@ inline constexpr const char* kSessions = "sessions";
 // knows it, at most kLongestBreed characters.
 inline constexpr const char* kBreed = "breed";
 inline constexpr std::size_t kLongestBreed = 32;
+// Present only during a focus given an intent: its text, one line of at
+// most kLongestIntent characters.
+inline constexpr const char* kIntent = "intent";
+inline constexpr int kLongestIntent = 40;
 inline constexpr int kMostSeconds = 24 * 60 * 60;
 
 // Whether a number is a whole count of seconds from `least` to kMostSeconds.
@@ -53,6 +57,7 @@ struct Body {
   int streak = 0;
   int sessions = 0;
   std::string breed = {};
+  std::string intent = {};
 };
 std::string write(const Body& body);
 }  // namespace status
@@ -68,7 +73,11 @@ std::string write(const std::string& phase);
 namespace backup {
 inline constexpr const char* kName = "records-backup";
 inline constexpr const char* kDocument = "document";
-std::string write(const std::string& document);
+// Present and true on the backup a REPLACE hands over of what it replaces,
+// which the shell keeps under a name of its own.
+inline constexpr const char* kBeforeReplace = "beforeReplace";
+enum class Kind { daily, beforeReplace };
+std::string write(const std::string& document, Kind kind = Kind::daily);
 }  // namespace backup
 
 // The page names the mark it wrote after a change: {"mark":"…"}, at most
@@ -223,6 +232,29 @@ inline constexpr const char* kNoFolder = "no-folder";
 inline constexpr const char* kNotAFolder = "not-a-folder";
 }  // namespace save_outcome
 
+// How the shell's latest backup went, for the HISTORY tab: {"failure":"why"}
+// when no backup could be written, {} when one was written after a failure.
+namespace backup_outcome {
+inline constexpr const char* kName = "backup-outcome";
+inline constexpr const char* kFailure = "failure";
+std::string write(const std::string& failure);
+}  // namespace backup_outcome
+
+// The records as the page holds them while changes are not being saved:
+// {"document":"…"}, and {} once everything is stored. The shell keeps the
+// latest in a file when the program ends before the store takes them.
+namespace unsaved_records {
+inline constexpr const char* kName = "unsaved-records";
+inline constexpr const char* kDocument = "document";
+std::string write(const std::string& document);
+}  // namespace unsaved_records
+
+// The shell put back, at this start, the changes that the last run could
+// not save: {}.
+namespace unsaved_taken_back {
+inline constexpr const char* kName = "unsaved-taken-back";
+}  // namespace unsaved_taken_back
+
 // Starting with the desktop. The page asks for the autostart entry's state
 // and to write or remove it; the shell says what the disk holds:
 // {"enabled":true}, with "problem":"…" where a change could not be made.
@@ -281,6 +313,7 @@ inline constexpr const char* kAllNames[] = {
     status::kName, backup::kName,       quit_question_shown::kName, quit::kName,          start::kName,
     pause::kName,  reset::kName,        screen_lock::kName,         quit_question::kName, save_outcome::kName,
     records_written::kName, write_failure::kName, keep_unreadable::kName, unreadable_kept::kName,
+    backup_outcome::kName, unsaved_records::kName, unsaved_taken_back::kName,
     away_watch::kName, away::kName, idle_source::kName, quiet::kName, quiet_source::kName,
     phase_finished::kName, toggle::kName, skip_break::kName, extend::kName, autostart_check::kName,
     autostart_set::kName, autostart::kName, shortcuts_check::kName, shortcuts_bind::kName, shortcuts::kName,

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <map>
 
 #include "core/care.h"
 #include "core/decorations.h"
@@ -114,6 +115,7 @@ std::string writeRecordsDocument(const StoredEntries& entries, double unixMs) {
   stored.set(std::string(kCareKey), json::Value::string(entries.care));
   stored.set(std::string(kBreedKey), json::Value::string(entries.breed));
   if (entries.settings) stored.set(std::string(kSettingsKey), json::Value::string(*entries.settings));
+  if (entries.sessions) stored.set(std::string(kSessionsKey), json::Value::string(*entries.sessions));
   json::Value document = json::Value::object();
   document.set(std::string(kFormatMember), json::Value::string(std::string(kRecordsFormat)));
   document.set(std::string(kVersionMember), json::Value::number(kRecordsVersion));
@@ -138,7 +140,7 @@ bool settingsShapeReadable(std::string_view text) {
     const json::Value* member = value->find(s.member);
     if (member && !member->isBoolean()) return false;
   }
-  return true;
+  return restMembersReadable(value->find(kRestDaysMember), value->find(kAwayUntilMember));
 }
 
 }  // namespace
@@ -166,10 +168,18 @@ bool careEntryReadable(std::string_view text) {
   return careRecordRead(parseCareRecord(text, "2000-01-01"));
 }
 
+bool sessionsEntryReadable(std::string_view text) {
+  if (text.empty()) return true;
+  const auto value = json::parse(text);
+  if (!value || !value->isObject()) return false;
+  return sessionLogRead(parseSessionLog(text));
+}
+
 bool entryReadable(std::string_view key, std::string_view text) {
   if (key == kStatsKey) return statsEntryReadable(text);
   if (key == kCareKey) return careEntryReadable(text);
   if (key == kSettingsKey) return settingsShapeReadable(text);
+  if (key == kSessionsKey) return sessionsEntryReadable(text);
   // The breed is stored as bare text, and any text reads as some breed.
   return true;
 }
@@ -233,6 +243,16 @@ RecordsCheck checkRecordsDocument(std::string_view bytes, EntryReading reading) 
     }
     entries.settings = entry->asString();
   }
+  // So did the log of focuses.
+  if (const json::Value* entry = listed->find(kSessionsKey)) {
+    const std::string key(kSessionsKey);
+    if (!entry->isString()) return refuse(RecordsProblem::entryNotText, key);
+    if (!isUnicodeText(entry->asString())) return refuse(RecordsProblem::entryNotUnicode, key);
+    if (reading == EntryReading::readable && !sessionsEntryReadable(entry->asString())) {
+      return refuse(RecordsProblem::unreadableEntry, key);
+    }
+    entries.sessions = entry->asString();
+  }
   return entries;
 }
 
@@ -243,6 +263,7 @@ std::string entryName(std::string_view key) {
   if (key == kStatsKey) return "the session counts";
   if (key == kCareKey) return "the cat's care record";
   if (key == kBreedKey) return "the chosen cat";
+  if (key == kSessionsKey) return "the log of focuses";
   if (key == kSettingsKey) return "the settings";
   return "a part of the records";
 }
@@ -369,6 +390,23 @@ std::string settingsValueOutOfRange(const std::optional<std::string>& text) {
   return {};
 }
 
+// Readable items of the log hold only what the program writes: no more
+// focuses on a day than a day holds. Their days are real dates by the log's
+// own reading; a day after today is kept, as in the care record.
+std::string sessionsValueOutOfRange(std::string_view text) {
+  if (text.empty()) return {};
+  const SessionLog log = parseSessionLog(text);
+  std::map<std::string, int> perDay;
+  for (const FocusRecord& focus : log.focuses) {
+    if (++perDay[focus.day] > kMaxSessionsPerDay) return "focuses";
+  }
+  std::map<std::string, double> foldedPerDay;
+  for (const FoldedTotal& total : log.folded) {
+    if ((foldedPerDay[total.day] += total.minutes) > 24 * 60) return "folded";
+  }
+  return {};
+}
+
 // A stored member as the refusal names it, in the user's words.
 std::string figureName(std::string_view member) {
   const struct {
@@ -384,6 +422,8 @@ std::string figureName(std::string_view member) {
       {"health", "the health"},
       {"lastEvaluatedDate", "the day last judged"},
       {"sessionLog", "a day's sessions"},
+      {"focuses", "a logged focus"},
+      {"folded", "a folded day"},
   };
   for (const auto& n : names) {
     if (n.member == member) return n.name;
@@ -401,6 +441,12 @@ RecordsCheck checkEntryValues(StoredEntries entries, const DateKey& /*today*/,
   if (!what.empty()) return refuse(RecordsProblem::valueOutOfRange, figureName(what) + " in " + entryName(kCareKey));
   what = settingsValueOutOfRange(entries.settings);
   if (!what.empty()) return refuse(RecordsProblem::settingOutOfRange, what);
+  if (entries.sessions) {
+    what = sessionsValueOutOfRange(*entries.sessions);
+    if (!what.empty()) {
+      return refuse(RecordsProblem::valueOutOfRange, figureName(what) + " in " + entryName(kSessionsKey));
+    }
+  }
   if (!entries.breed.empty() && !knownBreed(entries.breed)) {
     return refuse(RecordsProblem::unknownBreed);
   }
@@ -408,7 +454,7 @@ RecordsCheck checkEntryValues(StoredEntries entries, const DateKey& /*today*/,
 }
 
 RecordsSummary summarizeRecords(const TimerStats& stats, const CareRecord& care, std::string breedId,
-                                TimerSettings settings) {
+                                TimerSettings settings, const SessionLog& sessions) {
   int days = 0;
   for (const SessionDay& day : care.sessionLog) {
     if (day.count > 0) ++days;
@@ -423,7 +469,9 @@ RecordsSummary summarizeRecords(const TimerStats& stats, const CareRecord& care,
           .treats = care.treats,
           .decorations = static_cast<int>(unlockedFor(stats.totalSessions).size()),
           .breedId = std::move(breedId),
-          .settings = settings};
+          .settings = settings,
+          .loggedFocuses = static_cast<int>(sessions.focuses.size()),
+          .focusMinutes = totalFocusMinutes(sessions)};
 }
 
 RecordsSummary summarizeEntries(const StoredEntries& entries, const DateKey& today) {
@@ -431,7 +479,8 @@ RecordsSummary summarizeEntries(const StoredEntries& entries, const DateKey& tod
   const CareRecord stored = entries.care.empty() ? defaultCareRecord(today) : parseCareRecord(entries.care, today);
   const CareRecord care = evaluateAsStart(stored, today).record;
   return summarizeRecords(stats, care, entries.breed,
-                          entries.settings ? readStoredSettings(*entries.settings).settings : TimerSettings{});
+                          entries.settings ? readStoredSettings(*entries.settings).settings : TimerSettings{},
+                          entries.sessions ? parseSessionLog(*entries.sessions) : SessionLog{});
 }
 
 }  // namespace quillby

@@ -12,6 +12,7 @@
 #include "core/care.h"
 #include "core/date_key.h"
 #include "core/focus_timer.h"
+#include "core/session_log.h"
 #include "core/timer_settings.h"
 
 namespace quillby {
@@ -32,6 +33,10 @@ struct StoredEntries {
   std::string care;
   std::string breed;
   std::optional<std::string> settings = std::nullopt;
+  // The log of completed focuses, carried where the store holds one; a
+  // document without it (as every one before the log) stands for the empty
+  // log.
+  std::optional<std::string> sessions = std::nullopt;
 
   friend bool operator==(const StoredEntries&, const StoredEntries&) = default;
 };
@@ -95,6 +100,7 @@ bool entryReadable(std::string_view key, std::string_view text);
 // default. The empty text stands for no entry, which reads as the defaults.
 bool statsEntryReadable(std::string_view text);
 bool careEntryReadable(std::string_view text);
+bool sessionsEntryReadable(std::string_view text);
 
 // A day's sessions never pass this: a day has 1,440 one-minute focuses.
 inline constexpr int kMaxSessionsPerDay = 1440;
@@ -130,12 +136,16 @@ struct RecordsSummary {
   // As stored: the empty text stands for the default breed.
   std::string breedId;
   TimerSettings settings = TimerSettings{};
+  // The log of completed focuses: how many it holds one by one, and every
+  // minute it holds, folded days included.
+  int loggedFocuses = 0;
+  double focusMinutes = 0;
 
   friend bool operator==(const RecordsSummary&, const RecordsSummary&) = default;
 };
 
 RecordsSummary summarizeRecords(const TimerStats& stats, const CareRecord& care, std::string breedId,
-                                TimerSettings settings = {});
+                                TimerSettings settings = {}, const SessionLog& sessions = {});
 // As the records would stand right after REPLACE: the care record judged as
 // a start judges it.
 RecordsSummary summarizeEntries(const StoredEntries& entries, const DateKey& today);

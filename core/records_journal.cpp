@@ -75,6 +75,7 @@ std::vector<StoredEntry> entryList(const StoredEntries& entries) {
       {std::string(kBreedKey), entries.breed},
   };
   if (entries.settings) list.push_back({std::string(kSettingsKey), *entries.settings});
+  if (entries.sessions) list.push_back({std::string(kSessionsKey), *entries.sessions});
   return list;
 }
 

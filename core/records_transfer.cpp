@@ -36,6 +36,10 @@ Result<StoredEntries, std::string> RecordsTransfer::readEntries() {
   const ItemRead settings = m_host.store.getItem(kSettingsKey);
   if (!settings) return Failure{std::string(kSettingsKey)};
   if (*settings && !(*settings)->empty()) entries.settings = *settings;
+  // The log goes with them once a focus has been logged.
+  const ItemRead sessions = m_host.store.getItem(kSessionsKey);
+  if (!sessions) return Failure{std::string(kSessionsKey)};
+  if (*sessions && !(*sessions)->empty()) entries.sessions = *sessions;
   return entries;
 }
 
@@ -90,6 +94,31 @@ void RecordsTransfer::takeSaveOutcome(std::string_view body) {
   changed();
 }
 
+void RecordsTransfer::takeBackupOutcome(std::string_view body) {
+  const std::optional<json::Value> message = json::parse(body);
+  if (!message || !message->isObject()) return;
+  const json::Value* failure = message->find(page_messages::backup_outcome::kFailure);
+  if (failure && failure->isString() && !failure->asString().empty()) {
+    m_line = std::string(kNoBackupLine) + failure->asString() + ".";
+  } else if (m_line.rfind(kNoBackupLine, 0) == 0) {
+    m_line.clear();
+  } else {
+    return;
+  }
+  changed();
+}
+
+std::optional<std::string> RecordsTransfer::recordsDocument() {
+  const Result<StoredEntries, std::string> entries = readEntries();
+  if (!entries) return std::nullopt;
+  return writeRecordsDocument(*entries, m_host.wallClock.unixMs());
+}
+
+void RecordsTransfer::sayUnsavedTakenBack() {
+  m_line = "The changes Quillby could not save when it last closed were put back.";
+  changed();
+}
+
 void RecordsTransfer::chooseFile(std::function<void()> afterChoice) {
   m_host.files.choose(kMaxRecordsBytes, [this, afterChoice = std::move(afterChoice)](ChosenFile file) {
     takeFile(std::move(file));
@@ -129,6 +158,13 @@ void RecordsTransfer::cancel() {
 Result<StoredEntries, ReplaceProblem> RecordsTransfer::replace() {
   if (!m_importing) return Failure{ReplaceProblem::nothingWaiting};
   changed();
+  // What the file replaces goes to the shell first, to be kept under a name
+  // of its own; an entry that cannot be read stops the replace below anyway.
+  if (const Result<StoredEntries, std::string> current = readEntries()) {
+    (void)m_host.shell.send(page_messages::backup::kName,
+                            page_messages::backup::write(writeRecordsDocument(*current, m_host.wallClock.unixMs()),
+                                                         page_messages::backup::Kind::beforeReplace));
+  }
   StoredEntries incoming = *m_importing;
   std::vector<StoredEntry> entries = entryList(incoming);
   // A file without settings stands for the defaults, so a settings entry of
@@ -136,6 +172,11 @@ Result<StoredEntries, ReplaceProblem> RecordsTransfer::replace() {
   if (!incoming.settings) {
     const ItemRead stored = m_host.store.getItem(kSettingsKey);
     if (!stored || (*stored && !(*stored)->empty())) entries.push_back({std::string(kSettingsKey), ""});
+  }
+  // Likewise a file without a log stands for the empty log.
+  if (!incoming.sessions) {
+    const ItemRead stored = m_host.store.getItem(kSessionsKey);
+    if (!stored || (*stored && !(*stored)->empty())) entries.push_back({std::string(kSessionsKey), ""});
   }
   if (const auto replaced = replaceEntries(m_host.store, entries); !replaced) {
     if (replaced.error() == StoreProblem::unreadable) {
@@ -157,8 +198,9 @@ Result<StoredEntries, ReplaceProblem> RecordsTransfer::replace() {
 void RecordsTransfer::sendBackupIfDue() {
   if (!m_backupDue) return;
   m_backupDue = false;
+  // Every change goes to the shell, which writes the day's file again at
+  // most every few minutes and at the end: the backup holds the whole day.
   const DateKey day = today();
-  if (day == m_backedUpOn) return;
   const Result<StoredEntries, std::string> entries = readEntries();
   // An entry that cannot be read now is backed up with the next change.
   if (!entries) return;

@@ -39,6 +39,9 @@ enum class ReplaceProblem {
   notStored,
 };
 
+// How the records row begins when the shell could not write a backup.
+inline constexpr const char* kNoBackupLine = "No backup was written: ";
+
 class RecordsTransfer {
  public:
   explicit RecordsTransfer(RecordsTransferHost host);
@@ -54,11 +57,21 @@ class RecordsTransfer {
   // key of an entry that could not be read.
   Result<StoredEntries, std::string> readEntries();
 
+  // The records as one document, as EXPORT writes it; nothing where an
+  // entry could not be read.
+  std::optional<std::string> recordsDocument();
+
   // EXPORT: offers the records as one document for saving.
   void exportRecords();
   // The shell's word on how the save ended:
   // {"outcome":"saved"|"failed"|"cancelled","path","folder"}.
   void takeSaveOutcome(std::string_view body);
+
+  // The shell's word on its latest backup: {"failure":"why"} or {} once
+  // one was written again.
+  void takeBackupOutcome(std::string_view body);
+  // The shell put back the changes the last run could not save.
+  void sayUnsavedTakenBack();
 
   // IMPORT: asks for a file; `afterChoice` runs once a chosen file has been
   // taken, as the end of that event.
@@ -73,7 +86,7 @@ class RecordsTransfer {
 
   // The records changed: a backup is due once the event is handled.
   void noteChange() { m_backupDue = true; }
-  // Hands the shell the day's first backup after a change.
+  // Hands the shell a backup of the records after a change.
   void sendBackupIfDue();
 
   // Called after every change of what the records row shows.

@@ -28,6 +28,8 @@ StoredSettings readStoredSettings(std::string_view text) {
     const json::Value* member = stored.object.find(s.member);
     if (member && member->isBoolean()) stored.settings.*s.field = member->asBoolean();
   }
+  stored.settings.rest = {.weekdays = readRestWeekdays(stored.object.find(kRestDaysMember)),
+                          .awayUntil = readAwayUntil(stored.object.find(kAwayUntilMember))};
   return stored;
 }
 
@@ -43,7 +45,7 @@ bool settingsEntryReadable(std::string_view text) {
     const json::Value* member = value->find(s.member);
     if (member && !member->isBoolean()) return false;
   }
-  return true;
+  return restMembersReadable(value->find(kRestDaysMember), value->find(kAwayUntilMember));
 }
 
 SettingsModel::SettingsModel(KeyValueStore& store) : m_entry(store, kSettingsKey, &isJsonObjectText) {
@@ -90,6 +92,14 @@ void SettingsModel::apply(TimerSettings next, bool every) {
     if (every || next.*s.field != before.*s.field || !object.find(s.member)) {
       object.set(std::string(s.member), json::Value::boolean(next.*s.field));
     }
+  }
+  // The rest days are written only once the user has set them, so that a
+  // user who never does stores nothing of them.
+  if (next.rest.weekdays != before.rest.weekdays || (every && object.find(kRestDaysMember))) {
+    object.set(std::string(kRestDaysMember), storedRestWeekdays(next.rest.weekdays));
+  }
+  if (next.rest.awayUntil != before.rest.awayUntil || (every && object.find(kAwayUntilMember))) {
+    object.set(std::string(kAwayUntilMember), json::Value::string(next.rest.awayUntil));
   }
   m_stored.settings = next;
   // A refused write is ignored: the settings hold in memory and the next

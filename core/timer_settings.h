@@ -10,6 +10,7 @@
 
 #include "core/json.h"
 #include "core/persistent_entry.h"
+#include "core/rest_days.h"
 #include "host/key_value_store.h"
 
 namespace quillby {
@@ -33,6 +34,9 @@ struct TimerSettings {
   int awayMinutes = 5;
   // The desktop's other notifications are held back while a focus runs.
   bool quietDuringFocus = false;
+  // The days the cat does not judge; stored as "restDays" and "awayUntil"
+  // only once the user has set them.
+  RestDays rest = {};
 
   int focusSeconds() const { return focusMinutes * 60; }
   int shortBreakSeconds() const { return shortBreakMinutes * 60; }
@@ -62,6 +66,9 @@ struct FlagSetting {
   std::string_view member;
   bool TimerSettings::*field;
 };
+
+inline constexpr std::string_view kRestDaysMember = "restDays";
+inline constexpr std::string_view kAwayUntilMember = "awayUntil";
 
 inline constexpr std::array<FlagSetting, 4> kFlagSettings = {{
     {"autoStartFocus", &TimerSettings::autoStartFocus},

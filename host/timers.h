@@ -49,6 +49,9 @@ class LocalCalendar {
   // The local date at the moment that lies the given milliseconds before
   // now, on the wall clock.
   virtual CivilDate dateMsAgo(double ms) = 0;
+  // The local time of day at that moment, in whole minutes after midnight
+  // (0 to 1439).
+  virtual int minuteOfDayMsAgo(double ms) = 0;
 };
 
 // A uniform number in [0, 1).

@@ -1,5 +1,6 @@
 #include "ui/app.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/json.h"
@@ -20,6 +21,8 @@ namespace quillby::ui {
 namespace {
 
 constexpr int kAnnoyedMs = 2400;
+// How many of the last intents the field offers to pick again.
+constexpr int kIntentPicks = 3;
 // How often refused writes are tried again while the store refuses them.
 constexpr int kStoreAgainMs = 5000;
 // The quit question: the shell asks, the page says it shows it, and says
@@ -58,7 +61,8 @@ App::App(Host& host, DomSink& dom)
       m_watchedStore(host.store),
       m_settings(m_watchedStore),
       m_timer(m_watchedStore, m_timers, host.clock),
-      m_care(m_watchedStore, host.calendar),
+      m_care(m_watchedStore, host.calendar, m_settings.settings().rest),
+      m_sessions(m_watchedStore, host.calendar),
       m_breed(m_watchedStore),
       m_unreadable(host.shell),
       m_records({.store = m_watchedStore,
@@ -82,15 +86,19 @@ App::App(Host& host, DomSink& dom)
   m_timer.setOnChange([this] {
     // A focus that ended under the quit question (it completed, or the
     // status icon's Reset ended it) leaves nothing to lose: the question
-    // goes, and the window stays until it is closed again.
-    if (m_quitAsked && m_timer.phase() != Phase::focus) m_quitAsked = false;
+    // goes, and the window stays until it is closed again. Changes not
+    // saved keep it up.
+    if (m_quitAsked && m_timer.phase() != Phase::focus && !changesUnsaved()) m_quitAsked = false;
+    notePhase();
     invalidate();
   });
   m_settings.setOnChange([this] {
     m_timer.setSettings(m_settings.settings());
+    m_care.setRestDays(m_settings.settings().rest);
     invalidate();
   });
   m_care.setOnChange([this] { invalidate(); });
+  m_sessions.setOnChange([this] { invalidate(); });
   m_breed.setOnChange([this] { invalidate(); });
   m_records.setOnChange([this] { invalidate(); });
   m_writeMarks.setOnChange([this] { invalidate(); });
@@ -129,6 +137,7 @@ App::App(Host& host, DomSink& dom)
 App::~App() {
   for (const char* type : {page_messages::start::kName, page_messages::pause::kName, page_messages::reset::kName,
                            page_messages::screen_lock::kName, kQuitQuestionMessage, kSaveOutcomeMessage,
+                           page_messages::backup_outcome::kName, page_messages::unsaved_taken_back::kName,
                            kWriteFailureMessage, page_messages::unreadable_kept::kName, page_messages::away::kName,
                            page_messages::idle_source::kName, page_messages::quiet_source::kName, kToggleMessage,
                            kSkipBreakMessage, kExtendMessage})
@@ -226,6 +235,7 @@ void App::onStoreRefused() {
 void App::flush() {
   m_watchedStore.release();
   m_records.sendBackupIfDue();
+  sendUnsavedRecords();
   m_writeMarks.markWrites();
   if (m_dirty) {
     m_dirty = false;
@@ -265,7 +275,8 @@ TimerStatus App::timerStatus() const {
           .longBreak = phase == Phase::breakTime && m_longBreak,
           .streak = m_timer.streak(),
           .sessions = m_timer.totalSessions(),
-          .breed = m_breed.id()};
+          .breed = m_breed.id(),
+          .intent = phase == Phase::focus ? m_focusIntent : std::string()};
 }
 
 void App::listenToShell() {
@@ -305,6 +316,14 @@ void App::listenToShell() {
     m_records.takeSaveOutcome(body);
     flush();
   });
+  m_shell.receive(page_messages::unsaved_taken_back::kName, [this](std::string_view) {
+    m_records.sayUnsavedTakenBack();
+    flush();
+  });
+  m_shell.receive(page_messages::backup_outcome::kName, [this](std::string_view body) {
+    m_records.takeBackupOutcome(body);
+    flush();
+  });
   m_shell.receive(page_messages::unreadable_kept::kName, [this](std::string_view body) {
     m_unreadable.takeKept(body, m_care.todayKey(), &catalogBreed);
     invalidate();
@@ -321,6 +340,24 @@ void App::onScreenLock(std::string_view body) {
   const json::Value* locked = message && message->isObject() ? message->find(page_messages::screen_lock::kLocked) : nullptr;
   if (!locked || !locked->isBoolean()) return;
   m_timer.setScreenLocked(locked->asBoolean());
+}
+
+bool App::changesUnsaved() const { return !m_watchedStore.allStored() || !m_writeMarks.failure().empty(); }
+
+void App::sendUnsavedRecords() {
+  // While the store refuses changes, the shell holds the records as they
+  // should be, and keeps them in a file if the program ends so; once all
+  // is stored it lets them go.
+  std::string document;
+  if (changesUnsaved()) {
+    std::optional<std::string> now = m_records.recordsDocument();
+    if (!now) return;
+    document = std::move(*now);
+  }
+  if (document == m_unsavedSent) return;
+  if (m_shell.send(page_messages::unsaved_records::kName, page_messages::unsaved_records::write(document))) {
+    m_unsavedSent = std::move(document);
+  }
 }
 
 void App::onAway(std::string_view body) {
@@ -343,8 +380,9 @@ void App::onIdleSource(std::string_view body) {
 }
 
 void App::askToQuit() {
-  // A break or a ready timer has nothing to lose.
-  if (m_timer.phase() != Phase::focus) {
+  // A break or a ready timer has nothing to lose, unless the store refuses
+  // changes.
+  if (m_timer.phase() != Phase::focus && !changesUnsaved()) {
     m_quitAsked = false;
     m_writeMarks.markBeforeQuit();
     // Where no shell listens, no window waits for the answer.
@@ -410,12 +448,68 @@ void App::skipBreak() {
   (void)m_timer.skipBreak();
 }
 
+void App::notePhase() {
+  const Phase phase = m_timer.phase();
+  // However the focus began (START, SPACE, Enter in the field, the status
+  // icon's menu or by itself after a break), it is for the intent in the
+  // field at that moment.
+  if (phase == Phase::focus && m_shownPhase != Phase::focus) m_focusIntent = cleanIntent(m_intent);
+  m_shownPhase = phase;
+}
+
+void App::stepIntent(int step) {
+  const std::vector<std::string> recent = recentIntents(m_sessions.log(), kIntentPicks);
+  if (recent.empty()) return;
+  const auto at = std::find(recent.begin(), recent.end(), cleanIntent(m_intent));
+  int index = at == recent.end() ? (step > 0 ? -1 : static_cast<int>(recent.size())) : static_cast<int>(at - recent.begin());
+  index = std::clamp(index + step, 0, static_cast<int>(recent.size()) - 1);
+  m_intent = recent[static_cast<std::size_t>(index)];
+  invalidate();
+}
+
+Element App::intentRow() {
+  Element row = Element("div").withKey("intent").cls("intent-row");
+  row.children.push_back(Element("input")
+                             .cls("intent-input")
+                             .attr("type", "text")
+                             .attr("maxlength", std::to_string(kMaxIntentChars))
+                             .attr("placeholder", "FOCUS ON \u2026")
+                             .attr("aria-label", "focus on")
+                             .attr("autocomplete", "off")
+                             .attr("spellcheck", "false")
+                             .attr("data-field-keys", "")
+                             .attr("data-value", m_intent)
+                             .onInput([this](const std::string& typed) {
+                               m_intent = typed;
+                               invalidate();
+                             }));
+  const std::vector<std::string> recent = recentIntents(m_sessions.log(), kIntentPicks);
+  if (!recent.empty()) {
+    Element picks = Element("div").cls("intent-picks").attr("role", "group").attr("aria-label", "last intents");
+    for (const std::string& intent : recent) {
+      const bool chosen = cleanIntent(m_intent) == intent;
+      picks.children.push_back(Element("button")
+                                   .cls(chosen ? "intent-pick intent-pick-chosen" : "intent-pick")
+                                   .attr("type", "button")
+                                   .attr("aria-pressed", chosen ? "true" : "false")
+                                   .text(intent)
+                                   .onClick([this, intent] {
+                                     m_intent = intent;
+                                     invalidate();
+                                   }));
+    }
+    row.children.push_back(std::move(picks));
+  }
+  return row;
+}
+
 void App::playClickCue() { m_cues.playClick(m_muted); }
 
 void App::onFocusComplete(bool isLongBreak) {
   m_longBreak = isLongBreak;
   m_cues.playFocusComplete(m_muted);
   m_care.recordSessionCompletion(m_timer.focusEndedMsAgo());
+  m_sessions.recordFocus(m_timer.completedFocusSeconds() / 60, m_focusIntent, m_timer.focusEndedMsAgo());
   // The break under way is the one the notice names: its length was fixed
   // when it began.
   notifyIfAway(m_notifier, focusCompleteNotice(m_timer.phaseSeconds()));
@@ -552,6 +646,10 @@ void App::onKey(std::string_view key, std::string_view code) {
     if (key == "escape") answerQuit(false);
   } else if (settingsKey(key)) {
     // Handled by the dialog.
+  } else if (key == "field-enter") {
+    if (!m_timer.isRunning()) startOrPause();
+  } else if (key == "field-up" || key == "field-down") {
+    stepIntent(key == "field-up" ? -1 : 1);
   } else if (key == " ") {
     startOrPause();
   } else if (key == "r") {
@@ -591,6 +689,9 @@ std::vector<Element> App::timerTab() {
                       .cls("phase-label")
                       .attr("data-phase", std::string(phaseWord(phase)))
                       .text(std::string(phaseLabel(phase, m_longBreak))));
+  if (phase == Phase::focus && !m_focusIntent.empty()) {
+    items.push_back(Element("div").withKey("focus-intent").cls("focus-intent").text(m_focusIntent));
+  }
   if (m_timerStage) items.push_back(m_timerStage->mount().withKey("cat-stage"));
   items.push_back(
       Element("button").withKey("change-cat").cls("change-cat-btn").attr("id", "change-cat").text(changeCatLabel(m_breed.id())).onClick([this] { m_breed.openPicker(); }));
@@ -605,6 +706,7 @@ std::vector<Element> App::timerTab() {
   Element fill = Element("div").cls("progress-fill").css("width", cssNumber(progress, "%"));
   if (!m_barGlides) fill.style.emplace_back("transition", "none");
   items.push_back(Element("div").withKey("progress").cls("progress-track").child(std::move(fill)));
+  if (phase == Phase::ready) items.push_back(intentRow());
   items.push_back(Element("div")
                       .withKey("controls")
                       .cls("controls")
@@ -673,11 +775,24 @@ Element App::historyTab() {
                       .totalSessions = m_timer.totalSessions(),
                       .happiness = care.happiness,
                       .health = care.health,
-                      .today = m_care.todayKey()});
+                      .today = m_care.todayKey(),
+                      .restedDays = restedDays(care),
+                      .lastJudged = care.lastEvaluatedDate,
+                      .rest = m_care.restDays()});
+  // Beside the counts: after the rows of figures, before the heat map.
+  const auto afterFigures = std::min<std::size_t>(2, view.children.size());
+  view.children.insert(view.children.begin() + static_cast<std::ptrdiff_t>(afterFigures),
+                       timeByIntent({.log = &m_sessions.log(),
+                                     .today = m_care.todayKey(),
+                                     .span = m_timeSpan,
+                                     .onSpan = [this](TimeSpan span) {
+                                       m_timeSpan = span;
+                                       invalidate();
+                                     }}));
   std::optional<RecordsSummary> current;
   std::optional<RecordsSummary> incoming;
   if (m_records.importing()) {
-    current = summarizeRecords(m_timer.stats(), care, m_breed.id(), m_settings.settings());
+    current = summarizeRecords(m_timer.stats(), care, m_breed.id(), m_settings.settings(), m_sessions.log());
     incoming = m_records.incomingSummary();
   }
   view.children.push_back(recordsPanel({.importAllowed = importAllowed(),
@@ -708,6 +823,7 @@ void App::replaceRecords() {
   m_care.replaceRecord(stored->care.empty() ? defaultCareRecord(today) : parseCareRecord(stored->care, today));
   m_breed.replaceStored(stored->breed);
   m_settings.replaceStored(stored->settings.value_or(std::string()));
+  m_sessions.replaceStored(stored->sessions.value_or(std::string()));
   // Every record was replaced, the unreadable ones with the rest.
   for (const char* key : page_messages::keep_unreadable::kUnreadableKeys) m_unreadable.settle(key);
   m_unreadableLine.clear();
@@ -860,7 +976,10 @@ Element App::render() {
   }
   if (m_quitAsked) {
     bezel.children.push_back(quitDialog({.onKeepFocusing = [this] { answerQuit(false); },
-                                         .onQuit = [this] { answerQuit(true); }})
+                                         .onQuit = [this] { answerQuit(true); },
+                                         .focusUnderWay = m_timer.phase() == Phase::focus,
+                                         .unsaved = changesUnsaved() ? saveWarning() : std::string(),
+                                         .onExport = [this] { m_records.exportRecords(); }})
                                  .withKey("quit-question"));
   }
   return bezel;

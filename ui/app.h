@@ -16,6 +16,7 @@
 #include "core/records.h"
 #include "core/records_journal.h"
 #include "core/records_transfer.h"
+#include "core/session_log.h"
 #include "core/timer_settings.h"
 #include "host/host.h"
 #include "sound/sound_cues.h"
@@ -28,6 +29,7 @@
 #include "ui/event_timers.h"
 #include "ui/renderer.h"
 #include "ui/shell_status.h"
+#include "ui/time_by_intent.h"
 #include "ui/unreadable_records.h"
 #include "ui/watched_store.h"
 #include "ui/write_marks.h"
@@ -53,6 +55,12 @@ class App {
  private:
   Element render();
   std::vector<Element> timerTab();
+  // The intent field with the last intents to pick again, at READY.
+  Element intentRow();
+  // Up or down through the last intents, from the one in the field.
+  void stepIntent(int step);
+  // Takes the field's intent for a focus that has just begun.
+  void notePhase();
   // Marks the screen for drawing when the event being handled ends.
   void invalidate() { m_dirty = true; }
   // The end of every event: draws the screen once if anything changed, or
@@ -115,6 +123,12 @@ class App {
   // The shell asks before a close: during a focus the page shows the
   // question and says so; otherwise it answers "quit" at once.
   void askToQuit();
+  // Whether the store refuses changes, or the shell saw them not reach the
+  // disk.
+  bool changesUnsaved() const;
+  // Hands the shell the records while changes are not saved, and the empty
+  // text once they are.
+  void sendUnsavedRecords();
   void answerQuit(bool quit);
 
   // IMPORT and the import's REPLACE on the HISTORY tab. An import waits
@@ -154,6 +168,7 @@ class App {
   SettingsModel m_settings;
   FocusTimer m_timer;
   CareModel m_care;
+  SessionLogModel m_sessions;
   BreedChoice m_breed;
   UnreadableRecords m_unreadable;
   // What became of the latest choice on an unreadable record.
@@ -187,6 +202,15 @@ class App {
   // the gear.
   int m_settingsCloses = 0;
   bool m_quitAsked = false;
+  // The intent field at READY as typed, and the intent of the focus under
+  // way, taken from the field as the focus began.
+  std::string m_intent;
+  std::string m_focusIntent;
+  Phase m_shownPhase = Phase::ready;
+  // The span HISTORY sums the focus time by intent over.
+  TimeSpan m_timeSpan = TimeSpan::thisWeek;
+  // The records last handed to the shell as not saved.
+  std::string m_unsavedSent;
   // The settings as they were before RESET TO DEFAULTS, while the dialog
   // can still undo it.
   std::optional<TimerSettings> m_beforeReset;

@@ -15,6 +15,11 @@ namespace quillby::ui {
 
 class Component;
 
+// The text in the entry whose input event is being handled: the page hands
+// it over just before the event's handler runs.
+const std::string& inputEventValue();
+void setInputEventValue(std::string value);
+
 // A sprite painted into a canvas element's bitmap.
 struct CanvasPaint {
   int cellPx = 4;
@@ -51,6 +56,12 @@ struct Element {
     return std::move(*this);
   }
   Element&& onClick(Handler handler) && { return std::move(*this).on("click", std::move(handler)); }
+  // A text entry's input: the handler is given the entry's text as it is
+  // now. The entry's shown text follows the attribute "data-value".
+  Element&& onInput(std::function<void(const std::string&)> handler) && {
+    if (!handler) return std::move(*this);
+    return std::move(*this).on("input", [handler = std::move(handler)] { handler(inputEventValue()); });
+  }
   // A click on the element itself, not one that bubbled up from inside it.
   Element&& onSelfClick(Handler handler) && { return std::move(*this).on(kSelfClick, std::move(handler)); }
   static constexpr const char* kSelfClick = "selfclick";

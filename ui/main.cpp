@@ -14,9 +14,12 @@ std::unique_ptr<quillby::ui::WebDom> g_dom;
 std::unique_ptr<quillby::ui::App> g_app;
 }
 
-// Keys typed into a text entry are left to it. SPACE never presses a focused
-// button or scrolls the page; every other key keeps its default action. While
-// a modal dialog is up, Tab and Shift+Tab go round its own controls only.
+// Keys typed into a text entry are left to it, but for an entry that asks
+// for its own keys (data-field-keys): there Escape leaves the entry, and
+// Enter and the up and down arrows reach the app as "field-enter",
+// "field-up" and "field-down". SPACE never presses a focused button or
+// scrolls the page; every other key keeps its default action. While a modal
+// dialog is up, Tab and Shift+Tab go round its own controls only.
 EM_JS(void, quillby_listen_keys, (), {
   var tabbable = function(dialog) {
     var all = dialog.querySelectorAll('button, input, select, textarea, a[href], [tabindex]');
@@ -52,8 +55,19 @@ EM_JS(void, quillby_listen_keys, (), {
   window.addEventListener('keydown', function(e) {
     if (e.key === 'Tab') keepTabInDialog(e);
     var t = document.activeElement;
-    if (t && (t.tagName === 'INPUT' || t.tagName === 'TEXTAREA' || t.isContentEditable)) return;
     var key = String(e.key).toLowerCase();
+    if (t && (t.tagName === 'INPUT' || t.tagName === 'TEXTAREA' || t.isContentEditable)) {
+      if (!t.hasAttribute('data-field-keys') || e.isComposing) return;
+      if (key === 'escape') {
+        e.preventDefault();
+        t.blur();
+        return;
+      }
+      var named = {'enter': 'field-enter', 'arrowup': 'field-up', 'arrowdown': 'field-down'}[key];
+      if (!named) return;
+      e.preventDefault();
+      key = named;
+    }
     if (key === ' ') e.preventDefault();
     send(key, String(e.code || ""));
   });

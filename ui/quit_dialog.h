@@ -1,9 +1,11 @@
 // The question asked before a close would throw away the focus under way,
-// drawn over the screen in the picker's panel look. KEEP FOCUSING is the
-// default: it has the keyboard when the question appears.
+// or changes the store has not taken, drawn over the screen in the picker's
+// panel look. Keeping the window is the default: it has the keyboard when
+// the question appears.
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "ui/element.h"
 
@@ -12,6 +14,12 @@ namespace quillby::ui {
 struct QuitDialogProps {
   std::function<void()> onKeepFocusing;
   std::function<void()> onQuit;
+  // Whether a focus is under way.
+  bool focusUnderWay = true;
+  // The line that says changes are not being saved, where they are not;
+  // the question then offers EXPORT.
+  std::string unsaved;
+  std::function<void()> onExport;
 };
 
 Element quitDialog(QuitDialogProps props);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sprites/breeds.h"
+#include "ui/history_view.h"
 
 namespace quillby::ui {
 
@@ -56,6 +57,24 @@ const struct {
     {"CAT", [](const RecordsSummary& s) { return std::string(findBreed(s.breedId).name); }},
 };
 
+std::string shortTime(double minutes) {
+  const long long whole = minutes > 0 ? static_cast<long long>(std::floor(minutes)) : 0;
+  if (whole < 60) return std::to_string(whole) + "m";
+  return std::to_string(whole / 60) + "h" + (whole % 60 < 10 ? "0" : "") + std::to_string(whole % 60) + "m";
+}
+
+// The log's figure, shown where either side has logged a focus.
+const struct {
+  const char* label;
+  std::string (*text)(const RecordsSummary&);
+} kLogFigures[] = {
+    // The focuses logged one by one, and every minute of the log, short
+    // enough for one line of the narrow column: "3/1h15m".
+    {"FOCUS LOG", [](const RecordsSummary& s) { return std::to_string(s.loggedFocuses) + "/" + shortTime(s.focusMinutes); }},
+};
+
+bool hasLog(const RecordsSummary& s) { return s.loggedFocuses > 0 || s.focusMinutes > 0; }
+
 // Focus, short break and long break in minutes: "25/5/15".
 std::string lengthsText(const TimerSettings& s) {
   return std::to_string(s.focusMinutes) + "/" + std::to_string(s.shortBreakMinutes) + "/" +
@@ -85,6 +104,13 @@ std::vector<PreviewRow> previewRows(const RecordsSummary& now, const RecordsSumm
     // Marked as the user reads it: a change too small to show is no change.
     row.changes = row.now != row.file;
     rows.push_back(std::move(row));
+  }
+  if (hasLog(now) || hasLog(file)) {
+    for (const auto& figure : kLogFigures) {
+      PreviewRow row{.label = figure.label, .now = figure.text(now), .file = figure.text(file), .changes = false};
+      row.changes = row.now != row.file;
+      rows.push_back(std::move(row));
+    }
   }
   if (now.settings == TimerSettings{} && file.settings == TimerSettings{}) return rows;
   for (const auto& figure : kSettingsFigures) {

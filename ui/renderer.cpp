@@ -5,6 +5,17 @@
 
 namespace quillby::ui {
 
+namespace {
+std::string& inputValue() {
+  static std::string value;
+  return value;
+}
+}  // namespace
+
+const std::string& inputEventValue() { return inputValue(); }
+void setInputEventValue(std::string value) { inputValue() = std::move(value); }
+
+
 Component::~Component() {
   if (m_renderer) m_renderer->forget(this);
 }

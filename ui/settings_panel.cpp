@@ -1,4 +1,5 @@
 #include "ui/settings_panel.h"
+#include "ui/rest_days_rows.h"
 
 #include <algorithm>
 #include <cctype>
@@ -216,6 +217,7 @@ Element settingsPanel(SettingsPanelProps props) {
     }
     list.children.push_back(std::move(flagRow));
   }
+  appendRestDaysRows(list, settings, change);
 
   for (Element& row : props.moreRows) list.children.push_back(std::move(row));
 

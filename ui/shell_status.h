@@ -31,13 +31,15 @@ struct TimerStatus {
   int sessions = 0;
   // The chosen cat, which the icon shows while nothing counts.
   std::string breed = {};
+  // The intent of the focus under way; empty otherwise.
+  std::string intent = {};
 
   friend bool operator==(const TimerStatus&, const TimerStatus&) = default;
 };
 
 // {"phase":"focus","secondsLeft":1453,"running":true,"phaseSeconds":1500,"readingMs":81234.5,
 // "streak":2,"sessions":31,"breed":"tabby"}, and "longBreak":true during a
-// long break.
+// long break, "intent":"thesis" during a focus given one.
 std::string statusBody(const TimerStatus& status, double readingMs);
 
 // What the shell shows `elapsedMs` after a reading of `status`: a running

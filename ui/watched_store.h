@@ -75,6 +75,16 @@ class WatchedStore final : public KeyValueStore {
     for (const StoredEntry& e : m_held) {
       if (e.key == key) return std::optional<std::string>(e.text);
     }
+    // A refused write is the entry as it should be: EXPORT and the backups
+    // take it so.
+    if (const auto unstored = m_unstored.find(std::string(key)); unstored != m_unstored.end()) {
+      return std::optional<std::string>(unstored->second);
+    }
+    // What this page read or wrote last, rather than WebKit's copy, which
+    // takes back the writes its storage process failed to commit: read
+    // while writes fail, it would hand EXPORT, the backups and the writes
+    // made again afterwards the texts from before.
+    if (const auto known = m_known.find(std::string(key)); known != m_known.end()) return known->second;
     ItemRead read = m_inner.getItem(key);
     if (read) m_known[std::string(key)] = *read;
     return read;

@@ -50,6 +50,16 @@ EM_JS(void, quillby_dom_apply, (int table, const int* words, int length, int cou
       node.addEventListener('click', function(e) {
         if (e.target === node) _quillby_dom_event(table, slot);
       });
+    } else if (type === 'input') {
+      // The entry's text goes with the event.
+      node.addEventListener('input', function() {
+        var value = String(node.value);
+        var size = lengthBytesUTF8(value) + 1;
+        var buf = _malloc(size);
+        stringToUTF8(value, buf, size);
+        _quillby_dom_input(table, slot, buf, size - 1);
+        _free(buf);
+      });
     } else {
       node.addEventListener(type, function() { _quillby_dom_event(table, slot); });
     }
@@ -88,6 +98,9 @@ EM_JS(void, quillby_dom_apply, (int table, const int* words, int length, int cou
         // element drawn later with it, or asking for the keyboard, takes it
         // once it is placed.
         if (name === 'data-take-focus' || name === 'autofocus') takesFocus = node;
+        // A text entry shows the text its owner holds; the same text leaves
+        // the caret where it is.
+        if (name === 'data-value' && node.value !== str(p + 4)) node.value = str(p + 4);
         p += 6;
         break;
       }
@@ -223,6 +236,11 @@ void WebDom::setDispatcher(std::function<void(std::uint32_t slot)> dispatcher) {
 }
 
 }  // namespace quillby::ui
+
+extern "C" EMSCRIPTEN_KEEPALIVE void quillby_dom_input(int table, int slot, const char* value, int length) {
+  quillby::ui::setInputEventValue(std::string(value, static_cast<std::size_t>(length)));
+  quillby::ui::dispatchWebEvent(table, static_cast<std::uint32_t>(slot));
+}
 
 extern "C" EMSCRIPTEN_KEEPALIVE void quillby_dom_event(int table, int slot) {
   quillby::ui::dispatchWebEvent(table, static_cast<std::uint32_t>(slot));

@@ -19,6 +19,12 @@ CivilDate ManualClock::dateMsAgo(double ms) {
           static_cast<int>(static_cast<unsigned>(ymd.day()))};
 }
 
+int ManualClock::minuteOfDayMsAgo(double ms) {
+  const double localMs = m_localEpochMs + m_now - ms;
+  const double intoDay = localMs - std::floor(localMs / kMsPerDay) * kMsPerDay;
+  return static_cast<int>(std::floor(intoDay / 60'000.0));
+}
+
 void ManualClock::setLocalTime(CivilDate date, int hour, int minute, int second) {
   using namespace std::chrono;
   const sys_days day{year{date.year} / month{static_cast<unsigned>(date.month)} /

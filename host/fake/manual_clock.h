@@ -26,6 +26,7 @@ class ManualClock final : public Timers, public MonotonicClock, public LocalCale
   double nowMs() override { return m_now; }
   CivilDate today() override { return dateMsAgo(0); }
   CivilDate dateMsAgo(double ms) override;
+  int minuteOfDayMsAgo(double ms) override;
 
   // Puts the local wall clock at the given date and time without running
   // any timer; the monotonic clock is left where it is.

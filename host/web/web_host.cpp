@@ -116,6 +116,11 @@ EM_JS(int, quillby_date_ms_ago, (double ms), {
   return d.getFullYear() * 10000 + (d.getMonth() + 1) * 100 + d.getDate();
 });
 
+EM_JS(int, quillby_minute_of_day_ms_ago, (double ms), {
+  var d = new Date(Date.now() - ms);
+  return d.getHours() * 60 + d.getMinutes();
+});
+
 EM_JS(double, quillby_random, (), { return Math.random(); });
 
 // One media query list for the page's life; it follows the setting by itself.
@@ -194,6 +199,8 @@ CivilDate WebClock::dateMsAgo(double ms) {
   const int packed = quillby_date_ms_ago(ms);
   return {.year = packed / 10000, .month = packed / 100 % 100, .day = packed % 100};
 }
+
+int WebClock::minuteOfDayMsAgo(double ms) { return quillby_minute_of_day_ms_ago(ms); }
 
 double WebRandom::next() { return quillby_random(); }
 

@@ -26,6 +26,7 @@ class WebClock final : public MonotonicClock, public LocalCalendar {
   double nowMs() override;
   CivilDate today() override;
   CivilDate dateMsAgo(double ms) override;
+  int minuteOfDayMsAgo(double ms) override;
 };
 
 class WebRandom final : public RandomSource {

@@ -116,6 +116,8 @@ class SourceHandle {
   }
   ~SourceHandle() { remove(); }
 
+  bool active() const { return m_id != 0; }
+
   void remove() {
     if (m_id != 0) {
       g_source_remove(std::exchange(m_id, 0));

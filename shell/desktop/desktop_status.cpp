@@ -44,6 +44,19 @@ std::string breedOf(const std::optional<std::string>& id) {
 
 }  // namespace
 
+// An intent the tooltip can show: one line, at most the page's longest. One
+// that is not is left out rather than cut, since the page never sends it.
+std::string readIntent(const std::optional<std::string>& intent) {
+  if (!intent) return {};
+  int chars = 0;
+  for (char c : *intent) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) return {};
+    if ((b & 0xC0) != 0x80) ++chars;
+  }
+  return chars <= fields::kLongestIntent ? *intent : std::string();
+}
+
 std::optional<CountdownStatus> readCountdownStatus(const PageMessage& message) {
   const std::optional<std::string> word = message.string(fields::kPhase);
   const std::optional<CountdownPhase> phase = word ? phaseFromWord(*word) : std::nullopt;
@@ -60,7 +73,8 @@ std::optional<CountdownStatus> readCountdownStatus(const PageMessage& message) {
                          .running = *running,
                          .phaseSeconds = *length,
                          .longBreak = longBreak,
-                         .breed = breedOf(message.string(fields::kBreed))};
+                         .breed = breedOf(message.string(fields::kBreed)),
+                         .intent = readIntent(message.string(fields::kIntent))};
 }
 
 std::optional<CountdownReading> readCountdownReading(const PageMessage& message) {
@@ -99,6 +113,8 @@ std::string tooltipText(const CountdownStatus& status) {
                   : "Break";
       break;
   }
+  // A focus given an intent says what it is for.
+  if (status.phase == CountdownPhase::focus && !status.intent.empty()) phase += " on " + status.intent;
   return phase + " · " + time + (status.running ? " left" : " left, paused");
 }
 

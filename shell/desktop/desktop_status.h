@@ -25,6 +25,8 @@ struct CountdownStatus {
   std::optional<bool> longBreak = std::nullopt;
   // The chosen cat's breed id; empty from a page that does not say.
   std::string breed = {};
+  // The intent of the focus under way, as the page sent it; empty for none.
+  std::string intent = {};
 
   friend bool operator==(const CountdownStatus&, const CountdownStatus&) = default;
 };

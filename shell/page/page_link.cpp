@@ -8,14 +8,6 @@
 
 namespace quillby {
 
-namespace {
-
-// The log's one line for a message that was dropped; the page is our
-// own, so such a line means a fault worth finding.
-void ignoreMessage(const char* why) { logLine("quillby: ignored a message from the page: %s", why); }
-
-}  // namespace
-
 PageLink::PageLink(WebKitWebView* view, std::string origin)
     : m_view(view),
       m_manager(GObjectPtr<WebKitUserContentManager>::retain(webkit_web_view_get_user_content_manager(view))),
@@ -27,6 +19,9 @@ PageLink::PageLink(WebKitWebView* view, std::string origin)
 }
 
 PageLink::~PageLink() {
+  if (m_ignoredLog.heldBack() > 0) {
+    logLine("quillby: ignored %d more messages from the page", m_ignoredLog.heldBack());
+  }
   m_received.disconnect();
   webkit_user_content_manager_unregister_script_message_handler(m_manager.get(), kPageLinkHandler);
 }
@@ -49,6 +44,19 @@ bool PageLink::viewIsOwnOrigin() const {
   return text && m_origin == text;
 }
 
+void PageLink::logIgnored(const std::string& what) {
+  // The page is our own, so such a line means a fault worth finding; a page
+  // gone wrong may send thousands a second.
+  const std::optional<int> heldBack = m_ignoredLog.admit(g_get_monotonic_time());
+  if (!heldBack) return;
+  if (*heldBack > 0) {
+    logLine("quillby: ignored %s (and %d more messages from the page since the last such line)", what.c_str(),
+            *heldBack);
+  } else {
+    logLine("quillby: ignored %s", what.c_str());
+  }
+}
+
 void PageLink::onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
   static_cast<PageLink*>(self)->dispatch(webkit_javascript_result_get_js_value(result));
 }
@@ -57,12 +65,12 @@ void PageLink::dispatch(JSCValue* message) {
   // The handler is reachable from whatever the view shows; the page stays
   // on its own origin, but a message is still checked against where the
   // view is now.
-  if (!viewIsOwnOrigin()) return ignoreMessage("not from the application's origin");
+  if (!viewIsOwnOrigin()) return logIgnored("a message from the page: not from the application's origin");
   const std::optional<std::string> type = PageMessage(message).string("type");
-  if (!type) return ignoreMessage("no type");
+  if (!type) return logIgnored("a message from the page: no type");
   GObjectPtr<JSCValue> body = PageMessage(message).value("body");
   if (!body || !jsc_value_is_object(body.get()) || jsc_value_is_array(body.get())) {
-    return ignoreMessage("no body object");
+    return logIgnored("a message from the page: no body object");
   }
   // A well-formed message that no feature of this shell handles is dropped
   // without a word: the page may be newer than the shell.

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "shell/base/glib_ptr.h"
+#include "shell/base/log_throttle.h"
 #include "shell/page/page_message.h"
 
 namespace quillby {
@@ -35,6 +36,9 @@ class PageLink {
   // not yet loaded, of another origin, or not listening to `type` gets
   // nothing.
   void send(std::string_view type, std::string_view body);
+  // One line in the log for a message of the page that was dropped, at
+  // most a few a minute; the next line written counts those held back.
+  void logIgnored(const std::string& what);
 
  private:
   static void onScriptMessage(WebKitUserContentManager* manager, WebKitJavascriptResult* result,
@@ -46,6 +50,7 @@ class PageLink {
   GObjectPtr<WebKitUserContentManager> m_manager;
   std::string m_origin;
   std::map<std::string, Handler, std::less<>> m_handlers;
+  LogThrottle m_ignoredLog;
   SignalConnection m_received;
 };
 

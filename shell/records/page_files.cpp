@@ -312,6 +312,9 @@ void PageFiles::askForFile(GtkFileChooserAction action, const char* title, const
   if (action == GTK_FILE_CHOOSER_ACTION_SAVE) {
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     gtk_file_chooser_set_current_name(chooser, proposedName.c_str());
+  } else if (!m_importFolder.empty() && g_file_test(m_importFolder.c_str(), G_FILE_TEST_IS_DIR)) {
+    // A folder that cannot be offered leaves the dialog as it is.
+    (void)gtk_file_chooser_add_shortcut_folder(chooser, m_importFolder.c_str(), nullptr);
   }
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog->native.get()), TRUE);
   dialog->done = std::move(done);

@@ -76,6 +76,10 @@ class PageFiles {
   PageFiles& operator=(const PageFiles&) = delete;
   ~PageFiles();
 
+  // IMPORT's dialog offers this folder beside the desktop's own places:
+  // the daily backups.
+  void offerFolderToImportFrom(std::string folder) { m_importFolder = std::move(folder); }
+
   // Closes every open dialog as if it had been cancelled: the save it was
   // for is cancelled, and the page's file request gets no file.
   void closeDialogs();
@@ -108,6 +112,7 @@ class PageFiles {
   std::string m_origin;
   FileOverrides m_overrides;
   SaveEnded m_saveEnded;
+  std::string m_importFolder;
   std::vector<std::unique_ptr<Dialog>> m_dialogs;
   std::vector<std::unique_ptr<Download>> m_downloads;
   // Downloads that have ended, until the loop's next turn drops them.

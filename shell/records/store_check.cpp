@@ -10,11 +10,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "shell/base/unique_fd.h"
 #include "shell/records/sqlite_handles.h"
+#include "shell/records/store_journal.h"
 
 namespace quillby {
 
@@ -26,6 +29,9 @@ constexpr int kBusyTimeoutMs = 2000;
 // The journal's shared-memory index and the first frames of a write.
 constexpr std::uint64_t kJournalBytes = 64 * 1024;
 constexpr const char* kCopyTempSuffix = ".tmp";
+// An SQLite file is at least one page of 512 bytes: anything shorter holds
+// nothing, and SQLite opens it as a new, empty store.
+constexpr off_t kSmallestStoreBytes = 512;
 
 std::string join(const std::string& folder, const char* name) { return folder + "/" + name; }
 
@@ -102,8 +108,9 @@ Database openStore(const std::string& path) {
 }
 
 // The SQLite side of the check: the store opened the way WebKit opens it,
-// every entry read, and the write lock taken and given back.
-StoreCheck probeStore(const std::string& path) {
+// every entry read, and the write lock taken and given back. `entries`
+// counts the records.
+StoreCheck probeStore(const std::string& path, int& entries) {
   Database db = openStore(path);
   if (!db) return storeFailure(StoreFault::unreadable, "out of memory");
   if (sqlite3_errcode(db.get()) != SQLITE_OK) return failureOf(db.get());
@@ -118,7 +125,7 @@ StoreCheck probeStore(const std::string& path) {
     return failureOf(db.get());
   }
   // A store without the table is one WebKit has yet to fill.
-  if (tables > 0 && !run(db.get(), "SELECT key, value FROM ItemTable")) return failureOf(db.get());
+  if (tables > 0 && !run(db.get(), "SELECT key, value FROM ItemTable", &entries)) return failureOf(db.get());
   if (StoreCheck integrity = integrityCheck(db.get()); !integrity) return integrity;
   if (!run(db.get(), "BEGIN IMMEDIATE")) return failureOf(db.get());
   if (!run(db.get(), "ROLLBACK")) return failureOf(db.get());
@@ -140,6 +147,108 @@ Failure<std::string> dropTemp(const std::string& temp, const std::string& what, 
   // A temporary file that stays is removed by the next start.
   (void)unlink(temp.c_str());
   return Failure{what + ": " + std::strerror(error)};
+}
+
+// A path as an SQLite URI's file name, opened read-only and as a file that
+// nobody changes: no lock, no journal, nothing written beside it.
+std::string immutableUri(const std::string& path) {
+  std::string uri = "file:";
+  for (const char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      static constexpr char kHex[] = "0123456789abcdef";
+      uri += '%';
+      uri += kHex[(static_cast<unsigned char>(c) >> 4) & 0xf];
+      uri += kHex[static_cast<unsigned char>(c) & 0xf];
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?immutable=1";
+}
+
+Database openCopy(const std::string& path) {
+  sqlite3* raw = nullptr;
+  sqlite3_open_v2(immutableUri(path).c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+  Database db(raw);
+  if (db && sqlite3_errcode(db.get()) != SQLITE_OK) db.reset();
+  return db;
+}
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+// Every record of a store in key order; nothing where it cannot be read.
+std::optional<Entries> entriesOf(sqlite3* db) {
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT key, value FROM ItemTable ORDER BY key", -1, &raw, nullptr) != SQLITE_OK) {
+    return std::nullopt;
+  }
+  Statement statement(raw);
+  Entries entries;
+  for (;;) {
+    const int rc = sqlite3_step(statement.get());
+    if (rc == SQLITE_DONE) return entries;
+    if (rc != SQLITE_ROW) return std::nullopt;
+    auto column = [&](int i) {
+      const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement.get(), i));
+      return std::string(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(statement.get(), i)));
+    };
+    entries.emplace_back(column(0), column(1));
+  }
+}
+
+// The copies from the newest to the oldest.
+std::vector<std::string> copyPaths(const std::string& dataFolder) {
+  const std::string copy = join(join(dataFolder, kStoreCopyFolderName), kStoreFileName);
+  return {copy, copy + kPreviousCopySuffix, copy + kEarlierCopySuffix};
+}
+
+Result<void, std::string> moveInto(const std::string& from, const std::string& folder, const std::string& name) {
+  if (!exists(from)) return {};
+  const std::string to = folder + "/" + name;
+  if (rename(from.c_str(), to.c_str()) != 0) return Failure{"unable to move " + from + " to " + to + ": " + std::strerror(errno)};
+  return {};
+}
+
+// A new folder under set-aside/ named for this moment.
+Result<std::string, std::string> makeSetAsideFolder(const std::string& dataFolder) {
+  const std::string parent = join(dataFolder, kSetAsideFolderName);
+  if (mkdir(parent.c_str(), 0700) != 0 && errno != EEXIST) {
+    return Failure{"unable to create " + parent + ": " + std::strerror(errno)};
+  }
+  const std::time_t now = std::time(nullptr);
+  std::tm local {};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
+  for (int n = 0; n < 100; ++n) {
+    std::string folder = parent + "/" + stamp + (n ? "-" + std::to_string(n) : "");
+    if (mkdir(folder.c_str(), 0700) == 0) return folder;
+    if (errno != EEXIST) return Failure{"unable to create " + folder + ": " + std::strerror(errno)};
+  }
+  return Failure{"unable to create a folder in " + parent};
+}
+
+// Copies a file's bytes to a new file, and puts them on disk.
+Result<void, std::string> copyBytes(const std::string& from, const std::string& to) {
+  UniqueFd in(open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!in.ok()) return Failure{"unable to open " + from + ": " + std::strerror(errno)};
+  UniqueFd out(open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!out.ok()) return Failure{"unable to create " + to + ": " + std::strerror(errno)};
+  char chunk[64 * 1024];
+  for (;;) {
+    const ssize_t got = read(in.get(), chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return Failure{"unable to read " + from + ": " + std::strerror(errno)};
+    if (got == 0) break;
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t put = write(out.get(), chunk + done, static_cast<std::size_t>(got - done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) return Failure{"unable to write " + to + ": " + std::strerror(errno)};
+      done += put;
+    }
+  }
+  if (fsync(out.get()) != 0 || out.close() != 0) return Failure{"unable to write " + to + ": " + std::strerror(errno)};
+  return {};
 }
 
 }  // namespace
@@ -187,6 +296,11 @@ StoreCheck checkStore(const std::string& dataFolder, DiskSpace& space) {
   const std::string folder = join(dataFolder, kStoreFolderName);
   const std::string path = join(folder, kStoreFileName);
   struct stat st {};
+  // WebKit cannot make its store in a file's place, and the page would run
+  // with no storage at all.
+  if (stat(folder.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+    return storeFailure(StoreFault::misplaced, folder + " is not a folder");
+  }
   // WebKit follows a link at the store's path, and one that leads nowhere
   // has it make a new, empty store outside the data folder.
   if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
@@ -207,6 +321,15 @@ StoreCheck checkStore(const std::string& dataFolder, DiskSpace& space) {
   if (free && *free < bytesNeededFor(static_cast<std::uint64_t>(st.st_size))) {
     return storeFailure(StoreFault::diskFull, std::to_string(*free) + " bytes free");
   }
+  // A store cut short opens as a new one with no records, and its first
+  // write would be copied over the last good copy.
+  if (st.st_size < kSmallestStoreBytes && newestGoodCopy(dataFolder)) {
+    return storeFailure(StoreFault::emptied, std::to_string(st.st_size) + " bytes, while a copy holds records");
+  }
+  // Looked at before SQLite opens the store, which would apply the journal.
+  if (std::optional<std::string> foreign = foreignJournal(path)) {
+    return storeFailure(StoreFault::foreignJournal, *foreign);
+  }
 
   // SQLite makes the journal and its index beside the store; what this check
   // made of them goes again when it fails, so that the files are as they were.
@@ -214,7 +337,11 @@ StoreCheck checkStore(const std::string& dataFolder, DiskSpace& space) {
   for (const char* suffix : {"-wal", "-shm"}) {
     if (!exists(path + suffix)) madeHere.push_back(path + suffix);
   }
-  const StoreCheck probed = probeStore(path);
+  int entries = 0;
+  StoreCheck probed = probeStore(path, entries);
+  if (probed && entries == 0 && newestGoodCopy(dataFolder)) {
+    probed = storeFailure(StoreFault::emptied, "no records, while a copy holds them");
+  }
   if (probed) return {};
   // A sidecar that stays is SQLite's to use or to remove; the store is
   // whole either way.
@@ -230,10 +357,16 @@ StoreCheck checkStore(const std::string& dataFolder, DiskSpace& space) {
 }
 
 StorePrepared prepareStore(const std::string& dataFolder, DiskSpace& space) {
-  StorePrepared prepared{checkStore(dataFolder, space), {}};
+  StorePrepared prepared{checkStore(dataFolder, space), {}, std::nullopt, {}, UnsavedTakeBack::none};
   // Taken before WebKit opens the store, so that it holds what the last run
   // left whatever this run does.
-  if (prepared.check) prepared.copy = copyStore(dataFolder);
+  if (prepared.check) {
+    prepared.copy = copyStore(dataFolder);
+    prepared.reserve = reserveUnsavedRoom(dataFolder);
+    prepared.unsaved = takeBackUnsavedRecords(dataFolder);
+  } else {
+    prepared.goodCopy = newestGoodCopy(dataFolder);
+  }
   return prepared;
 }
 
@@ -244,6 +377,9 @@ std::string describeStoreFault(StoreFault fault) {
     case StoreFault::notWritable: return "Quillby's records cannot be written";
     case StoreFault::damaged: return "Quillby's records are damaged";
     case StoreFault::unreadable: return "Quillby's records cannot be read";
+    case StoreFault::emptied: return "Quillby's records are empty, but a copy of them is kept";
+    case StoreFault::foreignJournal: return "Quillby's records have a journal beside them that is not theirs";
+    case StoreFault::misplaced: return "something that is not a folder is where Quillby keeps its records";
   }
   return "Quillby's records cannot be read";
 }
@@ -261,6 +397,17 @@ std::string storeFaultAdvice(StoreFault fault, const std::string& dataFolder) {
       return where + "\nA copy from each of the last three starts is kept in " + join(dataFolder, kStoreCopyFolderName) +
              "; put one back as " + join(join(dataFolder, kStoreFolderName), kStoreFileName) +
              ", or move the damaged file away to start with new records.";
+    case StoreFault::emptied:
+      return where + "\nThe file of your records holds none, but a copy from an earlier start in " +
+             join(dataFolder, kStoreCopyFolderName) + " does.";
+    case StoreFault::misplaced:
+      return where + "\n" + join(dataFolder, kStoreFolderName) +
+             " should be the folder of your records. Move it away to start with new records.";
+    case StoreFault::foreignJournal:
+      return where + "\nThe journal " + join(join(dataFolder, kStoreFolderName), kStoreFileName) +
+             "-wal beside your records was written for another file, and would change them into other records. "
+             "Quillby can open your records without it; the journal is moved to " +
+             join(dataFolder, kSetAsideFolderName) + ", not deleted.";
     case StoreFault::unreadable:
       break;
   }
@@ -301,7 +448,20 @@ Result<void, std::string> copyStore(const std::string& dataFolder) {
   // A store that fails the check never takes the place of a good copy.
   StoreCheck integrity;
   if (stepped == SQLITE_DONE && finished == SQLITE_OK) integrity = integrityCheck(target.get());
+  // A copy with no records, or with the records of the newest copy, would
+  // only push an older copy out.
+  bool worthKeeping = true;
+  if (integrity) {
+    const std::optional<Entries> copied = entriesOf(target.get());
+    Database newest = openCopy(copy);
+    const std::optional<Entries> kept = newest ? entriesOf(newest.get()) : std::nullopt;
+    worthKeeping = !copied || (!copied->empty() && copied != kept);
+  }
   target.reset();
+  if (integrity && !worthKeeping) {
+    (void)unlink(temp.c_str());
+    return {};
+  }
   // A temporary file that stays is removed by the next start.
   if (!integrity) {
     (void)unlink(temp.c_str());
@@ -328,6 +488,75 @@ Result<void, std::string> copyStore(const std::string& dataFolder) {
                    std::strerror(synced.error())};
   }
   return {};
+}
+
+}  // namespace quillby
+
+namespace quillby {
+
+Result<std::string, std::string> newSetAsideFolder(const std::string& dataFolder) {
+  return makeSetAsideFolder(dataFolder);
+}
+
+std::optional<StoreCopy> newestGoodCopy(const std::string& dataFolder) {
+  for (const std::string& path : copyPaths(dataFolder)) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    Database db = openCopy(path);
+    if (!db || !integrityCheck(db.get())) continue;
+    const std::optional<Entries> entries = entriesOf(db.get());
+    if (!entries || entries->empty()) continue;
+    return StoreCopy{path, static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<int>(entries->size())};
+  }
+  return std::nullopt;
+}
+
+Result<std::string, std::string> repairStore(const std::string& dataFolder, StoreRepair repair,
+                                             const std::string& copyPath) {
+  const std::string folder = join(dataFolder, kStoreFolderName);
+  const std::string path = join(folder, kStoreFileName);
+  if (repair == StoreRepair::restoreCopy) {
+    struct stat st {};
+    if (lstat(copyPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Failure{copyPath + " is no longer there"};
+  }
+  Result<std::string, std::string> setAside = makeSetAsideFolder(dataFolder);
+  if (!setAside) return setAside;
+  struct stat st {};
+  const bool folderMisplaced = lstat(folder.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  if (folderMisplaced) {
+    if (auto moved = moveInto(folder, *setAside, kStoreFolderName); !moved) return Failure{moved.error()};
+  } else {
+    std::vector<const char*> suffixes{"-wal", "-shm"};
+    if (repair == StoreRepair::restoreCopy) suffixes = {"", "-wal", "-shm", "-journal"};
+    for (const char* suffix : suffixes) {
+      if (auto moved = moveInto(path + suffix, *setAside, std::string(kStoreFileName) + suffix); !moved) {
+        return Failure{moved.error()};
+      }
+    }
+  }
+  if (const auto synced = syncPath(*setAside, O_RDONLY | O_DIRECTORY); !synced) {
+    return Failure{"unable to sync " + *setAside + ": " + std::strerror(synced.error())};
+  }
+  if (repair == StoreRepair::restoreCopy) {
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+      return Failure{"unable to create " + folder + ": " + std::strerror(errno)};
+    }
+    const std::string temp = path + kCopyTempSuffix;
+    (void)unlink(temp.c_str());
+    if (auto copied = copyBytes(copyPath, temp); !copied) {
+      (void)unlink(temp.c_str());
+      return Failure{copied.error()};
+    }
+    if (rename(temp.c_str(), path.c_str()) != 0) {
+      const int error = errno;
+      (void)unlink(temp.c_str());
+      return Failure{"unable to put the copy in place as " + path + ": " + std::strerror(error)};
+    }
+  }
+  if (const auto synced = syncPath(folder, O_RDONLY | O_DIRECTORY); !synced) {
+    return Failure{"unable to sync " + folder + ": " + std::strerror(synced.error())};
+  }
+  return setAside;
 }
 
 }  // namespace quillby

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/result.h"
+#include "shell/records/unsaved_records.h"
 
 namespace quillby {
 
@@ -19,8 +20,15 @@ inline constexpr const char* kStoreCopyFolderName = "store-copies";
 inline constexpr const char* kPreviousCopySuffix = ".previous";
 inline constexpr const char* kEarlierCopySuffix = ".earlier";
 
-// Why the store would not open for WebKit as it should.
-enum class StoreFault { diskFull, inUse, notWritable, damaged, unreadable };
+// Where a start sets aside what it replaces when the user has a copy put
+// back: a folder per repair, named for its moment.
+inline constexpr const char* kSetAsideFolderName = "set-aside";
+
+// Why the store would not open for WebKit as it should. `emptied`: the store
+// holds no records (or is cut to nothing) while a copy still holds them;
+// `foreignJournal`: the write journal beside it is not its own;
+// `misplaced`: something else stands where the store's folder belongs.
+enum class StoreFault { diskFull, inUse, notWritable, damaged, unreadable, emptied, foreignJournal, misplaced };
 
 struct StoreFailure {
   StoreFault fault = StoreFault::unreadable;
@@ -66,9 +74,42 @@ std::string storeFaultAdvice(StoreFault fault, const std::string& dataFolder);
 // Copies the store into the copy folder as one consistent snapshot, written
 // to a temporary file, checked, synced and renamed into place; the copies of
 // the two starts before are kept beside it with kPreviousCopySuffix and
-// kEarlierCopySuffix. A copy that fails the check replaces nothing. Nothing
-// to do without a store. The error says what failed, for the log.
+// kEarlierCopySuffix. A copy that fails the check, or holds no records,
+// replaces nothing, and neither does one that holds the same records as the
+// newest copy, so that starts which changed nothing never push an older
+// copy out. Nothing to do without a store. The error says what failed, for
+// the log.
 Result<void, std::string> copyStore(const std::string& dataFolder);
+
+// One of the start copies that passes SQLite's check and holds records.
+struct StoreCopy {
+  std::string path;
+  // When it was taken, in seconds since the epoch.
+  std::int64_t takenAt = 0;
+  int entries = 0;
+};
+
+// The newest of the start copies that passes the check and holds records.
+std::optional<StoreCopy> newestGoodCopy(const std::string& dataFolder);
+
+// What the user may have done about a refused store.
+enum class StoreRepair {
+  // The store, its journal and its index are set aside and the copy is put
+  // in the store's place.
+  restoreCopy,
+  // Only the journal and its index are set aside; the store stays.
+  setJournalAside,
+};
+
+// A new folder under kSetAsideFolderName named for this moment, for what is
+// moved out of the way and kept.
+Result<std::string, std::string> newSetAsideFolder(const std::string& dataFolder);
+
+// Does the repair; nothing is deleted: what it replaces is moved into a new
+// folder under kSetAsideFolderName, whose path it gives. The error says
+// what failed, for the log and the user.
+Result<std::string, std::string> repairStore(const std::string& dataFolder, StoreRepair repair,
+                                             const std::string& copyPath = {});
 
 // What a start learns of the stored records before the page may open them:
 // the check, and where the records will open, how their copy went.
@@ -76,6 +117,12 @@ struct StorePrepared {
   StoreCheck check;
   // A failed copy does not keep the page from opening.
   Result<void, std::string> copy;
+  // Where the check failed: the copy that could be put back.
+  std::optional<StoreCopy> goodCopy;
+  // Where it passed: the room for records the store may refuse later, and
+  // what became of those the last run could not save.
+  Result<void, std::string> reserve;
+  Result<UnsavedTakeBack, std::string> unsaved = UnsavedTakeBack::none;
 };
 
 // The check, then the copy where the check found nothing wrong. It waits on

@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,69 @@ namespace {
 constexpr const char* kLockFileName = "instance.lock";
 constexpr int kTrayHostAnswerMs = 2000;
 constexpr const char* kStartProblemTitle = "Quillby cannot start";
+// How long a second start waits for the running instance to answer on the
+// session bus; GApplication's own wait is D-Bus's 25 seconds.
+constexpr int kFirstInstanceAnswerMs = 3000;
+
+enum class FirstInstance { none, answers, silent };
+
+// Whether another instance holds the application's name on the session bus,
+// and answers. GApplication would ask it for its actions and, when it is
+// stopped or hangs, wait 25 seconds and give up with "Timeout was reached".
+// The question asked here is the same one, with a shorter wait; the loop
+// does not run yet.
+// Whether the process whose id the lock file names is stopped (SIGSTOP, or
+// held by a debugger): it holds the lock but can never bring its window
+// forward.
+bool lockHolderStopped(int lockFile) {
+  char text[32] = {};
+  const ssize_t got = pread(lockFile, text, sizeof text - 1, 0);
+  if (got <= 0) return false;
+  const long pid = std::strtol(text, nullptr, 10);
+  if (pid <= 0) return false;
+  g_autofree char* statPath = g_strdup_printf("/proc/%ld/stat", pid);
+  g_autofree char* stat = nullptr;
+  if (!g_file_get_contents(statPath, &stat, nullptr, nullptr)) return false;
+  const char* end = std::strrchr(stat, ')');
+  return end && end[1] == ' ' && (end[2] == 'T' || end[2] == 't');
+}
+
+void showNotAnswering() {
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, "%s",
+                                             "Quillby cannot start: Quillby is already running, but not answering.");
+  gtk_message_dialog_format_secondary_text(
+      GTK_MESSAGE_DIALOG(dialog), "%s",
+      "The Quillby that is running holds your records, so this one does not open them. It may be stopped or "
+      "busy: bring its window back, or close it, then start Quillby again.");
+  gtk_window_set_title(GTK_WINDOW(dialog), kStartProblemTitle);
+  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+  (void)gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+}
+
+FirstInstance askFirstInstance(const std::string& applicationId) {
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  if (!bus) return FirstInstance::none;
+  g_autoptr(GVariant) owned = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+      g_variant_new("(s)", applicationId.c_str()), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE,
+      kFirstInstanceAnswerMs, nullptr, &error);
+  gboolean hasOwner = FALSE;
+  if (owned) g_variant_get(owned, "(b)", &hasOwner);
+  if (!hasOwner) return FirstInstance::none;
+  std::string path = "/" + applicationId;
+  for (char& c : path) {
+    if (c == '.') c = '/';
+    if (c == '-') c = '_';
+  }
+  g_autoptr(GError) askError = nullptr;
+  g_autoptr(GVariant) actions = g_dbus_connection_call_sync(
+      bus, applicationId.c_str(), path.c_str(), "org.gtk.Actions", "DescribeAll", nullptr, nullptr,
+      G_DBUS_CALL_FLAGS_NO_AUTO_START, kFirstInstanceAnswerMs, nullptr, &askError);
+  if (!actions && g_error_matches(askError, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) return FirstInstance::silent;
+  return FirstInstance::answers;
+}
 
 std::string dataFolderOf(const PackageIdentity& identity) {
   g_autofree char* folder = g_build_filename(g_get_user_data_dir(), identity.packageName.c_str(), nullptr);
@@ -65,6 +130,7 @@ ShellApplication::~ShellApplication() {
   m_activate.disconnect();
   m_lockChanged.disconnect();
   m_storePreparing.reset();
+  m_repairing.reset();
   m_window.reset();
   m_shortcuts.reset();
   m_timer.reset();
@@ -92,6 +158,7 @@ Result<ShellApplication::InstanceLock, StartProblem> ShellApplication::becomeThe
       logLine("Failed to setup app: unable to lock %s: %s", path, g_strerror(error));
       return Failure{folderProblem(error, "Quillby's folder", folder)};
     }
+    if (lockHolderStopped(lock.get())) return InstanceLock::heldByStopped;
     // The holder watches the file: touching it asks for its window. One
     // that cannot be touched leaves that window where it is, and this start
     // still ends, as the other one holds the records.
@@ -100,6 +167,12 @@ Result<ShellApplication::InstanceLock, StartProblem> ShellApplication::becomeThe
               g_strerror(errno));
     }
     return InstanceLock::heldByAnother;
+  }
+  // The holder's process id, for a second start to see whether it is
+  // stopped; without it, that start only asks for the window.
+  const std::string pid = std::to_string(getpid()) + "\n";
+  if (ftruncate(lock.get(), 0) != 0 || pwrite(lock.get(), pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size())) {
+    logLine("quillby: the lock file %s does not name this process: %s", path, g_strerror(errno));
   }
   m_lockFile = std::move(lock);
   g_autoptr(GFile) file = g_file_new_for_path(path);
@@ -141,13 +214,112 @@ void ShellApplication::recordsPrepared(GtkApplication* application, const std::s
     m_failureStatus = kExitStartFailure;
     // The dialog comes first, so that the application always has a window
     // and its loop goes on until the dialog is closed.
-    showStartProblem(application, {"Quillby cannot open its records: " + describeStoreFault(failure.fault) + ".",
-                                   storeFaultAdvice(failure.fault, dataFolder)});
+    showStoreProblem(application, dataFolder, prepared);
     m_window.reset();
     return;
   }
   if (!prepared.copy) logLine("Quillby could not copy its records: %s", prepared.copy.error().c_str());
+  if (!prepared.reserve) {
+    logLine("quillby: no room is kept for changes a full disk would refuse: %s", prepared.reserve.error().c_str());
+  }
+  if (!prepared.unsaved) {
+    logLine("quillby: the changes the last run could not save were not put back yet: %s",
+            prepared.unsaved.error().c_str());
+  } else if (*prepared.unsaved == UnsavedTakeBack::takenBack) {
+    logLine("quillby: the changes the last run could not save are put back");
+    if (m_window) m_window->sayUnsavedTakenBack();
+  } else if (*prepared.unsaved == UnsavedTakeBack::setAside) {
+    logLine("quillby: a file of unsaved changes in %s could not be read, and was set aside", dataFolder.c_str());
+  }
   if (m_window) m_window->openPage();
+}
+
+namespace {
+
+// Responses of the dialog about the records, beside GTK's own.
+constexpr int kRestoreCopyResponse = 1;
+constexpr int kSetJournalAsideResponse = 2;
+
+std::string whenTaken(std::int64_t seconds) {
+  g_autoptr(GDateTime) taken = g_date_time_new_from_unix_local(seconds);
+  g_autofree char* text = taken ? g_date_time_format(taken, "%-d %B %Y, %H:%M") : nullptr;
+  return text ? text : "an earlier start";
+}
+
+// Faults that a copy put back mends; the others are about the disk or
+// another program, and a copy would fail the same way.
+bool mendedByACopy(StoreFault fault) {
+  return fault == StoreFault::damaged || fault == StoreFault::emptied || fault == StoreFault::foreignJournal ||
+         fault == StoreFault::misplaced;
+}
+
+}  // namespace
+
+void ShellApplication::showStoreProblem(GtkApplication* application, const std::string& dataFolder,
+                                        const StorePrepared& prepared) {
+  const StoreFault fault = prepared.check.error().fault;
+  std::string advice = storeFaultAdvice(fault, dataFolder);
+  const bool offerCopy = prepared.goodCopy && mendedByACopy(fault);
+  if (offerCopy) {
+    advice += "\nQuillby can put back the newest good copy, taken on " + whenTaken(prepared.goodCopy->takenAt) +
+              ", which holds " + std::to_string(prepared.goodCopy->entries) +
+              " entries. What it replaces is moved to " + dataFolder + "/" + kSetAsideFolderName + ", not deleted.";
+  }
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_NONE, "%s",
+                                             ("Quillby cannot open its records: " + describeStoreFault(fault) + ".").c_str());
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", advice.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), kStartProblemTitle);
+  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+  gtk_window_set_application(GTK_WINDOW(dialog), application);
+  if (fault == StoreFault::foreignJournal) {
+    gtk_dialog_add_button(GTK_DIALOG(dialog), "_Open without that journal", kSetJournalAsideResponse);
+  }
+  if (offerCopy) {
+    gtk_dialog_add_button(GTK_DIALOG(dialog), ("_Restore the copy of " + whenTaken(prepared.goodCopy->takenAt)).c_str(),
+                          kRestoreCopyResponse);
+  }
+  gtk_dialog_add_button(GTK_DIALOG(dialog), "_Close", GTK_RESPONSE_CLOSE);
+  // Closing changes nothing, so it is what a stray Return does.
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
+  m_problemDataFolder = dataFolder;
+  m_offeredCopy = offerCopy ? prepared.goodCopy : std::nullopt;
+  g_signal_connect(dialog, "response", G_CALLBACK(&ShellApplication::onStoreProblemAnswered), this);
+  gtk_widget_show_all(dialog);
+}
+
+void ShellApplication::onStoreProblemAnswered(GtkDialog* dialog, int response, gpointer data) {
+  auto* self = static_cast<ShellApplication*>(data);
+  GtkApplication* application = gtk_window_get_application(GTK_WINDOW(dialog));
+  if (response == kRestoreCopyResponse || response == kSetJournalAsideResponse) {
+    // The loop goes on without a window while the files are moved.
+    g_application_hold(G_APPLICATION(application));
+    self->repairThenStart(application,
+                          response == kRestoreCopyResponse ? StoreRepair::restoreCopy : StoreRepair::setJournalAside);
+  }
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+}
+
+void ShellApplication::repairThenStart(GtkApplication* application, StoreRepair repair) {
+  const std::string dataFolder = m_problemDataFolder;
+  const std::string copy = m_offeredCopy ? m_offeredCopy->path : std::string();
+  m_repairing = std::make_unique<WorkerJob<Result<std::string, std::string>>>(
+      [dataFolder, repair, copy] { return repairStore(dataFolder, repair, copy); },
+      [this, application, repair, copy](Result<std::string, std::string> repaired) {
+        m_repairing.reset();
+        if (!repaired) {
+          logLine("Failed to setup app: Quillby could not mend its records: %s", repaired.error().c_str());
+          showStartProblem(application, {"Quillby cannot start: its records could not be mended.",
+                                         repaired.error() + "\nNothing more was changed."});
+        } else {
+          logLine("quillby: %s; what it replaced is kept in %s",
+                  repair == StoreRepair::restoreCopy ? ("put back the copy " + copy).c_str()
+                                                     : "set the journal that was not the records' own aside",
+                  repaired->c_str());
+          m_failureStatus = 0;
+          openWindows(application);
+        }
+        g_application_release(G_APPLICATION(application));
+      });
 }
 
 void ShellApplication::onLockFileChanged(GFileMonitor*, GFile*, GFile*, GFileMonitorEvent event, gpointer data) {
@@ -201,6 +373,14 @@ int ShellApplication::run() {
   takeStopSignals();
   addTimerActions();
 
+  if (m_context.build.automation != Automation::allowed &&
+      askFirstInstance(identity.applicationId) == FirstInstance::silent) {
+    logLine("Failed to setup app: %s is already running, but did not answer within %d seconds",
+            identity.productName.c_str(), kFirstInstanceAnswerMs / 1000);
+    showNotAnswering();
+    return kExitStartFailure;
+  }
+
   g_autoptr(GError) error = nullptr;
   if (!g_application_register(G_APPLICATION(m_application.get()), nullptr, &error)) {
     logLine("error while running the %s application: %s", identity.productName.c_str(), error->message);
@@ -213,6 +393,11 @@ int ShellApplication::run() {
   if (!remote && m_context.build.automation != Automation::allowed) {
     const Result<InstanceLock, StartProblem> lock = becomeTheOnlyInstance();
     if (lock == InstanceLock::heldByAnother) return 0;
+    if (lock == InstanceLock::heldByStopped) {
+      logLine("Failed to setup app: %s is already running, but stopped", identity.productName.c_str());
+      showNotAnswering();
+      return kExitStartFailure;
+    }
     if (!lock) {
       // The loop runs only to show why: the dialog ends it when it closes.
       m_startProblem = lock.error();
@@ -348,7 +533,12 @@ void ShellApplication::onActivate(GtkApplication* application, gpointer data) {
     return;
   }
   // A start already refused (its dialog may be up) opens nothing more.
-  if (self->m_failureStatus != 0) return;
+  if (self->m_failureStatus != 0 || self->m_repairing) return;
+  self->openWindows(application);
+}
+
+void ShellApplication::openWindows(GtkApplication* application) {
+  ShellApplication* self = this;
   for (const WindowSettings& settings : self->m_context.windows) {
     if (!settings.createdAtStart) {
       continue;

@@ -61,7 +61,7 @@ class ShellApplication {
   static void onLockFileChanged(GFileMonitor* monitor, GFile* file, GFile* other, GFileMonitorEvent event,
                                 gpointer self);
 
-  enum class InstanceLock { taken, heldByAnother };
+  enum class InstanceLock { taken, heldByAnother, heldByStopped };
 
   void installDefaultIcon() const;
   // Where no session bus can be reached, GApplication cannot tell a second
@@ -78,6 +78,16 @@ class ShellApplication {
   // and the user is shown why.
   void prepareRecordsThenOpenPage(GtkApplication* application);
   void recordsPrepared(GtkApplication* application, const std::string& dataFolder, const StorePrepared& prepared);
+  // Creates the window of every window setting made at start, then has the
+  // records checked before its page loads.
+  void openWindows(GtkApplication* application);
+  // The "Quillby cannot start" dialog for records that would open as
+  // something else, with the user's ways back where there is one.
+  void showStoreProblem(GtkApplication* application, const std::string& dataFolder, const StorePrepared& prepared);
+  static void onStoreProblemAnswered(GtkDialog* dialog, int response, gpointer self);
+  // Does the repair the user chose off the main loop, then starts again
+  // from the check.
+  void repairThenStart(GtkApplication* application, StoreRepair repair);
 
   ApplicationContext m_context;
   StartOptions m_options;
@@ -99,6 +109,11 @@ class ShellApplication {
   UniqueFd m_lockFile;
   // The store's check and copy while they run.
   std::unique_ptr<WorkerJob<StorePrepared>> m_storePreparing;
+  // What the dialog about the records offers, while it shows.
+  std::string m_problemDataFolder;
+  std::optional<StoreCopy> m_offeredCopy;
+  // The repair the user chose while it runs.
+  std::unique_ptr<WorkerJob<Result<std::string, std::string>>> m_repairing;
   GObjectPtr<GFileMonitor> m_lockMonitor;
   SignalConnection m_lockChanged;
   SignalConnection m_activate;

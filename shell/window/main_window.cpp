@@ -82,6 +82,13 @@ std::string localDateKey() {
   return text ? text : "";
 }
 
+// This moment as the backup before a REPLACE is named: 2026-03-07-142501.
+std::string localMomentStamp() {
+  g_autoptr(GDateTime) now = g_date_time_new_now_local();
+  g_autofree char* text = g_date_time_format(now, "%Y-%m-%d-%H%M%S");
+  return text ? text : "";
+}
+
 // Test builds may name the file that the save dialog would ask for; the
 // shipped program always asks.
 FileOverrides fileOverrides(bool automation) {
@@ -264,10 +271,22 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
       [link = self->m_link.get()](const SaveOutcome& outcome) { link->send(kSaveOutcomeMessage, saveOutcomeBody(outcome)); });
   g_autofree char* backupsFolder = g_build_filename(dataFolder, kBackupsFolderName, nullptr);
   self->m_backups = std::make_unique<DailyBackups>(BackupFolder(backupsFolder), backupHold(automation));
+  self->m_backups->setOnOutcome([link = self->m_link.get()](const std::string& failure) {
+    link->send(page_messages::backup_outcome::kName, page_messages::backup_outcome::write(failure));
+  });
   self->m_link->on(kBackupMessage, [backups = self->m_backups.get()](const PageMessage& message) {
-    if (const std::optional<std::string> document = message.string(page_messages::backup::kDocument)) {
+    const std::optional<std::string> document = message.string(page_messages::backup::kDocument);
+    if (!document) return;
+    if (message.boolean(page_messages::backup::kBeforeReplace).value_or(false)) {
+      backups->offerBeforeReplace(localMomentStamp(), *document);
+    } else {
       backups->offer(localDateKey(), *document);
     }
+  });
+  self->m_files->offerFolderToImportFrom(backupsFolder);
+  self->m_dataFolder = dataFolder;
+  self->m_link->on(page_messages::unsaved_records::kName, [window = self.get()](const PageMessage& message) {
+    window->m_unsavedDocument = message.string(page_messages::unsaved_records::kDocument).value_or(std::string());
   });
 
   g_autofree char* unreadableFolder = g_build_filename(dataFolder, kUnreadableFolderName, nullptr);
@@ -328,6 +347,15 @@ MainWindow::~MainWindow() {
   // has committed the page's latest writes: a change made just before a
   // close was lost so on a loaded machine.
   if (m_storeWatch) m_storeWatch->settle(kStoreSettleMs);
+  // The loop has ended: nobody waits for this disk write but the end.
+  if (!m_unsavedDocument.empty()) {
+    if (const auto kept = keepUnsavedRecords(m_dataFolder, m_unsavedDocument)) {
+      logLine("quillby: the changes that were not saved are kept in %s/%s, for the next start", m_dataFolder.c_str(),
+              kUnsavedRecordsFileName);
+    } else {
+      logLine("quillby: the changes that were not saved could not be kept: %s", kept.error().c_str());
+    }
+  }
   m_screenLock.reset();
   m_autostart.reset();
   m_away.reset();
@@ -405,8 +433,12 @@ void MainWindow::showCountdownOnDesktop(GtkApplication* application, const Packa
         m_timerService->take(reading->status, count(page_messages::status::kStreak),
                              count(page_messages::status::kSessions), m_countdownCounter->readAtMs());
       }
+      if (m_tellUnsavedTakenBack) {
+        m_tellUnsavedTakenBack = false;
+        m_link->send(page_messages::unsaved_taken_back::kName, "{}");
+      }
     } else {
-      logLine("quillby: ignored a status from the page: %s", message.jsonExcerpt().c_str());
+      m_link->logIgnored("a status from the page: " + message.jsonExcerpt());
     }
   });
   m_link->on(page_messages::phase_finished::kName, [this](const PageMessage& message) {

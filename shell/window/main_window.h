@@ -67,6 +67,9 @@ class MainWindow {
   // The application's timer service, which every command from outside the
   // window goes through, hears the page's status from here on.
   void serveTimer(TimerService* service) { m_timerService = service; }
+  // Tells the page, once it is up, that the changes the last run could not
+  // save were put back.
+  void sayUnsavedTakenBack() { m_tellUnsavedTakenBack = true; }
 
  private:
   MainWindow() = default;
@@ -119,6 +122,11 @@ class MainWindow {
   std::unique_ptr<AwayMonitor> m_away;
   std::unique_ptr<QuietDesktop> m_quiet;
   std::unique_ptr<StoreWriteWatcher> m_storeWatch;
+  std::string m_dataFolder;
+  // The records as the page holds them while the store refuses changes;
+  // kept in a file if the window goes before the store takes them.
+  std::string m_unsavedDocument;
+  bool m_tellUnsavedTakenBack = false;
   // Declared last so that they are disconnected before anything above goes.
   SignalConnection m_viewClose;
   SignalConnection m_decidePolicy;

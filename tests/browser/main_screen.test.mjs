@@ -38,7 +38,7 @@ test('first start with an empty store', async () => {
     assert.deepEqual(
       await page.locator('.crt-screen > *').evaluateAll((els) => els.map((e) => e.className)),
       ['screen-shade', 'scanlines', 'vignette', 'header-row', 'view-tabs', 'phase-label', 'cat-stage', 'change-cat-btn',
-        'timer-display', 'progress-track', 'controls', 'stats-row', 'shortcut-hint'],
+        'timer-display', 'progress-track', 'intent-row', 'controls', 'stats-row', 'shortcut-hint'],
     );
     assert.equal(await page.locator('.scanlines').getAttribute('aria-hidden'), 'true');
   });

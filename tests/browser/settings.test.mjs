@@ -84,7 +84,12 @@ test('the dialog with the keyboard alone: open, step, toggle, reset, close', asy
     await page.keyboard.press(' ');
     await page.keyboard.press('Tab');
     assert.equal(await focused(page), 'settings-quiet');
+    // Past the rest days and the away date.
     await page.keyboard.press('Tab');
+    assert.equal(await focused(page), 'Monday');
+    for (let i = 0; i < 12 && (await focused(page)) !== 'btn btn-ghost settings-reset'; i++) {
+      await page.keyboard.press('Tab');
+    }
     assert.equal(await focused(page), 'btn btn-ghost settings-reset');
     await page.keyboard.press('Enter');
     assert.deepEqual(await settings(page), {

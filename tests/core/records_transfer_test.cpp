@@ -266,7 +266,19 @@ TEST(RecordsTransferTest, CancelDropsTheWaitingFile) {
   EXPECT_EQ(t.stored(), kMine);
 }
 
-TEST(RecordsTransferTest, BackupGoesOnceADayAfterAChange) {
+TEST(RecordsTransferTest, TheRecordsRowSaysWhyNoBackupWasWritten) {
+  Transfer t;
+  t.transfer.takeBackupOutcome(R"({"failure":"/home/me/backups is not a folder"})");
+  EXPECT_EQ(t.transfer.line(), "No backup was written: /home/me/backups is not a folder.");
+  EXPECT_EQ(t.changes, 1);
+  t.transfer.takeBackupOutcome("{}");
+  EXPECT_EQ(t.transfer.line(), "") << "written again";
+  t.transfer.takeSaveOutcome(R"({"outcome":"saved","path":"/tmp/r.json"})");
+  t.transfer.takeBackupOutcome("{}");
+  EXPECT_EQ(t.transfer.line(), "Exported to /tmp/r.json.") << "another line stays";
+}
+
+TEST(RecordsTransferTest, BackupGoesAfterEveryChange) {
   Transfer t;
   auto backups = [&t] { return t.shell.sentOfType("records-backup").size(); };
   t.transfer.sendBackupIfDue();
@@ -289,11 +301,13 @@ TEST(RecordsTransferTest, BackupGoesOnceADayAfterAChange) {
   EXPECT_EQ(body->find("document")->asString(), writeRecordsDocument(kMine, t.wallClock.ms));
   t.transfer.noteChange();
   t.transfer.sendBackupIfDue();
-  EXPECT_EQ(backups(), 1u) << "one a day";
+  EXPECT_EQ(backups(), 2u) << "the shell decides how often it writes";
+  t.transfer.sendBackupIfDue();
+  EXPECT_EQ(backups(), 2u) << "nothing changed since";
   t.clock.setLocalTime(CivilDate{2026, 3, 8}, 9);
   t.transfer.noteChange();
   t.transfer.sendBackupIfDue();
-  EXPECT_EQ(backups(), 2u);
+  EXPECT_EQ(backups(), 3u);
 }
 
 }  // namespace

@@ -161,7 +161,7 @@ TEST(Backups, AnUnwritableFolderLogsOneLineAndGoesOn) {
   TempFolder temp;
   // A file where the folder should be: no write can succeed, even as root.
   std::ofstream(temp.root / "data") << "not a folder";
-  DailyBackups backups(BackupFolder((temp.root / "data" / "backups").string()));
+  DailyBackups backups(BackupFolder((temp.root / "data" / "backups").string()), {}, 0);
   testing::internal::CaptureStderr();
   backups.offer("2026-03-07", recordsFor(7));
   settle(backups);
@@ -172,7 +172,8 @@ TEST(Backups, AnUnwritableFolderLogsOneLineAndGoesOn) {
   EXPECT_NE(log.find("backup"), std::string::npos) << log;
 }
 
-TEST(Backups, DailyBackupsWriteTheFirstOfferOfEachDay) {
+// Offers that wait for a write under way give way to newer ones.
+TEST(Backups, DailyBackupsWriteTheNewestOfferWaiting) {
   TempFolder temp;
   const fs::path path = temp.root / "backups";
   DailyBackups backups{BackupFolder(path.string())};
@@ -194,9 +195,9 @@ TEST(Backups, TheWriteRunsOffTheCallersThreadAndItsOutcomeComesBackOnItsLoop) {
     std::vector<std::pair<std::string, std::string>> offersWhileHeld;
     std::map<std::string, std::string> written;
   } cases[] = {
-      {"a later offer the same day is ignored",
+      {"a later offer the same day is written after it",
        {{"2026-03-07", recordsFor(2)}},
-       {{"records-2026-03-07.json", recordsFor(1)}}},
+       {{"records-2026-03-07.json", recordsFor(2)}}},
       {"the next day's offer is written after it",
        {{"2026-03-07", recordsFor(2)}, {"2026-03-08", recordsFor(3)}},
        {{"records-2026-03-07.json", recordsFor(1)}, {"records-2026-03-08.json", recordsFor(3)}}},
@@ -209,12 +210,14 @@ TEST(Backups, TheWriteRunsOffTheCallersThreadAndItsOutcomeComesBackOnItsLoop) {
     std::shared_future<void> released = release.get_future().share();
     std::promise<std::thread::id> writer;
     bool held = false;
-    DailyBackups backups{BackupFolder(path.string()), [&, released](BackupStep step) {
+    DailyBackups backups{BackupFolder(path.string()),
+                         [&, released](BackupStep step) {
                            if (step != BackupStep::tempOpened || held) return;
                            held = true;
                            writer.set_value(std::this_thread::get_id());
                            released.wait();
-                         }};
+                         },
+                         0};
     backups.offer("2026-03-07", recordsFor(1));
     const std::thread::id writerThread = writer.get_future().get();
     EXPECT_NE(writerThread, std::this_thread::get_id());
@@ -292,22 +295,123 @@ TEST(Backups, OnlyTheProgramsOwnFilesAreCountedOrRemoved) {
   EXPECT_EQ(contents(outside).at("precious"), "keep");
 }
 
-TEST(Backups, TheDaysBackupStaysWhateverDatesTheOthersBear) {
+// A clock set wrong once wrote backups dated after today: they are neither
+// counted against the ones kept nor removed, so the real ones stay.
+TEST(Backups, BackupsDatedAfterTodayNeverPushOutRealOnes) {
   TempFolder temp;
   const fs::path path = temp.root / "backups";
   fs::create_directories(path);
-  // A clock set wrong once wrote backups dated after today.
   for (int month = 4; month <= 12; ++month) {
     std::ofstream(path / ("records-2026-" + std::string(month < 10 ? "0" : "") + std::to_string(month) + "-01.json"))
         << month;
   }
+  for (int day = 1; day <= 5; ++day) std::ofstream(path / BackupFolder::fileName(dayKey(day))) << day;
   BackupFolder folder(path.string(), 3);
   EXPECT_EQ(folder.writeOnce(dayKey(7), "today"), BackupWritten::written);
   const auto files = contents(path);
-  EXPECT_EQ(files.size(), 3u);
+  EXPECT_EQ(files.size(), 3u + 9u);
   EXPECT_EQ(files.at("records-2026-03-07.json"), "today");
-  EXPECT_EQ(files.count("records-2026-12-01.json"), 1u);
-  EXPECT_EQ(files.count("records-2026-11-01.json"), 1u);
+  EXPECT_EQ(files.count("records-2026-03-05.json"), 1u);
+  EXPECT_EQ(files.count("records-2026-03-04.json"), 1u);
+  EXPECT_EQ(files.count("records-2026-03-03.json"), 0u);
+  for (int month = 4; month <= 12; ++month) {
+    EXPECT_EQ(files.count("records-2026-" + std::string(month < 10 ? "0" : "") + std::to_string(month) + "-01.json"),
+              1u);
+  }
+}
+
+// The day's file follows the day: written again after changes, at most
+// every few minutes, and with the last change as the owner goes.
+TEST(Backups, TheDaysFileIsWrittenAgainAtMostEverySoOftenAndAtTheEnd) {
+  TempFolder temp;
+  const fs::path path = temp.root / "backups";
+  const fs::path day = path / "records-2026-03-07.json";
+  {
+    DailyBackups backups{BackupFolder(path.string()), {}, 3600};
+    backups.offer("2026-03-07", recordsFor(1));
+    while (backups.writing()) g_main_context_iteration(nullptr, TRUE);
+    EXPECT_EQ(contents(path).at(day.filename()), recordsFor(1));
+    backups.offer("2026-03-07", recordsFor(2));
+    backups.offer("2026-03-07", recordsFor(3));
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    EXPECT_FALSE(backups.writing()) << "the next write waits for its time";
+    EXPECT_EQ(contents(path).at(day.filename()), recordsFor(1));
+    backups.offer("2026-03-08", recordsFor(4));
+    while (backups.writing()) g_main_context_iteration(nullptr, TRUE);
+    EXPECT_EQ(contents(path).at("records-2026-03-08.json"), recordsFor(4)) << "a new day goes at once";
+    backups.offer("2026-03-08", recordsFor(5));
+  }
+  EXPECT_EQ(contents(path).at("records-2026-03-08.json"), recordsFor(5)) << "the last change goes at the end";
+}
+
+// Fewer sessions than the day's file holds, as after a REPLACE with an
+// older file or records that were lost: the day's file stays.
+TEST(Backups, ADocumentWithFewerSessionsLeavesTheDaysFileAsItWas) {
+  TempFolder temp;
+  const fs::path path = temp.root / "backups";
+  DailyBackups backups{BackupFolder(path.string()), {}, 0};
+  backups.offer("2026-03-07", recordsFor(9));
+  settle(backups);
+  testing::internal::CaptureStderr();
+  backups.offer("2026-03-07", recordsFor(2));
+  settle(backups);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(contents(path).at("records-2026-03-07.json"), recordsFor(9));
+  EXPECT_NE(log.find("kept"), std::string::npos) << log;
+}
+
+// Something under the day's name that this program did not write stops the
+// backup, and says so in the log and to the page, once.
+TEST(Backups, ADaysNameTakenByALinkOrAFolderSaysWhy) {
+  const struct {
+    const char* name;
+    void (*plant)(const fs::path& day);
+    const char* said;
+  } cases[] = {
+      {"a dangling link", [](const fs::path& day) { fs::create_symlink(day.parent_path() / "absent", day); }, "a link"},
+      {"a folder", [](const fs::path& day) { fs::create_directory(day); }, "not a file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder temp;
+    const fs::path path = temp.root / "backups";
+    fs::create_directories(path);
+    c.plant(path / "records-2026-03-07.json");
+    std::vector<std::string> told;
+    DailyBackups backups{BackupFolder(path.string()), {}, 0};
+    backups.setOnOutcome([&told](const std::string& failure) { told.push_back(failure); });
+    testing::internal::CaptureStderr();
+    backups.offer("2026-03-07", recordsFor(1));
+    settle(backups);
+    backups.offer("2026-03-07", recordsFor(2));
+    settle(backups);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(log.find(c.said), std::string::npos) << log;
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("records-2026-03-07.json"), std::string::npos) << told[0];
+    fs::remove(path / "records-2026-03-07.json");
+    backups.offer("2026-03-07", recordsFor(3));
+    settle(backups);
+    EXPECT_EQ(told, (std::vector<std::string>{told[0], ""})) << "a backup written again is said too";
+  }
+}
+
+// What a REPLACE replaces is kept under its own name, never counted among
+// the daily files nor removed by them.
+TEST(Backups, TheRecordsBeforeAReplaceAreKeptUnderTheirOwnName) {
+  TempFolder temp;
+  const fs::path path = temp.root / "backups";
+  DailyBackups backups{BackupFolder(path.string(), 1), {}, 0};
+  backups.offer("2026-03-06", recordsFor(5));
+  backups.offerBeforeReplace("2026-03-07-101500", recordsFor(6));
+  backups.offer("2026-03-07", recordsFor(7));
+  settle(backups);
+  const auto files = contents(path);
+  EXPECT_EQ(files.size(), 2u);
+  EXPECT_EQ(files.at("before-replace-2026-03-07-101500.json"), recordsFor(6));
+  EXPECT_EQ(files.at("records-2026-03-07.json"), recordsFor(7));
 }
 
 TEST(Backups, NothingIsWrittenOrRemovedThroughALink) {

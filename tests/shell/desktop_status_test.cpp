@@ -99,6 +99,9 @@ TEST(DesktopStatus, WhatEachPartShows) {
        {.canStart = false, .canPause = true, .canReset = true, .canExtend = true, .canSkipBreak = true}, {true, 90, P::breakTime}},
       {"a paused focus", {P::focus, 1453, false, 1500}, {}, "24:13", "Focus · 24:13 left, paused",
        {.canStart = false, .canResume = true, .canReset = true, .canExtend = true}, {}},
+      {"a focus given an intent", {P::focus, 1453, true, 1500, std::nullopt, "", "thesis"}, {false, P::focus, 25},
+       "24:13", "Focus on thesis · 24:13 left", {.canStart = false, .canPause = true, .canReset = true, .canExtend = true},
+       {true, 3, P::focus}},
       {"a short break", {P::breakTime, 150, true, 300}, {false, P::breakTime, 3}, "02:30", "Break · 02:30 left",
        {.canStart = false, .canPause = true, .canReset = true, .canExtend = true, .canSkipBreak = true}, {true, 50, P::breakTime}},
       {"a long break", {P::breakTime, 900, true, 900}, {false, P::breakTime, 15}, "15:00",
@@ -155,6 +158,15 @@ TEST(DesktopStatus, ReadsOnlyAWholeStatus) {
       {R"({"phase":"ready","secondsLeft":1500,"running":false,"phaseSeconds":1500,"breed":"../x"})",
        CountdownStatus{}},
       {R"({"phase":"ready","secondsLeft":1500,"running":false,"phaseSeconds":1500,"breed":7})", CountdownStatus{}},
+      {R"({"phase":"focus","secondsLeft":60,"running":true,"phaseSeconds":600,"intent":"thesis"})",
+       CountdownStatus{.phase = CountdownPhase::focus, .secondsLeft = 60, .running = true, .phaseSeconds = 600, .intent = "thesis"}},
+      // An intent the page never sends is left out, the status kept.
+      {R"({"phase":"focus","secondsLeft":60,"running":true,"phaseSeconds":600,"intent":"two\nlines"})",
+       CountdownStatus{CountdownPhase::focus, 60, true, 600}},
+      {R"({"phase":"focus","secondsLeft":60,"running":true,"phaseSeconds":600,"intent":"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"})",
+       CountdownStatus{CountdownPhase::focus, 60, true, 600}},
+      {R"({"phase":"focus","secondsLeft":60,"running":true,"phaseSeconds":600,"intent":7})",
+       CountdownStatus{CountdownPhase::focus, 60, true, 600}},
       {R"([1,2])", std::nullopt},
   };
   g_autoptr(JSCContext) context = jsc_context_new();

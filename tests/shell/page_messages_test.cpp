@@ -42,9 +42,12 @@ TEST(PageMessages, ShellReadsEveryStatusThePageWrites) {
     bool running;
     int phaseSeconds;
     bool longBreak;
+    std::string intent = {};
   } cases[] = {
       {"ready", Phase::ready, CountdownPhase::ready, 1500, false, 1500, false},
       {"focus under way", Phase::focus, CountdownPhase::focus, 1453, true, 1500, false},
+      {"focus given the longest intent", Phase::focus, CountdownPhase::focus, 1453, true, 1500, false,
+       "a long intent of forty characters: \u00e9\u00e9\u00e9\u00e9\u00e9"},
       {"longest focus, paused", Phase::focus, CountdownPhase::focus, 7200, false, 7200, false},
       {"long break", Phase::breakTime, CountdownPhase::breakTime, 0, true, 900, true},
       {"short break", Phase::breakTime, CountdownPhase::breakTime, 1, true, 60, false},
@@ -59,7 +62,8 @@ TEST(PageMessages, ShellReadsEveryStatusThePageWrites) {
                                                            .running = c.running,
                                                            .phaseSeconds = c.phaseSeconds,
                                                            .longBreak = c.longBreak,
-                                                           .readingMs = 81234.5});
+                                                           .readingMs = 81234.5,
+                                                           .intent = c.intent});
     const std::optional<CountdownReading> reading = readCountdownReading(shell.read(body));
     ASSERT_TRUE(reading) << body;
     EXPECT_EQ(reading->readingMs, 81234.5);
@@ -68,6 +72,7 @@ TEST(PageMessages, ShellReadsEveryStatusThePageWrites) {
     EXPECT_EQ(reading->status.running, c.running);
     EXPECT_EQ(reading->status.phaseSeconds, c.phaseSeconds);
     EXPECT_EQ(reading->status.longBreak.value_or(false), c.longBreak);
+    EXPECT_EQ(reading->status.intent, c.intent);
   }
 }
 

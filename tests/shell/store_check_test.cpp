@@ -4,9 +4,11 @@
 #include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -109,6 +111,65 @@ void damageKeyIndex(const fs::path& path) {
   file.write(noise.data(), static_cast<std::streamsize>(noise.size()));
 }
 
+// What a store's last writer leaves when it is killed: its statements
+// committed into the journal, which nobody folded into the store. With
+// `copied`, a checkpoint copied them into the store first, leaving the
+// journal as it was.
+void leaveJournal(const fs::path& path, const std::vector<std::string>& statements, bool copied) {
+  const pid_t child = fork();
+  if (child == 0) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(db, "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
+    for (const std::string& sql : statements) {
+      if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) _exit(1);
+    }
+    if (copied && sqlite3_exec(db, "PRAGMA wal_checkpoint(PASSIVE)", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      _exit(1);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(fs::exists(path.string() + "-wal"));
+}
+
+// Enough records to spread over several pages of the store.
+std::vector<std::string> manyRecords(const std::string& tag) {
+  std::vector<std::string> statements;
+  for (int i = 0; i < 40; ++i) {
+    statements.push_back("INSERT INTO ItemTable VALUES ('" + tag + std::to_string(i) + "', '" +
+                         std::string(300, static_cast<char>('a' + i % 26)) + "')");
+  }
+  return statements;
+}
+
+std::string bytesOf(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeBytes(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Sets a file's modification time `seconds` after another's.
+void modifiedAfter(const fs::path& path, const fs::path& other, int seconds) {
+  struct stat st {};
+  ASSERT_EQ(stat(other.c_str(), &st), 0);
+  const struct timeval times[2] = {{st.st_mtim.tv_sec + seconds, 0}, {st.st_mtim.tv_sec + seconds, 0}};
+  ASSERT_EQ(utimes(path.c_str(), times), 0);
+}
+
+// A good copy of records, as an earlier start left it.
+void keepGoodCopy(const fs::path& data) {
+  writeStore(data / kStoreCopyFolderName / kStoreFileName, R"({"streak":5})");
+  Connection db = connect(data / kStoreCopyFolderName / kStoreFileName);
+  exec(db.get(), "PRAGMA journal_mode=DELETE");
+}
+
 // Every file under a folder with its bytes and mode.
 std::map<std::string, std::string> snapshot(const fs::path& folder) {
   std::map<std::string, std::string> files;
@@ -199,6 +260,51 @@ TEST_F(StoreCheckTest, FindsWhatWouldKeepWebKitFromTheRecordsAndChangesNothing) 
          return nullptr;
        },
        1u << 20, false, std::nullopt},
+      {"a store cut to 0 bytes while a copy holds records",
+       [](const fs::path& data, const fs::path& store) {
+         keepGoodCopy(data);
+         writeBytes(store, "");
+         return nullptr;
+       },
+       1u << 20, false, StoreFault::emptied},
+      {"a store cut to 1 byte while a copy holds records",
+       [](const fs::path& data, const fs::path& store) {
+         keepGoodCopy(data);
+         writeBytes(store, "S");
+         return nullptr;
+       },
+       1u << 20, false, StoreFault::emptied},
+      {"a store with no records while a copy holds them",
+       [](const fs::path& data, const fs::path& store) {
+         keepGoodCopy(data);
+         writeStore(store, "{}");
+         exec(connect(store).get(), "DELETE FROM ItemTable");
+         return nullptr;
+       },
+       1u << 20, false, StoreFault::emptied},
+      {"a store with no records, and copies with none either",
+       [](const fs::path& data, const fs::path& store) {
+         writeStore(data / kStoreCopyFolderName / kStoreFileName, "{}");
+         exec(connect(data / kStoreCopyFolderName / kStoreFileName).get(), "DELETE FROM ItemTable");
+         writeStore(store, "{}");
+         exec(connect(store).get(), "DELETE FROM ItemTable");
+         return nullptr;
+       },
+       1u << 20, false, std::nullopt},
+      {"a damaged copy is no copy to go back to",
+       [](const fs::path& data, const fs::path& store) {
+         keepGoodCopy(data);
+         damageKeyIndex(data / kStoreCopyFolderName / kStoreFileName);
+         writeBytes(store, "");
+         return nullptr;
+       },
+       1u << 20, false, std::nullopt},
+      {"a file where the store's folder belongs",
+       [](const fs::path& data, const fs::path&) {
+         writeBytes(data / kStoreFolderName, "not a folder");
+         return nullptr;
+       },
+       1u << 20, false, StoreFault::misplaced},
       {"exclusive lock held by another program",
        [](const fs::path&, const fs::path& store) -> std::shared_ptr<void> {
          writeStore(store, "{}");
@@ -330,6 +436,199 @@ TEST_F(StoreCheckTest, RecordsOnAReadOnlyFileSystemCannotBeWritten) {
   EXPECT_EQ(snapshot(data), before);
 }
 
+// The write journal SQLite would apply to the store, where it was written
+// for another file: refused before SQLite reads it, every file left as it
+// was. A journal of the store's own, as a kill leaves it, is taken.
+TEST_F(StoreCheckTest, AJournalThatIsNotTheStoresOwnIsRefused) {
+  const struct {
+    const char* name;
+    std::function<void(const fs::path& store, const fs::path& other)> setUp;
+    std::optional<StoreFault> expected;
+  } cases[] = {
+      {"its own journal, left by a kill",
+       [](const fs::path& store, const fs::path&) {
+         writeStore(store, R"({"streak":1})");
+         leaveJournal(store, manyRecords("mine"), false);
+       },
+       std::nullopt},
+      {"its own journal, copied into it before a kill",
+       [](const fs::path& store, const fs::path&) {
+         writeStore(store, R"({"streak":1})");
+         leaveJournal(store, manyRecords("mine"), true);
+       },
+       std::nullopt},
+      {"another store's journal, partly copied into that one",
+       [](const fs::path& store, const fs::path& other) {
+         writeStore(store, R"({"streak":1})");
+         writeStore(other, R"({"streak":999})");
+         leaveJournal(other, manyRecords("theirs"), true);
+         writeBytes(store.string() + "-wal", bytesOf(other.string() + "-wal"));
+         writeBytes(store.string() + "-shm", bytesOf(other.string() + "-shm"));
+       },
+       StoreFault::foreignJournal},
+      {"a journal of pages of another size",
+       [](const fs::path& store, const fs::path& other) {
+         writeStore(store, R"({"streak":1})");
+         {
+           fs::create_directories(other.parent_path());
+           Connection db = connect(other);
+           exec(db.get(), "PRAGMA page_size=1024");
+           exec(db.get(), "PRAGMA journal_mode=WAL");
+         }
+         writeStore(other, R"({"streak":999})");
+         leaveJournal(other, manyRecords("theirs"), false);
+         writeBytes(store.string() + "-wal", bytesOf(other.string() + "-wal"));
+       },
+       StoreFault::foreignJournal},
+      {"a journal beside an empty store",
+       [](const fs::path& store, const fs::path& other) {
+         writeStore(other, R"({"streak":999})");
+         leaveJournal(other, manyRecords("theirs"), false);
+         writeBytes(store, "");
+         writeBytes(store.string() + "-wal", bytesOf(other.string() + "-wal"));
+       },
+       StoreFault::foreignJournal},
+      {"a newer journal beside an older copy put back, partly copied",
+       [](const fs::path& store, const fs::path&) {
+         writeStore(store, R"({"streak":1})");
+         const std::string older = bytesOf(store);
+         leaveJournal(store, manyRecords("later"), true);
+         writeBytes(store, older);
+       },
+       StoreFault::foreignJournal},
+      {"a newer journal beside an older copy put back, not yet copied",
+       [](const fs::path& store, const fs::path&) {
+         writeStore(store, R"({"streak":1})");
+         const std::string older = bytesOf(store);
+         leaveJournal(store, manyRecords("later"), false);
+         writeBytes(store, older);
+         modifiedAfter(store, store.string() + "-wal", 10);
+       },
+       StoreFault::foreignJournal},
+      {"a journal SQLite would not read",
+       [](const fs::path& store, const fs::path&) {
+         writeStore(store, R"({"streak":1})");
+         writeBytes(store.string() + "-wal", std::string(4096, 'w'));
+       },
+       std::nullopt},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path data = m_root / std::to_string(n++) / "quillby";
+    const fs::path store = data / kStoreFolderName / kStoreFileName;
+    c.setUp(store, data.parent_path() / "other" / kStoreFileName);
+    const auto before = snapshot(data);
+    FixedSpace space(1u << 20);
+    const StoreCheck check = checkStore(data, space);
+    EXPECT_EQ(said(faultOf(check)), said(c.expected)) << (check ? "" : check.error().detail);
+    if (c.expected) {
+      EXPECT_TRUE(snapshot(data) == before) << "every file is as it was";
+    } else {
+      EXPECT_NE(entriesOf(store), "");
+    }
+  }
+}
+
+// A run of starts over records that are damaged in the ways a crash or a
+// stray copy leaves them: no start pushes the good copy out, and the user's
+// choice puts it back, with what it replaced kept aside.
+TEST_F(StoreCheckTest, DamagedStartsNeverRotateTheLastGoodCopyOut) {
+  const fs::path data = m_root / "quillby";
+  const fs::path store = data / kStoreFolderName / kStoreFileName;
+  const fs::path copy = data / kStoreCopyFolderName / kStoreFileName;
+  const std::string good = "quillby-breed=snowy\nquillby-stats={\"streak\":2}\n";
+  FixedSpace space(1u << 20);
+  auto copies = [&] {
+    std::vector<std::string> held;
+    for (const char* suffix : {"", kPreviousCopySuffix, kEarlierCopySuffix}) {
+      const fs::path path = copy.string() + suffix;
+      held.push_back(fs::exists(path) ? entriesOf(path) : "-");
+    }
+    return held;
+  };
+
+  writeStore(store, R"({"streak":1})");
+  ASSERT_TRUE(prepareStore(data, space).check.ok());
+  exec(connect(store).get(), R"(INSERT INTO ItemTable VALUES ('quillby-stats', '{"streak":2}'))");
+  ASSERT_TRUE(prepareStore(data, space).check.ok());
+  const std::vector<std::string> kept = copies();
+  ASSERT_EQ(kept[0], good);
+  ASSERT_EQ(kept[1], "quillby-breed=snowy\nquillby-stats={\"streak\":1}\n");
+
+  const struct {
+    const char* name;
+    std::function<void()> damage;
+    std::optional<StoreFault> expected;
+  } starts[] = {
+      {"nothing changed since the last start", [] {}, std::nullopt},
+      {"nothing changed, again", [] {}, std::nullopt},
+      {"cut to 0 bytes", [&] { writeBytes(store, ""); }, StoreFault::emptied},
+      {"cut to 0 bytes, started again", [] {}, StoreFault::emptied},
+      {"cut to 1 byte", [&] { writeBytes(store, "S"); }, StoreFault::emptied},
+      {"a new store with no records",
+       [&] {
+         fs::remove(store);
+         writeStore(store, "{}");
+         exec(connect(store).get(), "DELETE FROM ItemTable");
+       },
+       StoreFault::emptied},
+      {"a damaged key index",
+       [&] {
+         fs::remove(store);
+         writeStore(store, R"({"streak":9})");
+         damageKeyIndex(store);
+       },
+       StoreFault::damaged},
+      {"the folder replaced by a file",
+       [&] {
+         fs::remove_all(store.parent_path());
+         writeBytes(store.parent_path(), "x");
+       },
+       StoreFault::misplaced},
+  };
+  for (const auto& start : starts) {
+    SCOPED_TRACE(start.name);
+    start.damage();
+    const StorePrepared prepared = prepareStore(data, space);
+    EXPECT_EQ(said(faultOf(prepared.check)), said(start.expected));
+    EXPECT_EQ(copies(), kept);
+    if (start.expected) {
+      ASSERT_TRUE(prepared.goodCopy.has_value());
+      EXPECT_EQ(prepared.goodCopy->path, copy.string());
+      EXPECT_EQ(prepared.goodCopy->entries, 2);
+    }
+  }
+
+  const Result<std::string, std::string> repaired = repairStore(data, StoreRepair::restoreCopy, copy.string());
+  ASSERT_TRUE(repaired.ok()) << repaired.error();
+  EXPECT_EQ(bytesOf(fs::path(*repaired) / kStoreFolderName), "x") << "what was replaced is kept aside";
+  EXPECT_TRUE(prepareStore(data, space).check.ok());
+  EXPECT_EQ(entriesOf(store), good);
+  EXPECT_EQ(copies(), kept);
+}
+
+// Opening the records without a journal that is not theirs keeps the store
+// and sets the journal aside whole.
+TEST_F(StoreCheckTest, AForeignJournalCanBeSetAside) {
+  const fs::path data = m_root / "quillby";
+  const fs::path store = data / kStoreFolderName / kStoreFileName;
+  writeStore(store, R"({"streak":1})");
+  const std::string older = bytesOf(store);
+  leaveJournal(store, manyRecords("later"), true);
+  writeBytes(store, older);
+  const std::string journal = bytesOf(store.string() + "-wal");
+  FixedSpace space(1u << 20);
+  ASSERT_FALSE(checkStore(data, space).ok());
+
+  const Result<std::string, std::string> repaired = repairStore(data, StoreRepair::setJournalAside);
+  ASSERT_TRUE(repaired.ok()) << repaired.error();
+  EXPECT_EQ(bytesOf(fs::path(*repaired) / (std::string(kStoreFileName) + "-wal")), journal);
+  EXPECT_FALSE(fs::exists(store.string() + "-wal"));
+  EXPECT_TRUE(checkStore(data, space).ok());
+  EXPECT_EQ(entriesOf(store), "quillby-breed=snowy\nquillby-stats={\"streak\":1}\n");
+}
+
 TEST(StoreFaultTest, SqliteFailuresReadAsTheUserWouldSayThem) {
   const struct {
     int code;
@@ -357,7 +656,8 @@ TEST(StoreFaultTest, SqliteFailuresReadAsTheUserWouldSayThem) {
 
 TEST(StoreFaultTest, TheAdviceNamesTheFolder) {
   for (StoreFault fault : {StoreFault::diskFull, StoreFault::inUse, StoreFault::notWritable, StoreFault::damaged,
-                           StoreFault::unreadable}) {
+                           StoreFault::unreadable, StoreFault::emptied, StoreFault::foreignJournal,
+                           StoreFault::misplaced}) {
     SCOPED_TRACE(describeStoreFault(fault));
     EXPECT_NE(storeFaultAdvice(fault, "/home/me/.local/share/quillby").find("/home/me/.local/share/quillby"),
               std::string::npos);
@@ -405,8 +705,14 @@ TEST_F(StoreCheckTest, EachStartKeepsACopyAndThePreviousOne) {
   EXPECT_EQ(entriesOf(copy), "quillby-breed=snowy\nquillby-stats={\"streak\":2}\n");
   EXPECT_EQ(entriesOf(previous), "quillby-breed=snowy\nquillby-stats={\"streak\":1}\n");
 
+  // A start that changed nothing pushes no copy out.
+  EXPECT_TRUE(copyStore(data).ok());
+  EXPECT_EQ(entriesOf(previous), "quillby-breed=snowy\nquillby-stats={\"streak\":1}\n");
+  EXPECT_FALSE(fs::exists(copy.string() + kEarlierCopySuffix));
+
   // A temporary file left by a start cut short does not stop the next copy.
   std::ofstream(copy.string() + ".tmp") << "half a copy";
+  exec(connect(store).get(), R"(INSERT INTO ItemTable VALUES ('quillby-stats', '{"streak":3}'))");
   EXPECT_TRUE(copyStore(data).ok());
   EXPECT_FALSE(fs::exists(copy.string() + ".tmp"));
   EXPECT_EQ(entriesOf(previous), "quillby-breed=snowy\nquillby-stats={\"streak\":2}\n");

@@ -116,7 +116,8 @@ TEST(AppRecords, AMonthExportedAndImportedIntoAFreshProfileIsTheSame) {
             "HEALTH, changes8077"
             "TREATS, changes010"
             "DECOR, changes06"
-            "CAT, changesSnowyGinger");
+            "CAT, changesSnowyGinger"
+            "FOCUS LOG, changes0/0m1/25m");
   EXPECT_EQ(to.historyShown(), before) << "nothing changes before REPLACE";
 
   to.click("REPLACE");
@@ -447,6 +448,47 @@ TEST(AppRecords, ARefusedWriteIsSaidOnScreenAndStoredOnceTheCauseIsGone) {
   }
 }
 
+// While the store refuses changes, the shell holds the records as they
+// should be, and the quit question names what would be lost and offers
+// EXPORT first, also with no focus under way.
+TEST(AppRecords, ClosingWithChangesNotSavedAsksAndOffersExport) {
+  HistoryScreen s;
+  putMonthOfHistory(s.store);
+  s.open();
+  EXPECT_TRUE(s.shell.sentOfType("unsaved-records").empty()) << "nothing to hold while all is stored";
+  s.store.failWrites = true;
+  s.store.refusal = StoreProblem::full;
+  s.app->onKey("2");
+  s.app->onKey("f");
+  auto held = s.shell.sentOfType("unsaved-records");
+  ASSERT_EQ(held.size(), 1u);
+  const auto body = json::parse(held[0].body);
+  ASSERT_TRUE(body && body->find("document"));
+  const RecordsCheck check = checkRecordsDocument(body->find("document")->asString());
+  ASSERT_TRUE(check.ok());
+  EXPECT_EQ(parseCareRecord(check->care, "2026-03-07").treats, 8) << "the refused feed is in it";
+
+  ASSERT_TRUE(s.shell.deliver("confirm-quit"));
+  EXPECT_TRUE(s.shell.sentOfType("quit").empty());
+  ASSERT_NE(s.dom.first("quit-panel"), 0);
+  EXPECT_EQ(s.dom.text(s.dom.first("quit-text")),
+            "Changes are not being saved: the space for Quillby's records is full. Quitting now loses what was not "
+            "saved; EXPORT saves your records to a file first.");
+  EXPECT_EQ(s.dom.text(s.dom.first("quit-keep")), "KEEP OPEN");
+  s.dom.click(s.dom.first("quit-export"));
+  ASSERT_EQ(s.files.saved.size(), 1u);
+  EXPECT_EQ(checkRecordsDocument(s.files.saved[0].text)->care, check->care) << "EXPORT saves what was refused";
+  EXPECT_NE(s.dom.first("quit-panel"), 0) << "the question stays for the answer";
+  s.dom.click(s.dom.first("quit-quit"));
+  EXPECT_EQ(s.shell.sentOfType("quit").size(), 1u);
+
+  s.store.failWrites = false;
+  s.clock.advance(5000);
+  held = s.shell.sentOfType("unsaved-records");
+  ASSERT_EQ(held.size(), 2u);
+  EXPECT_EQ(held[1].body, "{}") << "once stored, the shell lets them go";
+}
+
 TEST(AppRecords, AnImportThatWouldFillTheStoreIsRefused) {
   HistoryScreen s;
   putMonthOfHistory(s.store);
@@ -481,13 +523,17 @@ TEST(AppRecords, TheButtonsHaveNamesAndTheLineIsAStatus) {
             std::find(all.begin(), all.end(), s.dom.first("records")));
 }
 
-// The documents the app handed the shell as backups so far.
-std::vector<StoredEntries> backups(const FakeHost& host) {
+enum class BackupKind { daily, beforeReplace };
+
+// The documents the app handed the shell as backups of a kind so far.
+std::vector<StoredEntries> backups(const FakeHost& host, BackupKind kind = BackupKind::daily) {
   std::vector<StoredEntries> out;
   for (const auto& message : host.shell.sentOfType("records-backup")) {
     const auto body = json::parse(message.body);
     EXPECT_TRUE(body && body->find("document") && body->find("document")->isString());
     if (!body || !body->find("document")) continue;
+    const bool beforeReplace = body->find("beforeReplace") && body->find("beforeReplace")->asBoolean();
+    if (beforeReplace != (kind == BackupKind::beforeReplace)) continue;
     const RecordsCheck check = checkRecordsDocument(body->find("document")->asString());
     EXPECT_TRUE(check.ok()) << recordsProblemMessage(check.error().problem, check.error().detail);
     if (check) out.push_back(*check);
@@ -496,11 +542,13 @@ std::vector<StoredEntries> backups(const FakeHost& host) {
 }
 
 StoredEntries storedEntries(const MemoryStore& store) {
-  return {store.peek("quillby-stats").value_or(""), store.peek("quillby-care").value_or(""),
-          store.peek("quillby-breed").value_or("")};
+  StoredEntries entries{store.peek("quillby-stats").value_or(""), store.peek("quillby-care").value_or(""),
+                        store.peek("quillby-breed").value_or("")};
+  entries.sessions = store.peek("quillby-sessions");
+  return entries;
 }
 
-TEST(AppRecords, TheFirstChangeOfEachDayHandsTheShellABackupOfEveryEntry) {
+TEST(AppRecords, EveryChangeHandsTheShellABackupOfEveryEntry) {
   HistoryScreen s;
   putMonthOfHistory(s.store);
   s.open();
@@ -511,10 +559,12 @@ TEST(AppRecords, TheFirstChangeOfEachDayHandsTheShellABackupOfEveryEntry) {
     s.app->onKey("2");
     s.app->onKey("f");  // a treat for the cat changes the care record
     auto sent = backups(s);
-    ASSERT_EQ(sent.size(), static_cast<std::size_t>(day + 1));
+    ASSERT_EQ(sent.size(), static_cast<std::size_t>(2 * day + 1));
     EXPECT_EQ(sent.back(), storedEntries(s.store));
-    s.app->onKey("p");  // a second change the same day sends nothing
-    EXPECT_EQ(backups(s).size(), static_cast<std::size_t>(day + 1));
+    s.app->onKey("p");  // a second change the same day goes too
+    sent = backups(s);
+    ASSERT_EQ(sent.size(), static_cast<std::size_t>(2 * day + 2));
+    EXPECT_EQ(sent.back(), storedEntries(s.store));
     // Off the ROOM tab, whose cat would step its frames all day.
     s.app->onKey("3");
     s.clock.advance(24 * 3600 * 1000.0);
@@ -554,6 +604,22 @@ TEST(AppRecords, WithoutAShellTheNextChangeTriesAgain) {
   const auto sent = backups(s);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].breed, "tabby");
+}
+
+TEST(AppRecords, AReplaceHandsTheShellWhatItReplacesFirst) {
+  HistoryScreen s;
+  putMonthOfHistory(s.store);
+  s.open();
+  const StoredEntries before = storedEntries(s.store);
+  s.click("IMPORT");
+  s.files.pick(writeRecordsDocument({"{}", "{}", "tabby"}, 0));
+  s.click("REPLACE");
+  const auto replaced = backups(s, BackupKind::beforeReplace);
+  ASSERT_EQ(replaced.size(), 1u);
+  EXPECT_EQ(replaced[0], before);
+  const auto messages = s.shell.sentOfType("records-backup");
+  ASSERT_FALSE(messages.empty());
+  EXPECT_NE(messages.front().body.find("beforeReplace"), std::string::npos) << "it goes before the records change";
 }
 
 }  // namespace

@@ -139,7 +139,7 @@ describe('records through the desktop dialogs', { skip: skip ?? false, timeout: 
       'quillby:1');
   });
 
-  test('the first change of the day leaves one backup of the records under the data folder', async () => {
+  test('the day leaves one backup of the records under the data folder, and the REPLACE one of its own', async () => {
     const folder = join(home.env.XDG_DATA_HOME, 'quillby', 'backups');
     const file = join(folder, `records-${todayKey()}.json`);
     const backup = await h.waitFor('the day\'s backup', () => {
@@ -151,7 +151,11 @@ describe('records through the desktop dialogs', { skip: skip ?? false, timeout: 
     });
     assert.equal(backup.format, 'quillby-records');
     assert.deepEqual(Object.keys(backup.entries), keys);
-    assert.deepEqual(readdirSync(folder), [`records-${todayKey()}.json`], 'one file a day, no temporary files left');
+    const names = readdirSync(folder).sort();
+    assert.equal(names.length, 2, `one file a day and the one before the REPLACE, no temporary files left: ${names}`);
+    assert.match(names[0], new RegExp(`^before-replace-${todayKey()}-\\d{6}\\.json$`));
+    assert.equal(names[1], `records-${todayKey()}.json`);
+    assert.equal(JSON.parse(readFileSync(join(folder, names[0]), 'utf8')).format, 'quillby-records');
   });
 });
 
@@ -213,13 +217,14 @@ describe('an unwritable backups folder', { skip: skip ?? false, timeout: 180000 
     ({ driver, session } = await fx.app(h.appEnv(fx.display, home)));
   });
 
-  test('shows nothing, writes one log line and the program goes on', async () => {
-    const failures = () => driver.log().split('\n').filter((l) => l.includes('no backup of the records today'));
+  test('says why on the HISTORY tab, writes one log line and the program goes on', async () => {
+    const failures = () => driver.log().split('\n').filter((l) => l.includes('no backup of the records'));
     // The entries a new profile starts with are its first change.
     await h.waitFor('the log line', () => failures().length > 0);
     await session.pressKey('3');
     await h.waitFor('the HISTORY tab', () => session.script("return document.querySelector('.records') !== null;"));
-    assert.equal(await session.script("return document.querySelector('.records-line').textContent;"), '');
+    const line = await session.script("return document.querySelector('.records-line').textContent;");
+    assert.match(line, /^No backup was written: .*\/quillby\/backups is not a folder\.$/);
     // The countdown still runs.
     await session.pressKey(' ');
     await h.waitFor('the countdown', () => session.script("return document.querySelector('button[aria-label=\"import records\"]').disabled;"));

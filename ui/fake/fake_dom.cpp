@@ -1,5 +1,7 @@
 #include "ui/fake/fake_dom.h"
 
+#include "ui/element.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
@@ -170,6 +172,14 @@ void FakeDom::click(int handle) {
   for (std::uint32_t slot : slots) {
     if (m_dispatcher) m_dispatcher(slot);
   }
+}
+
+void FakeDom::input(int handle, std::string value) {
+  const auto& listeners = m_nodes.at(handle).listeners;
+  const auto it = listeners.find("input");
+  if (it == listeners.end()) return;
+  setInputEventValue(std::move(value));
+  if (m_dispatcher) m_dispatcher(it->second);
 }
 
 }  // namespace quillby::ui

@@ -49,6 +49,9 @@ class FakeDom final : public DomSink {
   std::string classOf(int handle) const;
   // Clicks the node as a user would: its listeners, then its ancestors'.
   void click(int handle);
+  // Types into a text entry: its text becomes `value` and its input
+  // listener runs, as in the browser.
+  void input(int handle, std::string value);
 
   int applies() const { return m_applies; }
   int ops() const { return m_ops; }
