@@ -54,7 +54,7 @@ std::optional<Element> AutostartOption::row() const {
                                .text(on ? "ON" : "OFF")
                                .onClick([this] { flip(); }));
   if (!m_problem.empty()) {
-    row.children.push_back(Element("div").cls("settings-note").attr("role", "alert").text(m_problem));
+    row.children.push_back(Element("div").cls("settings-desktop-note").attr("role", "alert").text(m_problem));
   }
   return row;
 }

@@ -45,7 +45,7 @@ std::optional<Element> ShortcutsOption::row() const {
                                .onClick([this] { bind(); }));
   } else {
     row.children.push_back(Element("div")
-                               .cls("settings-note")
+                               .cls("settings-desktop-note")
                                .attr("id", "shortcuts")
                                .child(Element("span").text("bind "))
                                .child(Element("code").text(kToggleCommand))

@@ -172,7 +172,7 @@ TEST(AppRemote, TheAutostartSwitchShowsWhatTheShellSaysAndAsksItToChange) {
   s.shell.deliver("autostart", R"({"enabled":true})");
   EXPECT_EQ(s.dom.node(autostartSwitch()).attrs.at("aria-checked"), "true");
   s.shell.deliver("autostart", R"({"enabled":true,"problem":"Permission denied"})");
-  EXPECT_EQ(s.text("settings-note"), "Permission denied");
+  EXPECT_EQ(s.text("settings-desktop-note"), "Permission denied");
 }
 
 TEST(AppRemote, TheShortcutsRowBindsThroughThePortalOrShowsTheCommand) {
@@ -202,7 +202,7 @@ TEST(AppRemote, TheShortcutsRowBindsThroughThePortalOrShowsTheCommand) {
       s.dom.click(buttons[0]);
       EXPECT_EQ(s.shell.sentOfType("shortcuts-bind").size(), 1u);
     } else {
-      EXPECT_EQ(s.dom.text(s.dom.byClass("settings-note").at(0)), c.text);
+      EXPECT_EQ(s.dom.text(s.dom.byClass("settings-desktop-note").at(0)), c.text);
     }
   }
 }
