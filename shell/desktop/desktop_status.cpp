@@ -158,12 +158,29 @@ void CountdownCounter::showNow() {
   const double elapsed = now - m_readAtMs;
   const CountdownStatus shown = countedStatus(m_status, elapsed);
   m_shown.show(shown);
+  if (m_counted) {
+    m_counted({.shown = shown,
+               .from = {.status = m_status, .readingMs = m_lastReadingMs},
+               .dueMs = m_readAtMs - m_offsetMs.value_or(0) + std::floor(std::max(elapsed, 0.0) / kSecondMs) * kSecondMs});
+  }
   if (!shown.running || shown.secondsLeft <= 1) {
     m_ticker.cancel();
     return;
   }
   const double nextSecond = m_readAtMs + (std::floor(std::max(elapsed, 0.0) / kSecondMs) + 1) * kSecondMs;
   m_ticker.wakeIn(static_cast<int>(std::ceil(nextSecond - now)), [this] { showNow(); });
+}
+
+std::string statusTraceLine(const CountedStatus& counted) {
+  // Numbers in the C locale's form whatever the user's locale.
+  const auto decimal = [](double v) {
+    char text[G_ASCII_DTOSTR_BUF_SIZE];
+    return std::string(g_ascii_formatd(text, sizeof text, "%.3f", v));
+  };
+  return "{\"shown\":" + std::to_string(counted.shown.secondsLeft) +
+         ",\"secondsLeft\":" + std::to_string(counted.from.status.secondsLeft) +
+         ",\"running\":" + (counted.from.status.running ? "true" : "false") +
+         ",\"readingMs\":" + decimal(counted.from.readingMs) + ",\"dueMs\":" + decimal(counted.dueMs) + "}\n";
 }
 
 GlibSecondTicker::~GlibSecondTicker() { cancel(); }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "shell/page/page_message.h"
 #include "shell/desktop/status_picture.h"
@@ -154,12 +155,33 @@ class DesktopStatus {
   std::optional<DockProgress> m_progress;
 };
 
+// One status the counter showed: the page's reading it was counted from,
+// and the moment on the page's clock, as the shell reckons it, at which the
+// whole seconds it counted since that reading began.
+struct CountedStatus {
+  CountdownStatus shown;
+  CountdownReading from;
+  double dueMs = 0;
+};
+
+// Test builds only: where the counter's statuses are written, one line each,
+// so that a window test can set the shell's count against the page's clock.
+inline constexpr const char* kStatusTraceVariable = "QUILLBY_TEST_STATUS_TRACE";
+
+// A line of the trace: {"shown":1497,"secondsLeft":1499,"running":true,
+// "readingMs":81234.5,"dueMs":83234.5}.
+std::string statusTraceLine(const CountedStatus& counted);
+
 // Shows the page's latest reading, and counts a running countdown's seconds
 // from it on the shell's own clock, turning each second when the page's
 // clock does.
 class CountdownCounter {
  public:
-  CountdownCounter(DesktopStatus& shown, SecondTicker& ticker) : m_shown(shown), m_ticker(ticker) {}
+  using Counted = std::function<void(const CountedStatus&)>;
+
+  // `counted` hears every status shown, with what it was counted from.
+  CountdownCounter(DesktopStatus& shown, SecondTicker& ticker, Counted counted = {})
+      : m_shown(shown), m_ticker(ticker), m_counted(std::move(counted)) {}
   ~CountdownCounter() { m_ticker.cancel(); }
   CountdownCounter(const CountdownCounter&) = delete;
   CountdownCounter& operator=(const CountdownCounter&) = delete;
@@ -173,6 +195,7 @@ class CountdownCounter {
 
   DesktopStatus& m_shown;
   SecondTicker& m_ticker;
+  Counted m_counted;
   CountdownStatus m_status;
   // The reading's moment on the shell's clock.
   double m_readAtMs = 0;

@@ -92,26 +92,12 @@ gboolean PageNotifications::onShowNotification(WebKitWebView*, WebKitNotificatio
                                                gpointer data) {
   auto* self = static_cast<PageNotifications*>(data);
   const char* tag = webkit_notification_get_tag(notification);
-  Shown shown{.notification = GObjectPtr<WebKitNotification>::retain(notification),
-              .tag = tag ? tag : "",
-              .closed = SignalConnection(notification, "closed",
-                                         G_CALLBACK(&PageNotifications::onPageClosed), self)};
   // A later notification with the same tag takes the earlier one's place on
   // the desktop (WebKit closes the earlier one for the page just before).
-  // Where the server has not numbered the earlier one yet, the later one
-  // waits for that number.
-  if (!shown.tag.empty()) {
-    const auto earlier = std::find_if(self->m_shown.begin(), self->m_shown.end(),
-                                      [&shown](const Shown& s) { return s.tag == shown.tag; });
-    if (earlier != self->m_shown.end()) {
-      shown.replacesId = earlier->serverId;
-      if (earlier->sent && earlier->serverId == 0) {
-        shown.replacesUnnumbered = GObjectPtr<WebKitNotification>::retain(earlier->notification.get());
-      }
-      self->m_shown.erase(earlier);
-    }
-  }
-  self->m_shown.push_back(std::move(shown));
+  self->m_shown.show(notification, tag ? tag : "",
+                     Held{.notification = GObjectPtr<WebKitNotification>::retain(notification),
+                          .closed = SignalConnection(notification, "closed",
+                                                     G_CALLBACK(&PageNotifications::onPageClosed), self)});
   if (self->m_bus) {
     self->sendWaiting();
   } else if (!self->m_askingForBus) {
@@ -143,12 +129,8 @@ void PageNotifications::onBus(GObject*, GAsyncResult* result, gpointer data) {
 }
 
 void PageNotifications::sendWaiting() {
-  for (Shown& shown : m_shown) {
-    if (shown.sent || shown.replacesUnnumbered) {
-      continue;
-    }
-    shown.sent = true;
-    WebKitNotification* notification = shown.notification.get();
+  for (const auto& send : m_shown.takeSendable()) {
+    auto* notification = static_cast<WebKitNotification*>(const_cast<void*>(send.key));
     const char* title = webkit_notification_get_title(notification);
     const char* body = webkit_notification_get_body(notification);
     GVariant* parameters = notifyParameters({.appName = m_sender.appName,
@@ -156,7 +138,7 @@ void PageNotifications::sendWaiting() {
                                              .desktopEntry = m_sender.desktopEntry,
                                              .title = title ? title : "",
                                              .body = body ? body : "",
-                                             .replacesId = shown.replacesId,
+                                             .replacesId = send.replacesId,
                                              .urgent = m_urgent && m_urgent()});
     // Without a service that is running or can be started, the bus answers
     // with an error, and the notification is dropped.
@@ -179,26 +161,12 @@ void PageNotifications::onNotified(GObject* source, GAsyncResult* result, gpoint
   if (reply) {
     g_variant_get(reply, "(u)", &serverId);
   }
-  const auto shown = self->findShown(call->notification.get());
-  if (shown != self->m_shown.end()) {
-    if (serverId == 0) {
-      self->m_shown.erase(shown);
-    } else {
-      shown->serverId = serverId;
-    }
-    return;
-  }
-  // Gone before the server answered: a later one with the same tag takes its
-  // place, or else the page closed it.
-  const auto later = std::find_if(self->m_shown.begin(), self->m_shown.end(), [&call](const Shown& s) {
-    return s.replacesUnnumbered.get() == call->notification.get();
-  });
-  if (later != self->m_shown.end()) {
-    later->replacesId = serverId;
-    later->replacesUnnumbered.reset();
+  // The call holds the notification, so no later one can have its address.
+  const auto next = self->m_shown.numbered(call->notification.get(), serverId);
+  if (next.sendWaiting) {
     self->sendWaiting();
-  } else if (serverId != 0) {
-    self->closeOnServer(serverId);
+  } else if (next.closeOnServer != 0) {
+    self->closeOnServer(next.closeOnServer);
   }
 }
 
@@ -210,9 +178,9 @@ void PageNotifications::onServerSignal(GDBusConnection*, const char*, const char
     guint32 serverId = 0;
     const char* action = nullptr;
     g_variant_get(parameters, "(u&s)", &serverId, &action);
-    const auto shown = self->findShown(serverId);
+    const Held* shown = self->m_shown.standing(serverId);
     // Every client on the bus hears every click: only its own are answered.
-    if (shown == self->m_shown.end() || shown->closedByPage || std::string_view(action) != kDefaultAction) {
+    if (!shown || std::string_view(action) != kDefaultAction) {
       return;
     }
     auto notification = GObjectPtr<WebKitNotification>::retain(shown->notification.get());
@@ -222,44 +190,30 @@ void PageNotifications::onServerSignal(GDBusConnection*, const char*, const char
     guint32 serverId = 0;
     guint32 reason = 0;
     g_variant_get(parameters, "(uu)", &serverId, &reason);
-    const auto shown = self->findShown(serverId);
-    if (shown == self->m_shown.end()) {
-      return;
-    }
     // Forgotten before the page hears of it, so that its "closed" is not
     // sent back to the server.
-    GObjectPtr<WebKitNotification> notification = std::move(shown->notification);
-    const bool pageKnows = shown->closedByPage;
-    self->m_shown.erase(shown);
-    if (!pageKnows) {
-      webkit_notification_close(notification.get());
+    std::optional<NotificationPlaces<Held>::Closed> closed = self->m_shown.closedByServer(serverId);
+    if (!closed) {
+      return;
+    }
+    closed->held.closed.disconnect();
+    if (!closed->pageKnows) {
+      webkit_notification_close(closed->held.notification.get());
     }
   }
 }
 
 void PageNotifications::onPageClosed(WebKitNotification* notification, gpointer data) {
   auto* self = static_cast<PageNotifications*>(data);
-  const auto shown = self->findShown(notification);
-  if (shown == self->m_shown.end() || shown->closedByPage) {
-    return;
+  if (self->m_shown.closedByPage(notification)) {
+    self->m_closeOnServer = SourceHandle(g_idle_add(&PageNotifications::onIdleAfterClose, self));
   }
-  shown->closedByPage = true;
-  self->m_closeOnServer = SourceHandle(g_idle_add(&PageNotifications::onIdleAfterClose, self));
 }
 
 gboolean PageNotifications::onIdleAfterClose(gpointer data) {
   auto* self = static_cast<PageNotifications*>(data);
   self->m_closeOnServer.remove();
-  std::erase_if(self->m_shown, [self](const Shown& shown) {
-    if (!shown.closedByPage) {
-      return false;
-    }
-    // Not numbered yet: closed on the server when the number comes.
-    if (shown.serverId != 0) {
-      self->closeOnServer(shown.serverId);
-    }
-    return true;
-  });
+  for (std::uint32_t serverId : self->m_shown.forgetClosed()) self->closeOnServer(serverId);
   return G_SOURCE_REMOVE;
 }
 
@@ -271,20 +225,6 @@ void PageNotifications::closeOnServer(std::uint32_t serverId) {
   g_dbus_connection_call(m_bus.get(), kNotificationService, kNotificationPath, kNotificationInterface,
                          "CloseNotification", g_variant_new("(u)", serverId), nullptr,
                          G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, nullptr, nullptr);
-}
-
-std::vector<PageNotifications::Shown>::iterator PageNotifications::findShown(
-    WebKitNotification* notification) {
-  return std::find_if(m_shown.begin(), m_shown.end(),
-                      [notification](const Shown& s) { return s.notification.get() == notification; });
-}
-
-std::vector<PageNotifications::Shown>::iterator PageNotifications::findShown(std::uint32_t serverId) {
-  if (serverId == 0) {
-    return m_shown.end();
-  }
-  return std::find_if(m_shown.begin(), m_shown.end(),
-                      [serverId](const Shown& s) { return s.serverId == serverId; });
 }
 
 }  // namespace quillby

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "shell/desktop/desktop_notification.h"
+#include "shell/desktop/notification_places.h"
 #include "shell/base/glib_ptr.h"
 
 namespace quillby {
@@ -70,20 +71,10 @@ class PageNotifications {
   void setUrgent(std::function<bool()> urgent) { m_urgent = std::move(urgent); }
 
  private:
-  // One of the page's notifications, from the moment the page shows it until
-  // the server or the page closes it.
-  struct Shown {
+  // What is kept with one of the page's notifications, from the moment the
+  // page shows it until the server or the page closes it.
+  struct Held {
     GObjectPtr<WebKitNotification> notification;
-    std::string tag;
-    std::uint32_t replacesId = 0;
-    // The one it replaces while the server has not numbered it yet: this one
-    // waits for that number.
-    GObjectPtr<WebKitNotification> replacesUnnumbered{};
-    std::uint32_t serverId = 0;  // 0 until the server answers
-    bool sent = false;
-    // The page closed it; it stays until the main loop is idle, so that a
-    // notification with the same tag shown in the same turn replaces it.
-    bool closedByPage = false;
     SignalConnection closed;
   };
   // What an answer from the bus needs to find its way back; owned by the
@@ -108,8 +99,6 @@ class PageNotifications {
 
   void sendWaiting();
   void closeOnServer(std::uint32_t serverId);
-  std::vector<Shown>::iterator findShown(WebKitNotification* notification);
-  std::vector<Shown>::iterator findShown(std::uint32_t serverId);
 
   std::string m_origin;
   NotificationSender m_sender;
@@ -120,7 +109,7 @@ class PageNotifications {
   GObjectPtr<GDBusConnection> m_bus;
   bool m_askingForBus = false;
   BusSignalSubscription m_serverSignals;
-  std::vector<Shown> m_shown;
+  NotificationPlaces<Held> m_shown;
   SourceHandle m_closeOnServer;
   SignalConnection m_initializePermissions;
   SignalConnection m_permissionRequest;

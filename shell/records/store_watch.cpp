@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "core/json.h"
@@ -218,10 +220,62 @@ bool WriteWatch::settled(StoreProbe& probe) {
   return m_markStored && !probe.writingHere();
 }
 
+namespace {
+
+// Turns the main loop until `done` says so or the deadline passes, so that
+// everything else on the loop goes on meanwhile.
+void turnMainLoopUntil(const std::function<bool()>& done, gint64 deadlineUs) {
+  while (!done()) {
+    const gint64 leftUs = deadlineUs - g_get_monotonic_time();
+    if (leftUs <= 0) return;
+    // Wakes the loop at the deadline if nothing else does.
+    GSource* wake = g_timeout_source_new(static_cast<guint>((leftUs + 999) / 1000));
+    g_source_set_callback(wake, [](gpointer) { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+    g_source_attach(wake, nullptr);
+    g_main_context_iteration(nullptr, TRUE);
+    g_source_destroy(wake);
+    g_source_unref(wake);
+  }
+}
+
+}  // namespace
+
 void StoreWriteWatcher::settle(int maxMs) {
   constexpr gint64 kPollUs = 50 * 1000;
   const gint64 deadline = g_get_monotonic_time() + gint64{maxMs} * 1000;
-  while (!m_watch.settled(*m_probe) && g_get_monotonic_time() < deadline) g_usleep(kPollUs);
+  // The store is looked at here until it settles: no timed look is waited
+  // for, nor started.
+  m_settling = true;
+  m_look.remove();
+  for (;;) {
+    // A look under way ends first: one at a time.
+    turnMainLoopUntil([this] { return !m_running; }, deadline);
+    if (m_running) return;
+    bool answered = false;
+    bool settled = false;
+    runLook([](WriteWatch watch, StoreProbe& probe) {
+      Looked looked;
+      looked.settled = watch.settled(probe);
+      looked.watch = std::move(watch);
+      return looked;
+    }, [this, &answered, &settled](Looked looked) {
+      answered = true;
+      if (looked.watch.mark() != m_watch.mark()) return;
+      settled = looked.settled;
+      m_watch = std::move(looked.watch);
+    });
+    turnMainLoopUntil([&answered] { return answered; }, deadline);
+    if (!answered) {
+      // A look still under way at the deadline ends here, unheard: its
+      // answer no longer matters.
+      m_running.reset();
+      return;
+    }
+    if (settled) return;
+    const gint64 nextUs = std::min(deadline, g_get_monotonic_time() + kPollUs);
+    turnMainLoopUntil([nextUs] { return g_get_monotonic_time() >= nextUs; }, nextUs);
+    if (g_get_monotonic_time() >= deadline) return;
+  }
 }
 
 void StoreWriteWatcher::written(std::string mark) {
@@ -232,6 +286,7 @@ void StoreWriteWatcher::written(std::string mark) {
 }
 
 void StoreWriteWatcher::lookIn(int ms) {
+  if (m_settling) return;
   m_look.remove();
   m_look = SourceHandle(g_timeout_add(static_cast<guint>(ms), &StoreWriteWatcher::onLook, this));
   m_looking = true;
@@ -240,16 +295,43 @@ void StoreWriteWatcher::lookIn(int ms) {
 gboolean StoreWriteWatcher::onLook(gpointer data) {
   auto* self = static_cast<StoreWriteWatcher*>(data);
   self->m_look.remove();
-  self->m_looking = false;
-  const WriteWatch::Step step = self->m_watch.look(*self->m_probe);
-  if (step.tell) {
-    if (self->m_watch.failure() != WriteFailure::none) {
-      logLine("quillby: changes are not reaching the store: %s", writeFailureWord(self->m_watch.failure()));
-    }
-    self->m_tell(*step.tell);
-  }
-  if (step.againMs) self->lookIn(*step.againMs);
+  self->runLook([](WriteWatch watch, StoreProbe& probe) {
+    Looked looked;
+    looked.step = watch.look(probe);
+    looked.watch = std::move(watch);
+    return looked;
+  }, [self](Looked looked) { self->tookLook(std::move(looked)); });
   return G_SOURCE_REMOVE;
+}
+
+void StoreWriteWatcher::runLook(LookWork work, std::function<void(Looked)> then) {
+  m_running = std::make_unique<WorkerJob<Looked>>(
+      [work, watch = m_watch, probe = m_probe.get(), before = m_beforeLook] {
+        if (before) before();
+        return work(watch, *probe);
+      },
+      [this, then = std::move(then)](Looked looked) {
+        m_running.reset();
+        then(std::move(looked));
+      });
+}
+
+void StoreWriteWatcher::tookLook(Looked looked) {
+  // The page named a newer mark while the store was read: that is the one
+  // to look for.
+  if (looked.watch.mark() != m_watch.mark()) {
+    onLook(this);
+    return;
+  }
+  m_looking = false;
+  m_watch = std::move(looked.watch);
+  if (looked.step.tell) {
+    if (m_watch.failure() != WriteFailure::none) {
+      logLine("quillby: changes are not reaching the store: %s", writeFailureWord(m_watch.failure()));
+    }
+    m_tell(*looked.step.tell);
+  }
+  if (looked.step.againMs) lookIn(*looked.step.againMs);
 }
 
 }  // namespace quillby

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "shell/base/glib_ptr.h"
+#include "shell/base/worker_job.h"
 
 namespace quillby {
 
@@ -61,6 +62,11 @@ class SqliteStoreProbe final : public StoreProbe {
   std::string m_storePath;
 };
 
+// Test builds only: a named pipe at which each look at the store waits on
+// its worker (see shell/base/test_gate.h), having first made the file of
+// the pipe's name with "-entered" after it.
+inline constexpr const char* kStoreLookGateVariable = "QUILLBY_TEST_STORE_LOOK_GATE";
+
 enum class WriteFailure { none, diskFull, locked, unknown };
 
 // The cause's word on the link: "disk-full", "locked" or "unknown".
@@ -79,6 +85,8 @@ class WriteWatch {
 
   // The page wrote and named its mark; when to look.
   int written(std::string mark);
+  // The mark the page named last.
+  const std::string& mark() const { return m_mark; }
   Step look(StoreProbe& probe);
   WriteFailure failure() const { return m_failure; }
   // Whether every write the page named is on disk, or cannot get there
@@ -99,25 +107,52 @@ class WriteWatch {
 
 // The watch on the GLib main loop: looks only after the page wrote, and
 // while a failure lasts; never while all is stored and nothing is written.
+// Each look runs on a worker, so that the main loop never waits on SQLite or
+// /proc: the worker reads the store and decides on a copy of the watch,
+// which the main loop takes over unless the page named a newer mark
+// meanwhile. One look runs at a time, and the probe is used by nothing else.
 class StoreWriteWatcher {
  public:
-  StoreWriteWatcher(std::unique_ptr<StoreProbe> probe, std::function<void(const std::string& body)> tell)
-      : m_probe(std::move(probe)), m_tell(std::move(tell)) {}
+  // `beforeLook` runs on the worker before each look reads the store: test
+  // builds may hold the look there.
+  StoreWriteWatcher(std::unique_ptr<StoreProbe> probe, std::function<void(const std::string& body)> tell,
+                    std::function<void()> beforeLook = {})
+      : m_probe(std::move(probe)), m_tell(std::move(tell)), m_beforeLook(std::move(beforeLook)) {}
   void written(std::string mark);
   // At the end of the program: waits, at most maxMs, for the page's latest
-  // writes to be committed. WebKit's storage process ends with the program,
+  // writes to be committed, turning the main loop meanwhile so that what
+  // else is on it goes on. WebKit's storage process ends with the program,
   // and may end before it has committed them.
   void settle(int maxMs);
 
  private:
+  // What a look on the worker decided, with the watch as it left it.
+  struct Looked {
+    WriteWatch watch;
+    WriteWatch::Step step;
+    bool settled = false;
+  };
+  using LookWork = Looked (*)(WriteWatch watch, StoreProbe& probe);
+
   static gboolean onLook(gpointer data);
   void lookIn(int ms);
+  // Runs `work` on the worker over a copy of the watch; `then` gets what it
+  // decided on the main loop.
+  void runLook(LookWork work, std::function<void(Looked)> then);
+  void tookLook(Looked looked);
 
   std::unique_ptr<StoreProbe> m_probe;
   std::function<void(const std::string&)> m_tell;
+  std::function<void()> m_beforeLook;
   WriteWatch m_watch;
   SourceHandle m_look;
+  // A look is due or under way: a mark named meanwhile is the one it reads.
   bool m_looking = false;
+  // The program is ending: settle looks at the store itself.
+  bool m_settling = false;
+  // Declared after the probe, so that a look under way ends before the
+  // probe goes.
+  std::unique_ptr<WorkerJob<Looked>> m_running;
 };
 
 }  // namespace quillby

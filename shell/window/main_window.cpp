@@ -1,6 +1,8 @@
 // The main window: web data folders, web context, settings, view and window.
 #include "shell/window/main_window.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <string_view>
 
@@ -8,9 +10,12 @@
 #include "core/page_messages.h"
 #include "shell/page/app_scheme.h"
 #include "shell/window/gpu_compositing.h"
+#include "shell/window/navigation_policy.h"
 #include "shell/window/page_background.h"
 #include "shell/window/window_fit.h"
 #include "shell/base/shell_log.h"
+#include "shell/base/test_gate.h"
+#include "shell/base/unique_fd.h"
 #include "shell/records/store_check.h"
 #include "shell/records/store_watch.h"
 
@@ -67,14 +72,6 @@ void chooseCompositingInBackground(WebKitSettings* settings) {
   });
 }
 
-bool isUnderOrigin(std::string_view uri, std::string_view origin) {
-  if (uri.substr(0, origin.size()) != origin) {
-    return false;
-  }
-  const std::string_view rest = uri.substr(origin.size());
-  return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
-}
-
 // Today's local date as the backups name their files: 2026-03-07.
 std::string localDateKey() {
   g_autoptr(GDateTime) now = g_date_time_new_now_local();
@@ -98,12 +95,35 @@ FileOverrides fileOverrides(bool automation) {
   return overrides;
 }
 
+// Test builds may write the status icon's count to a file, for a test that
+// sets it against the page's clock; the shipped program writes none.
+CountdownCounter::Counted statusTrace(bool automation) {
+  const char* path = automation ? g_getenv(kStatusTraceVariable) : nullptr;
+  if (!path) return {};
+  auto trace = std::make_shared<UniqueFd>(::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
+  return [trace](const CountedStatus& counted) {
+    const std::string line = statusTraceLine(counted);
+    if (::write(trace->get(), line.data(), line.size()) < 0) return;
+  };
+}
+
 // Test builds may hold each backup half-way, for a test that watches the
 // window while a backup is under way; the shipped program never waits.
 DailyBackups::Step backupHold(bool automation) {
   const char* gate = automation ? g_getenv(kBackupGateVariable) : nullptr;
   if (!gate) return {};
   return holdAtPipe(gate);
+}
+
+// Test builds may hold each look at the store on its worker, for a test
+// that watches the main loop meanwhile; the shipped program never waits.
+std::function<void()> storeLookHold(bool automation) {
+  const char* gate = automation ? g_getenv(kStoreLookGateVariable) : nullptr;
+  if (!gate) return {};
+  return [gate = std::string(gate)] {
+    (void)g_file_set_contents((gate + "-entered").c_str(), "", 0, nullptr);
+    waitAtGate(gate);
+  };
 }
 
 Failure<WindowFailure> folderFailure(const char* folder) {
@@ -244,7 +264,7 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
       [window = self.get()] { window->present(); });
   self->m_link = std::make_unique<PageLink>(view, content.origin);
   self->listenForQuitAnswers();
-  self->showCountdownOnDesktop(application, context.identity);
+  self->showCountdownOnDesktop(application, context.identity, automation);
   // The page decides what a locked screen does to its countdown.
   self->m_screenLock = std::make_unique<ScreenLockWatcher>([link = self->m_link.get()](bool locked) {
     link->send(page_messages::screen_lock::kName, page_messages::screen_lock::write(locked));
@@ -305,7 +325,8 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
   g_autofree char* storePath = g_build_filename(dataFolder, kStoreFolderName, kStoreFileName, nullptr);
   self->m_storeWatch = std::make_unique<StoreWriteWatcher>(
       std::make_unique<SqliteStoreProbe>(storePath),
-      [link = self->m_link.get()](const std::string& body) { link->send(kWriteFailureMessage, body); });
+      [link = self->m_link.get()](const std::string& body) { link->send(kWriteFailureMessage, body); },
+      storeLookHold(automation));
   self->m_link->on(kRecordsWrittenMessage, [watch = self->m_storeWatch.get()](const PageMessage& message) {
     const std::optional<std::string> mark = message.string(page_messages::records_written::kMark);
     if (mark && !mark->empty() && mark->size() <= kLongestMark) watch->written(*mark);
@@ -398,7 +419,8 @@ void MainWindow::present() {
   gtk_window_present(GTK_WINDOW(m_window.get()));
 }
 
-void MainWindow::showCountdownOnDesktop(GtkApplication* application, const PackageIdentity& identity) {
+void MainWindow::showCountdownOnDesktop(GtkApplication* application, const PackageIdentity& identity,
+                                        bool automation) {
   // The menu's commands go to the page, which acts on them as on its keys.
   auto command = [this](const char* type) {
     return [this, type] { m_link->send(type, "{}"); };
@@ -420,7 +442,7 @@ void MainWindow::showCountdownOnDesktop(GtkApplication* application, const Packa
                      .show = [this] { present(); },
                      .quit = [this] { close(); }});
   m_desktopStatus = std::make_unique<DesktopStatus>(*m_statusNotifier);
-  m_countdownCounter = std::make_unique<CountdownCounter>(*m_desktopStatus, m_secondTicker);
+  m_countdownCounter = std::make_unique<CountdownCounter>(*m_desktopStatus, m_secondTicker, statusTrace(automation));
   m_link->on(page_messages::status::kName, [this](const PageMessage& message) {
     if (const std::optional<CountdownReading> reading = readCountdownReading(message)) {
       m_countdownCounter->take(*reading);
@@ -574,17 +596,12 @@ gboolean MainWindow::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const std::string_view uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  // A blob that the page made is only ever saved, never shown in its place.
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-      isPageDownload(uri, static_cast<MainWindow*>(self)->m_origin)) {
-    webkit_policy_decision_download(decision);
-    return TRUE;
-  }
-  // The page stays on the application's own content: a file dropped on the
-  // window or a link elsewhere does not replace it.
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-      (isUnderOrigin(uri, static_cast<MainWindow*>(self)->m_origin) || uri == "about:blank")) {
-    return FALSE;
+  const NavigationKind kind =
+      type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION ? NavigationKind::inView : NavigationKind::newWindow;
+  switch (navigationStep(kind, uri, static_cast<MainWindow*>(self)->m_origin)) {
+    case NavigationStep::follow: return FALSE;
+    case NavigationStep::download: webkit_policy_decision_download(decision); return TRUE;
+    case NavigationStep::ignore: break;
   }
   webkit_policy_decision_ignore(decision);
   return TRUE;

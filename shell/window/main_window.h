@@ -75,7 +75,7 @@ class MainWindow {
   MainWindow() = default;
 
   // The status icon and the dock's progress, fed by the page's status.
-  void showCountdownOnDesktop(GtkApplication* application, const PackageIdentity& identity);
+  void showCountdownOnDesktop(GtkApplication* application, const PackageIdentity& identity, bool automation);
 
   static void onViewClose(WebKitWebView* view, gpointer self);
   static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,

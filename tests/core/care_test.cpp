@@ -231,6 +231,21 @@ TEST_F(CareModelTest, FailedReadRunsOnTheDefaultsAndNeverReplacesTheRecord) {
   EXPECT_EQ(next.record().lastEvaluatedDate, "2026-03-06");
 }
 
+TEST_F(CareModelTest, AReplacedRecordIsWrittenAgainAfterAFailedRead) {
+  store.put(std::string(kCareKey), R"({"treats":2,"lastEvaluatedDate":"2026-03-06"})");
+  store.failReads = true;
+  CareModel& care = start();
+  store.failReads = false;
+  // An import stored the record whole: it stands for the entry now.
+  const std::string imported = R"({"treats":4,"lastEvaluatedDate":"2026-03-06"})";
+  store.put(std::string(kCareKey), imported);
+  care.replaceRecord(parseCareRecord(imported, "2026-03-07"));
+  EXPECT_EQ(care.record().treats, 4);
+  care.feed();
+  EXPECT_EQ(care.record().treats, 3);
+  EXPECT_EQ(parseCareRecord(stored(), "2026-03-07").treats, 3);
+}
+
 TEST_F(CareModelTest, MissedEmptyDaysWearDownHappinessThenHealth) {
   const struct {
     const char* name;

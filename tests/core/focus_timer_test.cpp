@@ -121,6 +121,21 @@ TEST_F(FocusTimerTest, FailedReadRunsOnZerosAndNeverReplacesTheStoredCounters) {
   EXPECT_EQ(next.stats(), (TimerStats{3, 5, 12}));
 }
 
+TEST_F(FocusTimerTest, ReplacedCountersAreWrittenAgainAfterAFailedRead) {
+  store.put(std::string(kStatsKey), R"({"streak":3,"best":5,"totalSessions":12})");
+  store.failReads = true;
+  auto& t = make();
+  store.failReads = false;
+  // An import stored the counters whole: they stand for the entry now.
+  const std::string imported = R"({"streak":1,"best":7,"totalSessions":40,"x":1})";
+  store.put(std::string(kStatsKey), imported);
+  t.replaceStored(readStoredStats(imported));
+  EXPECT_EQ(t.stats(), (TimerStats{1, 7, 40}));
+  EXPECT_EQ(stored(), imported) << "replacing writes nothing";
+  completeCycle();
+  EXPECT_EQ(stored(), R"({"streak":2,"best":7,"totalSessions":41,"x":1})");
+}
+
 TEST_F(FocusTimerTest, RefusedWritesAreIgnoredAndTheNextChangeWritesAgain) {
   store.failWrites = true;
   auto& t = make();

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/focus_timer.h"
+#include "core/json.h"
 #include "host/fake/manual_clock.h"
 #include "host/fake/memory_store.h"
 
@@ -292,6 +294,30 @@ TEST(SettingsModelTest, StoredEntryRules) {
     EXPECT_EQ(model.settings(), c.change);
     EXPECT_EQ(store.peek(key), c.after);
   }
+}
+
+TEST(SettingsModelTest, ReplacedSettingsAreChangedInPlaceAfterAFailedRead) {
+  const std::string key(kSettingsKey);
+  MemoryStore store;
+  store.put(key, R"({"theme":"amber"})");
+  store.failReads = true;
+  SettingsModel model(store);
+  store.failReads = false;
+  // An import stored the settings whole: they stand for the entry now, so a
+  // change keeps what the import brought.
+  const std::string imported = R"({"focusMinutes":30,"x":1})";
+  store.put(key, imported);
+  model.replaceStored(imported);
+  EXPECT_EQ(model.settings().focusMinutes, 30);
+  TimerSettings changed = model.settings();
+  changed.pauseWhenLocked = true;
+  model.change(changed);
+  const std::optional<json::Value> stored = json::parse(store.peek(key).value_or(""));
+  ASSERT_TRUE(stored && stored->isObject());
+  ASSERT_TRUE(stored->find("x") && stored->find("focusMinutes") && stored->find("pauseWhenLocked"));
+  EXPECT_EQ(stored->find("x")->asNumber(), 1) << "what the import brought stays";
+  EXPECT_EQ(stored->find("focusMinutes")->asNumber(), 30);
+  EXPECT_TRUE(stored->find("pauseWhenLocked")->asBoolean());
 }
 
 TEST(SettingsModelTest, ChangesAreKeptInRangeAndResetWritesEveryMember) {

@@ -100,7 +100,6 @@ TEST(PageMessages, ShellTakesThePagesBackupDocument) {
   const std::string document = "{\"format\":\"quillby-records\",\"note\":\"\\u00e9\\n\"}";
   const PageMessage message = shell.read(page_messages::backup::write(document));
   EXPECT_EQ(message.string(page_messages::backup::kDocument), document);
-  EXPECT_STREQ(kBackupMessage, page_messages::backup::kName);
 }
 
 TEST(PageMessages, PageReadsEverySaveOutcomeTheShellWrites) {
@@ -137,7 +136,6 @@ TEST(PageMessages, PageReadsEverySaveOutcomeTheShellWrites) {
     page.takeSaveOutcome(saveOutcomeBody(c.outcome));
     EXPECT_EQ(page.line(), c.line);
   }
-  EXPECT_STREQ(kSaveOutcomeMessage, page_messages::save_outcome::kName);
 }
 
 TEST(PageMessages, ScreenLockCarriesItsFlag) {

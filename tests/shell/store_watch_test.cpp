@@ -4,6 +4,9 @@
 #include <glib/gstdio.h>
 #include <sqlite3.h>
 
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -201,6 +204,127 @@ TEST(SqliteStoreProbe, AStoreHeldShutReadsAsBusy) {
   SqliteStoreProbe probe(store.path);
   EXPECT_EQ(probe.readMark("7"), MarkState::busy);
   store.exec("COMMIT");
+}
+
+// A probe read from the watcher's worker while the test changes it on the
+// main loop; it notes the threads it was read on.
+class SharedProbe final : public StoreProbe {
+ public:
+  MarkState readMark(const std::string&) override {
+    noteThread();
+    return state.load();
+  }
+  bool lockedElsewhere() override { return locked.load(); }
+  bool writingHere() override {
+    ++locksAsked;
+    return writing.load();
+  }
+  std::optional<std::uint64_t> freeBytes() override { return kRoom; }
+
+  std::atomic<MarkState> state{MarkState::stored};
+  std::atomic<bool> locked{false};
+  std::atomic<bool> writing{false};
+  std::atomic<int> reads{0};
+  std::atomic<int> locksAsked{0};
+  std::atomic<bool> readOnMainThread{false};
+
+ private:
+  void noteThread() {
+    ++reads;
+    if (g_main_context_is_owner(g_main_context_default())) readOnMainThread = true;
+  }
+};
+
+// Runs `step` on the main loop `ms` from now.
+void later(int ms, std::function<void()>* step) {
+  g_timeout_add(static_cast<guint>(ms), [](gpointer data) {
+    (*static_cast<std::function<void()>*>(data))();
+    return G_SOURCE_REMOVE;
+  }, step);
+}
+
+// Turns the main loop until `done`, for at most a minute.
+void turnUntil(const std::function<bool()>& done) {
+  const gint64 deadline = g_get_monotonic_time() + 60 * G_USEC_PER_SEC;
+  while (!done() && g_get_monotonic_time() < deadline) {
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
+  }
+}
+
+TEST(StoreWriteWatcher, ReadsTheStoreOffTheMainLoopAndTellsTheFailureOnIt) {
+  auto owned = std::make_unique<SharedProbe>();
+  SharedProbe& probe = *owned;
+  probe.state = MarkState::busy;
+  std::vector<std::string> told;
+  bool toldOnMainThread = true;
+  StoreWriteWatcher watcher(std::move(owned), [&](const std::string& body) {
+    told.push_back(body);
+    toldOnMainThread = toldOnMainThread && g_main_context_is_owner(g_main_context_default());
+  });
+  watcher.written("1");
+  turnUntil([&] { return !told.empty(); });
+  ASSERT_EQ(told, std::vector<std::string>{kLocked});
+  EXPECT_TRUE(toldOnMainThread);
+  EXPECT_GE(probe.reads.load(), 2) << "seen once, then confirmed";
+  EXPECT_FALSE(probe.readOnMainThread.load());
+}
+
+// At the end of the program the watcher waits for the page's latest mark,
+// while the main loop goes on: here the loop itself brings the mark.
+TEST(StoreWriteWatcher, SettlingWaitsForTheMarkWhileTheLoopTurns) {
+  const struct {
+    const char* name;
+    bool written;
+    bool writing;  // a transaction stays open until the mark comes
+  } cases[] = {
+      {"a mark on its way", true, false},
+      {"a mark on its way, its transaction open", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto owned = std::make_unique<SharedProbe>();
+    SharedProbe& probe = *owned;
+    StoreWriteWatcher watcher(std::move(owned), [](const std::string&) {});
+    probe.state = MarkState::missing;
+    probe.writing = c.writing;
+    if (c.written) watcher.written("1");
+    bool committed = false;
+    std::function<void()> commit = [&] {
+      probe.state = MarkState::stored;
+      probe.writing = false;
+      committed = true;
+    };
+    later(100, &commit);
+    watcher.settle(60 * 1000);
+    EXPECT_TRUE(committed) << "settle returned before the mark came";
+    EXPECT_FALSE(probe.readOnMainThread.load());
+  }
+}
+
+TEST(StoreWriteWatcher, SettlingEndsOnceSettledOrByItsTime) {
+  const struct {
+    const char* name;
+    bool written;
+    MarkState state;
+    bool writing;
+    bool markRead;  // a store nothing was written to is never opened
+  } cases[] = {
+      {"nothing written", false, MarkState::missing, false, false},
+      {"a mark that never comes", true, MarkState::missing, false, true},
+      {"a transaction that stays open", false, MarkState::stored, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto owned = std::make_unique<SharedProbe>();
+    SharedProbe& probe = *owned;
+    StoreWriteWatcher watcher(std::move(owned), [](const std::string&) {});
+    probe.state = c.state;
+    probe.writing = c.writing;
+    if (c.written) watcher.written("1");
+    watcher.settle(300);
+    EXPECT_EQ(probe.reads.load() > 0, c.markRead);
+    EXPECT_GE(probe.locksAsked.load() + probe.reads.load(), 1);
+  }
 }
 
 }  // namespace

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <string>
 
+#include "core/json.h"
 #include "host/fake/fake_host.h"
 #include "host/fake/sequence_random.h"
 #include "ui/fake/fake_dom.h"
@@ -39,14 +43,16 @@ TEST(App, ATickWritesTheClockAndTheBarInOneCall) {
   const int applies = s.dom.applies();
   s.clock.advance(1);
   EXPECT_EQ(s.dom.applies(), applies + 1);
-  // The clock, the bar, and the hunting cat's frame step due at 1040 ms,
-  // drawn with the tick: the cat's and the mouse's paints.
-  ASSERT_EQ(s.dom.lastOps().size(), 4u);
-  int paints = 0;
-  for (const DomOp& op : s.dom.lastOps()) paints += op.kind == OpKind::paint;
-  EXPECT_EQ(paints, 2);
+  // The clock and the bar; whatever the cat's stage paints at the same
+  // moment is its own.
+  int written = 0;
+  for (const DomOp& op : s.dom.lastOps()) written += op.kind != OpKind::paint;
+  EXPECT_EQ(written, 2);
   EXPECT_EQ(s.text("timer-display"), "24:59");
-  EXPECT_EQ(s.dom.node(s.dom.first("progress-fill")).style.at("width"), "0.06666666666667043%");
+  const std::string width = s.dom.node(s.dom.first("progress-fill")).style.at("width");
+  ASSERT_FALSE(width.empty());
+  EXPECT_EQ(width.back(), '%');
+  EXPECT_NEAR(std::stod(width), 100.0 / 1500, 1e-9) << "one second of the focus";
 }
 
 TEST(App, EachEventDrawsTheScreenOnce) {
@@ -353,6 +359,39 @@ TEST(AppQuit, OnlyAFocusUnderWayAsksBeforeTheWindowCloses) {
     s.click("QUIT");
     EXPECT_EQ(s.shell.sentOfType("quit").size(), 1u);
     EXPECT_EQ(s.dom.first("quit-panel"), 0);
+  }
+}
+
+// The shell keeps the window until the page's last writes are on the disk,
+// which it knows by a new mark named before the word to quit.
+TEST(AppQuit, EachWayToQuitNamesANewMarkBeforeTheWordToQuit) {
+  const struct {
+    const char* name;
+    std::function<void(Screen&)> quit;
+  } cases[] = {
+      {"ready, at once", [](Screen& x) { x.shell.deliver("confirm-quit"); }},
+      {"a focus, by QUIT",
+       [](Screen& x) {
+         x.app->onKey(" ");
+         x.clock.advance(3000);
+         x.shell.deliver("confirm-quit");
+         x.click("QUIT");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen s;
+    s.clock.advance(0);
+    c.quit(s);
+    const std::vector<LinkMessage>& sent = s.shell.sent();
+    const auto quit = std::find_if(sent.begin(), sent.end(), [](const LinkMessage& m) { return m.type == "quit"; });
+    ASSERT_NE(quit, sent.end());
+    ASSERT_NE(quit, sent.begin());
+    const LinkMessage& before = *std::prev(quit);
+    EXPECT_EQ(before.type, "records-written");
+    const auto body = json::parse(before.body);
+    ASSERT_TRUE(body && body->isObject() && body->find("mark"));
+    EXPECT_EQ(s.store.peek("quillby-write-mark"), body->find("mark")->asString());
   }
 }
 

@@ -1,7 +1,10 @@
 // The shell's main loop never waits for the disk or the bus: while the day's
 // backup is held half-way on its thread and the notification server has not
 // answered a Notify, the window goes on drawing and a key press shows its
-// effect on the page's next frame. Both are then let go and finish.
+// effect on the page's next frame. Both are then let go and finish. So too
+// while a look at the stored records is held on its worker, and at the end,
+// while the program waits for the records to reach the disk, the loop still
+// answers the bus.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -10,6 +13,7 @@ import { open } from 'node:fs/promises';
 import { join } from 'node:path';
 
 import * as h from './window_harness.mjs';
+import { itemOf, startWatcher } from './status_notifier.mjs';
 
 const skip = h.skipReason();
 const python = '/usr/bin/python3';
@@ -159,4 +163,59 @@ test('the window shows while the stored records are checked, and the page waits 
     await release(checkGate);
     await session.waitForUi();
     assert.equal(await session.script('return location.protocol;'), 'quillby:');
+  });
+
+test('the loop answers a key while the store is looked at, and the bus while the end waits for the store',
+  { skip: skip ?? false, timeout: 240000 }, async (t) => {
+    const fx = await h.testFixtures(t);
+    const home = fx.home();
+    const lookGate = join(home.root, 'look-gate');
+    const lookEntered = `${lookGate}-entered`;
+    assert.equal((await h.run('mkfifo', [lookGate])).code, 0);
+    // Every look waits at the gate: the end lets them all go.
+    let ended = false;
+    fx.cleanup(async () => {
+      ended = true;
+      await releaseIfWaiting(lookGate);
+    });
+
+    const bus = await fx.bus();
+    const watcher = await startWatcher(bus.env);
+    fx.cleanup(() => watcher.stop());
+    const env = { ...h.appEnv(fx.display, home), DBUS_SESSION_BUS_ADDRESS: bus.address,
+      QUILLBY_TEST_STORE_LOOK_GATE: lookGate };
+    const { driver, session } = await fx.app(env);
+    const pid = driver.browserPids()[0];
+    const item = itemOf(bus.env, await h.waitFor('the status item', async () => (await watcher.items())[0] ?? null));
+
+    // The entries a new profile starts with are written, and looked for on
+    // the disk a while later: that look is held on its worker.
+    await h.waitFor('a look at the store to be under way', () => existsSync(lookEntered), { timeoutMs: 30000 });
+    await session.script(watchFramesAndSpace);
+    const framesBefore = await session.script('return window.frames;');
+    await h.waitFor('frames to go on', async () => (await session.script('return window.frames;')) >= framesBefore + 3);
+    await session.pressKey(' ');
+    const shown = await h.waitFor('the frame after SPACE', async () => {
+      const seen = await session.script('return [window.spaceFrame, window.pauseShownFrame];');
+      return seen[1] !== null ? seen : null;
+    });
+    assert.notEqual(shown[1], -1, 'the countdown runs by the frame after SPACE');
+    assert.equal(shown[1], shown[0] + 1, 'SPACE is answered on the next frame');
+
+    // The window closes while the look is still held: the end waits for the
+    // store, and meanwhile the loop answers the status item's host.
+    await session.pressKey('r');
+    await item.choose('Quit');
+    await h.waitFor('the window to close', async () =>
+      (await h.run('xdotool', ['search', '--onlyvisible', '--all', '--pid', String(pid), '--name', '^Quillby$'], env))
+        .stdout.trim() === '');
+    assert.ok(h.isRunning(pid), 'the end waits for the held look');
+    assert.equal(await item.title(), 'Quillby');
+    assert.ok(h.isRunning(pid), 'the end still waits');
+
+    // Let go, the looks finish and the program ends.
+    await h.waitFor('the program to end', async () => {
+      if (!ended) await releaseIfWaiting(lookGate);
+      return !h.isRunning(pid);
+    }, { timeoutMs: 30000 });
   });

@@ -6,6 +6,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import * as h from './window_harness.mjs';
@@ -21,8 +22,28 @@ describe('status icon and dock progress', { skip: skip ?? false, timeout: 300000
     const { bus, watcher: found } = await busWithWatcher();
     const dock = recordLauncherEntry(bus.env);
     fx.cleanup(() => dock.stop());
-    const { session } = await openApp(bus);
+    const home = fx.home();
+    const trace = join(home.root, 'status-trace');
+    const { session } = await openApp(bus, home, { QUILLBY_TEST_STATUS_TRACE: trace });
     const item = itemOf(bus.env, await registered(found));
+    // The page notes the time on the screen the first time it reads its
+    // clock after the time changed, and when it sees the change.
+    await session.script(`
+      const now = performance.now.bind(performance);
+      const shown = () => document.querySelector('.timer-display')?.textContent;
+      const seen = (window.screenSeen = { first: [], changed: [] });
+      let read;
+      let changed;
+      performance.now = () => {
+        const ms = now();
+        const text = shown();
+        if (text !== read) seen.first.push([(read = text), ms]);
+        return ms;
+      };
+      new MutationObserver(() => {
+        const text = shown();
+        if (text !== changed) seen.changed.push([(changed = text), now()]);
+      }).observe(document.body, { childList: true, subtree: true, characterData: true });`);
 
     assert.equal(await item.title(), 'Quillby');
     await h.waitFor('the ready status', async () => (await item.tooltip()) === 'Ready · 25:00');
@@ -59,47 +80,53 @@ describe('status icon and dock progress', { skip: skip ?? false, timeout: 300000
     assert.deepEqual((await item.menu()).Pause.visible, true);
     assert.equal((await item.menu()).Reset.enabled, true);
 
-    // The shell counts the seconds itself, so each second turns on the label
-    // when it turns on the screen: within the 200 ms that the page lets its
-    // ticks wander from the shell's count before it reads the countdown
-    // again, and as much again for the reading's way to the shell and either
-    // side's timer on a loaded machine. The two are looked at in turn, and
-    // each look spans the moments it may have read at, so a turn lies after
-    // the last look at the second before began and before the first look at
-    // it ended. A busy machine only widens the spans: the check fails where
-    // the spans show the label turning further from the screen than that,
-    // either way. Looks more than a second apart place no turn; that every
-    // second shows once is the shell's own test.
-    const looks = { screen: [], label: [] };
-    const readers = { screen: async () => (await screen(session))[0], label: () => item.label() };
-    const lookUntil = performance.now() + 5500;
-    while (performance.now() < lookUntil) {
-      for (const [name, read] of Object.entries(readers)) {
-        const from = performance.now();
-        const text = await read();
-        looks[name].push({ from, to: performance.now(), seconds: seconds(text) });
-      }
-    }
-    const turnsOf = (list) => {
+    // The shell counts the seconds itself from the page's last reading, so
+    // each second turns on the label when it turns on the screen. The two
+    // are set side by side on the page's clock, from records rather than
+    // looks, so how long the test or the machine takes changes nothing. The
+    // shell traces each status it shows with the reading it counted from and
+    // the moment on the page's clock at which its count reached the second
+    // shown; the page notes when it first read its clock after each time
+    // showed, and when it saw the time change, the one no later and the
+    // other no earlier than its own reading at the end of that tick. The
+    // page judges each tick that comes 900 ms or more after its latest
+    // reading, and reads again where the tick lies more than 200 ms from
+    // whole seconds after that reading; one that comes sooner it judges at
+    // the next tick. So a second counted from a reading, turned on the
+    // screen by a tick the page judged, and not replaced by a reading by the
+    // end of the next tick, turns within 200 ms of those two notes.
+    const kDriftMs = 200;
+    const kJudgedAfterMs = 900;
+    // performance.now() is kept to whole milliseconds.
+    const kRoundingMs = 2;
+    const judged = async () => {
+      const { first, changed } = await session.script('return window.screenSeen;');
+      const firstAt = new Map(first.map(([text, ms]) => [seconds(text), ms]));
+      const changedAt = new Map(changed.map(([text, ms]) => [seconds(text), ms]));
+      const counts = readFileSync(trace, 'utf8').split('\n').filter(Boolean).map((line) => JSON.parse(line))
+        .filter((c) => c.running && c.shown < 1500);
+      const readings = counts.map((c) => c.readingMs);
       const turns = new Map();
-      for (let i = 1; i < list.length; i++) {
-        const [last, next] = [list[i - 1], list[i]];
-        if (next.seconds !== last.seconds - 1) continue;
-        turns.set(next.seconds, { after: last.from, before: next.to });
+      for (const c of counts) {
+        const [from, to, next] = [firstAt.get(c.shown), changedAt.get(c.shown), changedAt.get(c.shown - 1)];
+        if (from === undefined || to === undefined || next === undefined) continue;
+        // A reading that the page sent by the end of the next tick replaced
+        // the one the status was counted from.
+        if (readings.some((r) => r > c.readingMs && r <= next)) continue;
+        if (c.shown !== c.secondsLeft && from < c.readingMs + kJudgedAfterMs) continue;
+        turns.set(c.shown, { afterMs: c.dueMs - from, beforeMs: to - c.dueMs });
       }
       return turns;
     };
-    const screenTurns = turnsOf(looks.screen);
-    const labelTurns = turnsOf(looks.label);
-    const kAsideMs = 400;
-    const apart = [];
-    for (const [second, label] of labelTurns) {
-      const shown = screenTurns.get(second);
-      if (!shown) continue;
-      apart.push(`${second} s: label ${(label.after - shown.before).toFixed(0)} to ${(label.before - shown.after).toFixed(0)} ms`);
-      assert.ok(label.after - shown.before <= kAsideMs && shown.after - label.before <= kAsideMs, apart.join('; '));
+    const turns = await h.waitFor('four seconds counted from one reading', async () => {
+      const found = await judged();
+      return found.size >= 4 ? found : null;
+    }, { timeoutMs: 60000 });
+    const said = [...turns].map(([second, t]) => `${second} s: due ${t.afterMs.toFixed(1)} ms after the screen ` +
+      `first showed it, ${t.beforeMs.toFixed(1)} ms before the screen was seen to turn`).join('; ');
+    for (const [, turn] of turns) {
+      assert.ok(turn.afterMs >= -(kDriftMs + kRoundingMs) && turn.beforeMs >= -(kDriftMs + kRoundingMs), said);
     }
-    assert.ok(apart.length >= 4, `the seconds that turned on both: ${apart.join('; ')}`);
 
     const progress = await h.waitFor('the dock to hear the focus', async () =>
       dock.updates().find((u) => u.visible) ?? null);

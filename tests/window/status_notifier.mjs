@@ -119,8 +119,9 @@ export function statusHelpers(fx) {
     return { env, home };
   }
 
-  async function openApp(bus, home) {
+  async function openApp(bus, home, more = {}) {
     const { env } = appEnv(bus, home);
+    Object.assign(env, more);
     return { env, ...(await fx.app(env)) };
   }
 
