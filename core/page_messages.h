@@ -98,7 +98,7 @@ inline constexpr const char* kName = "keep-unreadable";
 inline constexpr const char* kKey = "key";
 inline constexpr const char* kText = "text";
 inline constexpr const char* kUnreadableKeys[] = {"quillby-stats", "quillby-care", "quillby-settings",
-                                                  "quillby-breed"};
+                                                  "quillby-breed", "quillby-sessions"};
 inline constexpr std::size_t kLongestUnreadable = 10 * 1024 * 1024;
 bool knownKey(std::string_view key);
 std::string write(std::string_view key, std::string_view text);

@@ -140,7 +140,10 @@ bool settingsShapeReadable(std::string_view text) {
     const json::Value* member = value->find(s.member);
     if (member && !member->isBoolean()) return false;
   }
-  return restMembersReadable(value->find(kRestDaysMember), value->find(kAwayUntilMember));
+  const json::Value* restDays = value->find(kRestDaysMember);
+  if (restDays && !restDays->isArray()) return false;
+  const json::Value* awayUntil = value->find(kAwayUntilMember);
+  return !awayUntil || awayUntil->isString();
 }
 
 }  // namespace
@@ -358,34 +361,36 @@ std::string careValueOutOfRange(std::string_view text) {
   return {};
 }
 
+// A stored value as a refusal shows it: its JSON, cut short where long.
+std::string shownValue(const json::Value& value) {
+  constexpr std::size_t kLongest = 40;
+  const std::string text = json::stringify(value);
+  return text.size() <= kLongest ? text : text.substr(0, kLongest) + "\u2026";
+}
+
 // The first setting out of its range, as the refusal names it.
 std::string settingsValueOutOfRange(const std::optional<std::string>& text) {
   if (!text || text->empty()) return {};
   const auto value = json::parse(*text);
   if (!value || !value->isObject()) return {};
-  const struct {
-    std::string_view member;
-    const char* label;
-    const char* unit;
-  } labels[] = {
-      {"focusMinutes", "FOCUS", "minutes"},
-      {"shortBreakMinutes", "SHORT BREAK", "minutes"},
-      {"longBreakMinutes", "LONG BREAK", "minutes"},
-      {"longBreakEvery", "LONG BREAK AFTER", "focuses"},
-  };
   for (const NumberSetting& s : kNumberSettings) {
     const json::Value* member = value->find(s.member);
     if (!member || wholeMember(member, s.least, s.most)) continue;
     if (!member->isNumber()) return "the settings are not numbers where numbers belong";
-    for (const auto& l : labels) {
-      if (l.member == s.member) {
-        return std::string(l.label) + " in the settings is " + numberText(member->asNumber()) +
-               "; it must be a whole number of " + l.unit + " from " + std::to_string(s.least) + " to " +
-               std::to_string(s.most);
-      }
-    }
-    return std::string(s.member) + " in the settings is " + numberText(member->asNumber()) +
-           "; it must be a whole number from " + std::to_string(s.least) + " to " + std::to_string(s.most);
+    const std::string name = s.label.empty() ? std::string(s.member) : std::string(s.label);
+    const std::string units = s.units.empty() ? std::string() : " of " + std::string(s.units);
+    return name + " in the settings is " + numberText(member->asNumber()) + "; it must be a whole number" + units +
+           " from " + std::to_string(s.least) + " to " + std::to_string(s.most);
+  }
+  const json::Value* restDays = value->find(kRestDaysMember);
+  const json::Value* awayUntil = value->find(kAwayUntilMember);
+  if (restDays && !restMembersReadable(restDays, nullptr)) {
+    return std::string(kRestDaysLabel) + " in the settings is " + shownValue(*restDays) +
+           "; it must be weekday numbers from 1 (Monday) to 7 (Sunday), each once";
+  }
+  if (awayUntil && !restMembersReadable(nullptr, awayUntil)) {
+    return std::string(kAwayUntilLabel) + " in the settings is " + shownValue(*awayUntil) +
+           "; it must be a date, YYYY-MM-DD, or none";
   }
   return {};
 }

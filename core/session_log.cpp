@@ -284,6 +284,13 @@ void SessionLogModel::replaceStored(std::string_view text) {
   if (m_onChange) m_onChange();
 }
 
+void SessionLogModel::startAfresh() {
+  m_entry.takeOver();
+  m_log = SessionLog{};
+  (void)m_entry.write("");
+  if (m_onChange) m_onChange();
+}
+
 void SessionLogModel::write() {
   // A refused write is ignored: the log holds in memory and the next focus
   // writes the whole of it again. An unread entry is held back by the entry.

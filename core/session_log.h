@@ -120,6 +120,7 @@ class SessionLogModel {
   SessionLogModel& operator=(const SessionLogModel&) = delete;
 
   const SessionLog& log() const { return m_log; }
+  const PersistentEntry& entry() const { return m_entry; }
 
   // Logs a focus of the given minutes that ended endedMsAgo milliseconds
   // before now; its day is that of its end, its start its end less its
@@ -128,6 +129,9 @@ class SessionLogModel {
   // Takes over a newly stored entry as a start would read it; the empty
   // text is the empty log.
   void replaceStored(std::string_view text);
+  // The user's word on an entry that could not be read: the log starts empty
+  // and the entry is written over.
+  void startAfresh();
 
   void setOnChange(std::function<void()> onChange) { m_onChange = std::move(onChange); }
 

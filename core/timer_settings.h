@@ -46,35 +46,42 @@ struct TimerSettings {
   friend bool operator==(const TimerSettings&, const TimerSettings&) = default;
 };
 
-// One whole-number setting: its stored member, its range and its default.
+// One whole-number setting: its stored member, its range, its field, and
+// how the records' preview and an import's refusal name it and what it counts.
 struct NumberSetting {
   std::string_view member;
   int least;
   int most;
   int TimerSettings::*field;
+  std::string_view label = {};
+  std::string_view units = {};
 };
 
 inline constexpr std::array<NumberSetting, 5> kNumberSettings = {{
-    {"focusMinutes", 5, 120, &TimerSettings::focusMinutes},
-    {"shortBreakMinutes", 1, 30, &TimerSettings::shortBreakMinutes},
-    {"longBreakMinutes", 5, 60, &TimerSettings::longBreakMinutes},
-    {"longBreakEvery", 2, 8, &TimerSettings::longBreakEvery},
-    {"awayMinutes", 2, 30, &TimerSettings::awayMinutes},
+    {"focusMinutes", 5, 120, &TimerSettings::focusMinutes, "FOCUS", "minutes"},
+    {"shortBreakMinutes", 1, 30, &TimerSettings::shortBreakMinutes, "SHORT BREAK", "minutes"},
+    {"longBreakMinutes", 5, 60, &TimerSettings::longBreakMinutes, "LONG BREAK", "minutes"},
+    {"longBreakEvery", 2, 8, &TimerSettings::longBreakEvery, "LONG BREAK AFTER", "focuses"},
+    {"awayMinutes", 2, 30, &TimerSettings::awayMinutes, "AWAY AFTER", "minutes"},
 }};
 
 struct FlagSetting {
   std::string_view member;
   bool TimerSettings::*field;
+  // As the records' preview names it.
+  std::string_view label = {};
 };
 
 inline constexpr std::string_view kRestDaysMember = "restDays";
 inline constexpr std::string_view kAwayUntilMember = "awayUntil";
+inline constexpr std::string_view kRestDaysLabel = "REST DAYS";
+inline constexpr std::string_view kAwayUntilLabel = "AWAY UNTIL";
 
 inline constexpr std::array<FlagSetting, 4> kFlagSettings = {{
-    {"autoStartFocus", &TimerSettings::autoStartFocus},
-    {"pauseWhenLocked", &TimerSettings::pauseWhenLocked},
-    {"pauseWhenAway", &TimerSettings::pauseWhenAway},
-    {"quietDuringFocus", &TimerSettings::quietDuringFocus},
+    {"autoStartFocus", &TimerSettings::autoStartFocus, "AUTO-START"},
+    {"pauseWhenLocked", &TimerSettings::pauseWhenLocked, "PAUSE WHEN LOCKED"},
+    {"pauseWhenAway", &TimerSettings::pauseWhenAway, "PAUSE WHEN AWAY"},
+    {"quietDuringFocus", &TimerSettings::quietDuringFocus, "QUIET DURING FOCUS"},
 }};
 
 // The stored object as read, every member kept as it stands (a value this

@@ -148,7 +148,8 @@ App::~App() {
 }
 
 void App::noteUnreadableEntries() {
-  for (const PersistentEntry* entry : {&m_timer.entry(), &m_care.entry(), &m_settings.entry(), &m_breed.entry()}) {
+  for (const PersistentEntry* entry : {&m_timer.entry(), &m_care.entry(), &m_settings.entry(), &m_breed.entry(),
+                                      &m_sessions.entry()}) {
     if (entry->damaged()) m_unreadable.found(entry->key(), *entry->damaged());
   }
 }
@@ -159,6 +160,7 @@ void App::takeOverEntry(std::string_view key, const std::string& text) {
   if (key == kCareKey) m_care.replaceRecord(text.empty() ? defaultCareRecord(today) : parseCareRecord(text, today));
   if (key == kBreedKey) m_breed.replaceStored(text);
   if (key == kSettingsKey) m_settings.replaceStored(text);
+  if (key == kSessionsKey) m_sessions.replaceStored(text);
 }
 
 void App::restoreUnreadable(const std::string& key) {
@@ -190,6 +192,7 @@ void App::startUnreadableAfresh(const std::string& key) {
   if (key == kCareKey) m_care.startAfresh();
   if (key == kBreedKey) m_breed.startAfresh();
   if (key == kSettingsKey) m_settings.startAfresh();
+  if (key == kSessionsKey) m_sessions.startAfresh();
   m_unreadable.settle(key);
   std::string name = recordName(key);
   name[0] = static_cast<char>(name[0] - 'a' + 'A');

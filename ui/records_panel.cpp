@@ -83,17 +83,47 @@ std::string lengthsText(const TimerSettings& s) {
 
 std::string onOff(bool on) { return on ? "ON" : "OFF"; }
 
+bool isLength(const NumberSetting& s) {
+  return s.field == &TimerSettings::focusMinutes || s.field == &TimerSettings::shortBreakMinutes ||
+         s.field == &TimerSettings::longBreakMinutes;
+}
+
+// "SA SU"; "NONE" where every day is judged.
+std::string restDaysText(unsigned weekdays) {
+  static constexpr const char* kDays[] = {"MO", "TU", "WE", "TH", "FR", "SA", "SU"};
+  std::string text;
+  for (int d = 1; d <= 7; ++d) {
+    if (!(weekdays >> d & 1u)) continue;
+    if (!text.empty()) text += " ";
+    text += kDays[d - 1];
+  }
+  return text.empty() ? "NONE" : text;
+}
+
 // The settings' figures, shown where either side has settings of its own: two
-// profiles on the defaults have nothing there to compare.
-const struct {
-  const char* label;
-  std::string (*text)(const TimerSettings&);
-} kSettingsFigures[] = {
-    {"LENGTHS", [](const TimerSettings& s) { return lengthsText(s); }},
-    {"LONG BREAK AFTER", [](const TimerSettings& s) { return std::to_string(s.longBreakEvery); }},
-    {"AUTO-START", [](const TimerSettings& s) { return onOff(s.autoStartFocus); }},
-    {"PAUSE WHEN LOCKED", [](const TimerSettings& s) { return onOff(s.pauseWhenLocked); }},
-};
+// profiles on the defaults have nothing there to compare. Every stored
+// setting has a row, taken from the settings' own tables; the three lengths
+// share one.
+std::vector<PreviewRow> settingsRows(const TimerSettings& now, const TimerSettings& file) {
+  std::vector<PreviewRow> rows;
+  auto add = [&rows](std::string_view label, std::string nowText, std::string fileText) {
+    const bool changes = nowText != fileText;
+    rows.push_back(
+        {.label = std::string(label), .now = std::move(nowText), .file = std::move(fileText), .changes = changes});
+  };
+  add("LENGTHS", lengthsText(now), lengthsText(file));
+  for (const NumberSetting& s : kNumberSettings) {
+    if (isLength(s)) continue;
+    add(s.label.empty() ? s.member : s.label, std::to_string(now.*s.field), std::to_string(file.*s.field));
+  }
+  for (const FlagSetting& s : kFlagSettings) {
+    add(s.label.empty() ? s.member : s.label, onOff(now.*s.field), onOff(file.*s.field));
+  }
+  add(kRestDaysLabel, restDaysText(now.rest.weekdays), restDaysText(file.rest.weekdays));
+  auto until = [](const DateKey& day) { return day.empty() ? std::string("NONE") : std::string(day); };
+  add(kAwayUntilLabel, until(now.rest.awayUntil), until(file.rest.awayUntil));
+  return rows;
+}
 
 }  // namespace
 
@@ -113,14 +143,7 @@ std::vector<PreviewRow> previewRows(const RecordsSummary& now, const RecordsSumm
     }
   }
   if (now.settings == TimerSettings{} && file.settings == TimerSettings{}) return rows;
-  for (const auto& figure : kSettingsFigures) {
-    PreviewRow row{.label = figure.label,
-                   .now = figure.text(now.settings),
-                   .file = figure.text(file.settings),
-                   .changes = false};
-    row.changes = row.now != row.file;
-    rows.push_back(std::move(row));
-  }
+  for (PreviewRow& row : settingsRows(now.settings, file.settings)) rows.push_back(std::move(row));
   return rows;
 }
 

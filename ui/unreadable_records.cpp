@@ -7,6 +7,7 @@
 #include "core/focus_timer.h"
 #include "core/page_messages.h"
 #include "core/records.h"
+#include "core/session_log.h"
 #include "core/timer_settings.h"
 #include "sprites/breeds.h"
 
@@ -37,6 +38,7 @@ std::string recordName(std::string_view key) {
   if (key == kCareKey) return "the cat's care record";
   if (key == kBreedKey) return "the chosen cat";
   if (key == kSettingsKey) return "the settings";
+  if (key == kSessionsKey) return "the log of focuses";
   return "a part of the records";
 }
 
@@ -59,6 +61,10 @@ std::string recordFigures(std::string_view key, std::string_view text, const Dat
     const TimerSettings s = readStoredSettings(text).settings;
     return "LENGTHS " + std::to_string(s.focusMinutes) + "/" + std::to_string(s.shortBreakMinutes) + "/" +
            std::to_string(s.longBreakMinutes);
+  }
+  if (key == kSessionsKey) {
+    const SessionLog log = parseSessionLog(text);
+    return "FOCUSES " + std::to_string(log.focuses.size()) + " \u00b7 MINUTES " + whole(totalFocusMinutes(log));
   }
   return {};
 }
@@ -95,6 +101,7 @@ void UnreadableRecords::takeKept(std::string_view body, const DateKey& today, bo
     else if (record.key == kCareKey) only.care = text = check->care;
     else if (record.key == kBreedKey) only.breed = text = check->breed;
     else if (record.key == kSettingsKey) only.settings = text = check->settings.value_or(std::string());
+    else if (record.key == kSessionsKey) only.sessions = text = check->sessions.value_or(std::string());
     if (text.empty() || !entryReadable(record.key, text)) return;
     if (record.key == kBreedKey && !knownBreed(text)) return;
     if (record.key != kBreedKey && !checkEntryValues(only, today, knownBreed)) return;

@@ -88,10 +88,14 @@ test('a month exported and imported into a fresh profile gives the same texts an
 });
 
 test('the import preview and its buttons fit in the window at its smallest and at its first size', async () => {
-  // Settings on both sides, so that the preview shows every row it has.
+  // Settings and a log of focuses, so that the preview shows every row it has.
   const incoming = JSON.stringify({
     format: 'quillby-records', version: 1, exportedAt: '',
-    entries: { 'quillby-stats': '{}', 'quillby-care': '{}', 'quillby-breed': 'tabby', 'quillby-settings': '{"focusMinutes":30}' },
+    entries: {
+      'quillby-stats': '{}', 'quillby-care': '{}', 'quillby-breed': 'tabby',
+      'quillby-settings': '{"focusMinutes":30,"pauseWhenAway":true,"restDays":[1,2,3,4,5,6,7],"awayUntil":"2026-12-31"}',
+      'quillby-sessions': '{"focuses":[["2026-03-05","09:00",25,"write"]],"folded":[]}',
+    },
   });
   for (const [width, height] of [[400, 680], [480, 800]]) {
     await withApp(server, { storage: monthOfHistory() }, async (page) => {

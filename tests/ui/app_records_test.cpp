@@ -280,6 +280,11 @@ TEST(AppRecords, ARefusedFileSaysWhyAndChangesNothing) {
        "Not imported: the daily goal in the cat's care record is out of range."},
       {"a focus length out of range", writeRecordsDocument({"{}", "{}", "snowy", R"({"focusMinutes":500})"}, 0),
        "Not imported: FOCUS in the settings is 500; it must be a whole number of minutes from 5 to 120."},
+      {"a rest day that is no weekday", writeRecordsDocument({"{}", "{}", "snowy", R"({"restDays":[0]})"}, 0),
+       "Not imported: REST DAYS in the settings is [0]; it must be weekday numbers from 1 (Monday) to 7 (Sunday), "
+       "each once."},
+      {"away until no real date", writeRecordsDocument({"{}", "{}", "snowy", R"({"awayUntil":"soon"})"}, 0),
+       "Not imported: AWAY UNTIL in the settings is \"soon\"; it must be a date, YYYY-MM-DD, or none."},
       {"a breed the catalogue lacks", writeRecordsDocument({"{}", "{}", "unicorn"}, 0),
        "Not imported: the file's cat is not a breed Quillby knows."},
   };
@@ -633,7 +638,9 @@ namespace {
 // for the defaults.
 TEST(AppRecords, TheSettingsTravelWithTheRecords) {
   const std::string mine = R"({"focusMinutes":50,"shortBreakMinutes":10,"theme":"amber"})";
-  const std::string theirs = R"({"focusMinutes":15,"longBreakEvery":3,"pauseWhenLocked":true})";
+  const std::string theirs =
+      R"({"focusMinutes":15,"longBreakEvery":3,"pauseWhenLocked":true,"pauseWhenAway":true,"awayMinutes":10,)"
+      R"("quietDuringFocus":true,"restDays":[6,7],"awayUntil":"2026-03-20"})";
   const struct {
     const char* name;
     std::optional<std::string> stored;
@@ -644,9 +651,14 @@ TEST(AppRecords, TheSettingsTravelWithTheRecords) {
   } cases[] = {
       {"neither side has settings", std::nullopt, std::nullopt, "", "<none>", "25:00"},
       {"the file's settings replace mine", mine, theirs,
-       "LENGTHS, changes50/10/1515/5/15LONG BREAK AFTER, changes43AUTO-STARTOFFOFFPAUSE WHEN LOCKED, changesOFFON", theirs, "15:00"},
+       "LENGTHS, changes50/10/1515/5/15LONG BREAK AFTER, changes43AWAY AFTER, changes510AUTO-STARTOFFOFF"
+       "PAUSE WHEN LOCKED, changesOFFONPAUSE WHEN AWAY, changesOFFONQUIET DURING FOCUS, changesOFFON"
+       "REST DAYS, changesNONESA SUAWAY UNTIL, changesNONE2026-03-20",
+       theirs, "15:00"},
       {"a file without settings brings the defaults", mine, std::nullopt,
-       "LENGTHS, changes50/10/1525/5/15LONG BREAK AFTER44AUTO-STARTOFFOFFPAUSE WHEN LOCKEDOFFOFF", "", "25:00"},
+       "LENGTHS, changes50/10/1525/5/15LONG BREAK AFTER44AWAY AFTER55AUTO-STARTOFFOFFPAUSE WHEN LOCKEDOFFOFF"
+       "PAUSE WHEN AWAYOFFOFFQUIET DURING FOCUSOFFOFFREST DAYSNONENONEAWAY UNTILNONENONE",
+       "", "25:00"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -24,6 +24,8 @@ const std::string kGoodCare =
     R"("lastEvaluatedDate":"2026-03-06","unlockedDecorations":[]})";
 const std::string kGoodSettings = R"({"focusMinutes":5,"shortBreakMinutes":1})";
 const std::string kGoodBreed = "ginger";
+const std::string kGoodSessions =
+    R"({"focuses":[["2026-03-05","09:00",25,"write"],["2026-03-06","10:30",25,""]],"folded":[]})";
 
 struct UnreadableScreen : FakeHost {
   FakeDom dom;
@@ -75,6 +77,7 @@ std::vector<Damage> damages() {
   const char* care = "HAPPINESS 82 \u00b7 HEALTH 77 \u00b7 GOAL 3/day \u00b7 DAYS 2 \u00b7 TREATS 4";
   const char* settings = "LENGTHS 5/1/15";
   const char* breed = "CAT Ginger";
+  const char* sessions = "FOCUSES 2 \u00b7 MINUTES 50";
   return {
       {"stats: the first comma a dash", "quillby-stats", kGoodStats, flipped(kGoodStats, kGoodStats.find(','), 0x01),
        stats},
@@ -91,6 +94,11 @@ std::vector<Damage> damages() {
       {"settings: a number", "quillby-settings", kGoodSettings, "50", settings},
       {"breed: one letter flipped", "quillby-breed", kGoodBreed, flipped(kGoodBreed, 0, 0x01), breed},
       {"breed: cut short", "quillby-breed", kGoodBreed, "gin", breed},
+      {"sessions: the first comma a dash", "quillby-sessions", kGoodSessions,
+       flipped(kGoodSessions, kGoodSessions.find(','), 0x01), sessions},
+      {"sessions: cut in a focus", "quillby-sessions", kGoodSessions, kGoodSessions.substr(0, 30), sessions},
+      {"sessions: the focuses alone", "quillby-sessions", kGoodSessions, R"([["2026-03-05","09:00",25,"write"]])",
+       sessions},
   };
 }
 
@@ -99,6 +107,7 @@ void putRecords(MemoryStore& store, const Damage& d) {
   store.put("quillby-care", kGoodCare);
   store.put("quillby-settings", kGoodSettings);
   store.put("quillby-breed", kGoodBreed);
+  store.put("quillby-sessions", kGoodSessions);
   store.put(d.key, d.damaged);
 }
 
@@ -110,7 +119,12 @@ std::string keptBody(const std::string& key, const std::string& path, const std:
 
 std::string goodBackup() {
   return writeRecordsDocument(
-      {.stats = kGoodStats, .care = kGoodCare, .breed = kGoodBreed, .settings = kGoodSettings}, 0);
+      {.stats = kGoodStats,
+       .care = kGoodCare,
+       .breed = kGoodBreed,
+       .settings = kGoodSettings,
+       .sessions = kGoodSessions},
+      0);
 }
 
 TEST(AppUnreadable, NothingWritesOverARecordThatCouldNotBeReadAndItIsOfferedBack) {

@@ -51,6 +51,11 @@ async function restartWith(session, settings) {
   );
   await h.waitFor('the page to start again', () =>
     session.script("return !window.__leaving && document.querySelectorAll('#root .crt-screen').length === 1;"));
+  // Muted, the page never opens its audio output, whose first sound makes
+  // the web process join the session bus: under GLib 2.74 that join now and
+  // then aborts the web process when a signal of JavaScriptCore's lands in
+  // it (see quiet.test.mjs).
+  await session.script(`document.querySelector('[aria-label="toggle sound"]').click();`);
   await session.script(`
     window.__heard = 0;
     const hear = window.quillbyShell;

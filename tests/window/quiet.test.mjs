@@ -150,6 +150,13 @@ for (const mechanism of mechanisms) {
         [JSON.stringify({ quietDuringFocus: true })]);
       await h.waitFor('the page to start again', () =>
         app.session.script("return !window.__leaving && document.querySelectorAll('#root .crt-screen').length === 1;"));
+      // Muted, the page never opens its audio output. The first playing
+      // sound makes WebKit's web process join the session bus, and under
+      // GLib 2.74 that join now and then aborts the web process
+      // ("getauxval () failed: Interrupted system call") when a signal of
+      // JavaScriptCore's lands inside it; this file's subject is the
+      // desktop's notifications, not the cues.
+      await app.session.script(`document.querySelector('[aria-label="toggle sound"]').click();`);
       app.pid = await h.waitFor('the program', () =>
         h.childrenOf(app.driver.child.pid).find((c) => c.comm.startsWith('quillby') && h.isRunning(c.pid))?.pid);
     }

@@ -25,6 +25,11 @@ describe('status icon and dock progress', { skip: skip ?? false, timeout: 300000
     const home = fx.home();
     const trace = join(home.root, 'status-trace');
     const { session } = await openApp(bus, home, { QUILLBY_TEST_STATUS_TRACE: trace });
+    // Muted, so that the page never opens its audio output: its first sound
+    // makes the web process join the session bus, which under GLib 2.74 now
+    // and then aborts it (see quiet.test.mjs); the cues are not this file's
+    // subject.
+    await session.script(`document.querySelector('[aria-label="toggle sound"]').click();`);
     const item = itemOf(bus.env, await registered(found));
     // The page notes the time on the screen the first time it reads its
     // clock after the time changed, and when it sees the change.
