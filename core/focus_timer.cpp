@@ -216,6 +216,29 @@ void FocusTimer::reset() {
   notifyChange();
 }
 
+bool FocusTimer::extend(int minutes) {
+  if (m_phase == Phase::ready || minutes < kLeastExtendMinutes || minutes > kMostExtendMinutes) return false;
+  const int seconds = minutes * 60;
+  if (m_phaseSeconds > kLongestPhaseSeconds - seconds) return false;
+  // Both grow, so a focus extended before its first second is still whole,
+  // and one extended later is abandoned by a reset as any other would be.
+  m_phaseSeconds += seconds;
+  m_secondsLeft += seconds;
+  notifyChange();
+  return true;
+}
+
+bool FocusTimer::skipBreak() {
+  if (m_phase != Phase::breakTime) return false;
+  // A focus that follows counts its whole seconds from now, not from the
+  // break's rhythm.
+  setRunning(false);
+  if (m_settings.autoStartFocus) setRunning(true);
+  completeBreak();
+  notifyChange();
+  return true;
+}
+
 void FocusTimer::setRunning(bool running) {
   if (running == m_running) return;
   m_running = running;

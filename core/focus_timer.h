@@ -22,6 +22,11 @@ inline constexpr int kShortBreakSeconds = 300;
 inline constexpr int kLongBreakSeconds = 900;
 inline constexpr int kTickMs = 1000;
 inline constexpr std::string_view kStatsKey = "quillby-stats";
+// How much one extend may add, in whole minutes, and how long a phase may
+// grow: the length must still fit the page's status to the shell.
+inline constexpr int kLeastExtendMinutes = 1;
+inline constexpr int kMostExtendMinutes = 60;
+inline constexpr int kLongestPhaseSeconds = 24 * 60 * 60;
 
 enum class Phase { ready, focus, breakTime };
 
@@ -73,6 +78,15 @@ class FocusTimer {
   void start();
   void pause();
   void reset();
+  // Adds whole minutes to the focus or break under way, running or paused;
+  // its length grows with it, so that the progress is against the longer
+  // one. Refused (false) in `ready`, outside kLeastExtendMinutes to
+  // kMostExtendMinutes, and past kLongestPhaseSeconds.
+  bool extend(int minutes);
+  // Ends a break, running or paused, now, as if it had run out: the owner
+  // hears onBreakComplete, and the next step is `ready`, or the next focus
+  // with auto-start on. Refused (false) outside a break.
+  bool skipBreak();
 
   // The lengths and rhythm to use. A phase under way keeps the length it
   // started with; the next phase takes the new one, and `ready` shows the

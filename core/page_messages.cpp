@@ -19,8 +19,22 @@ std::string status::write(const Body& body) {
   out.set(kPhaseSeconds, json::Value::number(body.phaseSeconds));
   if (body.longBreak) out.set(kLongBreak, json::Value::boolean(true));
   out.set(kReadingMs, json::Value::number(body.readingMs));
+  out.set(kStreak, json::Value::number(body.streak));
+  out.set(kSessions, json::Value::number(body.sessions));
   if (!body.breed.empty()) out.set(kBreed, json::Value::string(body.breed));
   if (!body.intent.empty()) out.set(kIntent, json::Value::string(body.intent));
+  return json::stringify(out);
+}
+
+std::string phase_finished::write(const std::string& phase) {
+  json::Value out = json::Value::object();
+  out.set(kPhase, json::Value::string(phase));
+  return json::stringify(out);
+}
+
+std::string extend::write(int minutes) {
+  json::Value out = json::Value::object();
+  out.set(kMinutes, json::Value::number(minutes));
   return json::stringify(out);
 }
 

@@ -15,8 +15,8 @@ namespace quillby::page_messages {
 
 // The countdown, read at a moment of the page's monotonic clock:
 // {"phase":"focus","secondsLeft":1453,"running":true,"phaseSeconds":1500,
-// "readingMs":81234.5,"breed":"tabby"}, and "longBreak":true during a long
-// break.
+// "readingMs":81234.5,"streak":2,"sessions":31,"breed":"tabby"}, and
+// "longBreak":true during a long break.
 namespace status {
 inline constexpr const char* kName = "status";
 // "ready", "focus" or "break", as phaseWord writes them.
@@ -30,6 +30,10 @@ inline constexpr const char* kPhaseSeconds = "phaseSeconds";
 inline constexpr const char* kLongBreak = "longBreak";
 // Milliseconds, finite and 0 or more.
 inline constexpr const char* kReadingMs = "readingMs";
+// The streak and all focuses completed: whole counts, 0 or more; a page
+// that leaves them out has none to tell.
+inline constexpr const char* kStreak = "streak";
+inline constexpr const char* kSessions = "sessions";
 // The chosen cat's breed id, for the icon's still cat; present where the page
 // knows it, at most kLongestBreed characters.
 inline constexpr const char* kBreed = "breed";
@@ -50,11 +54,20 @@ struct Body {
   int phaseSeconds = 1;
   bool longBreak = false;
   double readingMs = 0;
+  int streak = 0;
+  int sessions = 0;
   std::string breed = {};
   std::string intent = {};
 };
 std::string write(const Body& body);
 }  // namespace status
+
+// A focus or break ran out (a skipped break too): {"phase":"focus"}.
+namespace phase_finished {
+inline constexpr const char* kName = "phase-finished";
+inline constexpr const char* kPhase = "phase";
+std::string write(const std::string& phase);
+}  // namespace phase_finished
 
 // The day's backup of the records: {"document":"…the records document…"}.
 namespace backup {
@@ -161,6 +174,19 @@ inline constexpr const char* kName = "pause";
 namespace reset {
 inline constexpr const char* kName = "reset";
 }
+// What SPACE does; a break ended now; whole minutes added to the phase
+// under way: {"minutes":5}, 1 to 60.
+namespace toggle {
+inline constexpr const char* kName = "toggle";
+}
+namespace skip_break {
+inline constexpr const char* kName = "skip-break";
+}
+namespace extend {
+inline constexpr const char* kName = "extend";
+inline constexpr const char* kMinutes = "minutes";
+std::string write(int minutes);
+}  // namespace extend
 
 // The screen locked or unlocked: {"locked":true}.
 namespace screen_lock {
@@ -229,6 +255,36 @@ namespace unsaved_taken_back {
 inline constexpr const char* kName = "unsaved-taken-back";
 }  // namespace unsaved_taken_back
 
+// Starting with the desktop. The page asks for the autostart entry's state
+// and to write or remove it; the shell says what the disk holds:
+// {"enabled":true}, with "problem":"…" where a change could not be made.
+namespace autostart_check {
+inline constexpr const char* kName = "autostart-check";
+}
+namespace autostart_set {
+inline constexpr const char* kName = "autostart-set";
+inline constexpr const char* kEnabled = "enabled";
+}  // namespace autostart_set
+namespace autostart {
+inline constexpr const char* kName = "autostart";
+inline constexpr const char* kEnabled = "enabled";
+inline constexpr const char* kProblem = "problem";
+}  // namespace autostart
+
+// Keys anywhere on the desktop. The page asks whether the desktop's portal
+// binds them, and to bind "toggle" and "reset" there; the shell says
+// {"portal":true,"bound":false}.
+namespace shortcuts_check {
+inline constexpr const char* kName = "shortcuts-check";
+}
+namespace shortcuts_bind {
+inline constexpr const char* kName = "shortcuts-bind";
+}
+namespace shortcuts {
+inline constexpr const char* kName = "shortcuts";
+inline constexpr const char* kPortal = "portal";
+inline constexpr const char* kBound = "bound";
+}  // namespace shortcuts
 // Where the shell kept an unreadable record, and the newest backup holding a
 // readable one: {"key":"…","path":"…","error":"…","backupDate":"…",
 // "backupDocument":"…"}. The path is empty where the text could not be
@@ -259,6 +315,8 @@ inline constexpr const char* kAllNames[] = {
     records_written::kName, write_failure::kName, keep_unreadable::kName, unreadable_kept::kName,
     backup_outcome::kName, unsaved_records::kName, unsaved_taken_back::kName,
     away_watch::kName, away::kName, idle_source::kName, quiet::kName, quiet_source::kName,
+    phase_finished::kName, toggle::kName, skip_break::kName, extend::kName, autostart_check::kName,
+    autostart_set::kName, autostart::kName, shortcuts_check::kName, shortcuts_bind::kName, shortcuts::kName,
 };
 
 }  // namespace quillby::page_messages

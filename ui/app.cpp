@@ -32,6 +32,9 @@ constexpr const char* kQuitQuestionShownMessage = page_messages::quit_question_s
 constexpr const char* kQuitMessage = page_messages::quit::kName;
 constexpr const char* kSaveOutcomeMessage = page_messages::save_outcome::kName;
 constexpr const char* kWriteFailureMessage = page_messages::write_failure::kName;
+constexpr const char* kToggleMessage = page_messages::toggle::kName;
+constexpr const char* kSkipBreakMessage = page_messages::skip_break::kName;
+constexpr const char* kExtendMessage = page_messages::extend::kName;
 
 bool catalogBreed(std::string_view id) {
   for (const Breed& breed : breedCatalog()) {
@@ -71,6 +74,8 @@ App::App(Host& host, DomSink& dom)
       m_stageHost{m_timers, host.clock, host.random, host.motion},
       m_shell(host.shell),
       m_status(host.shell, host.timers, host.clock),
+      m_autostart(host.shell),
+      m_shortcuts(host.shell),
       m_writeMarks(m_watchedStore, host.store, host.shell, host.wallClock) {
   m_timer.setCallbacks({
       .onFocusComplete = [this](int, bool isLongBreak) { onFocusComplete(isLongBreak); },
@@ -97,6 +102,15 @@ App::App(Host& host, DomSink& dom)
   m_breed.setOnChange([this] { invalidate(); });
   m_records.setOnChange([this] { invalidate(); });
   m_writeMarks.setOnChange([this] { invalidate(); });
+  // The shell's word on the autostart entry is an event of its own.
+  m_autostart.setOnChange([this] {
+    invalidate();
+    flush();
+  });
+  m_shortcuts.setOnChange([this] {
+    invalidate();
+    flush();
+  });
   m_renderer.setAfterEvent([this] { flush(); });
   listenToShell();
   noteUnreadableEntries();
@@ -125,7 +139,8 @@ App::~App() {
                            page_messages::screen_lock::kName, kQuitQuestionMessage, kSaveOutcomeMessage,
                            page_messages::backup_outcome::kName, page_messages::unsaved_taken_back::kName,
                            kWriteFailureMessage, page_messages::unreadable_kept::kName, page_messages::away::kName,
-                           page_messages::idle_source::kName, page_messages::quiet_source::kName})
+                           page_messages::idle_source::kName, page_messages::quiet_source::kName, kToggleMessage,
+                           kSkipBreakMessage, kExtendMessage})
     m_shell.receive(type, {});
   m_timers.cancel(m_secondEvaluation);
   m_timers.cancel(m_annoyedClear);
@@ -261,6 +276,8 @@ TimerStatus App::timerStatus() const {
           .running = m_timer.isRunning(),
           .phaseSeconds = m_timer.phaseSeconds(),
           .longBreak = phase == Phase::breakTime && m_longBreak,
+          .streak = m_timer.streak(),
+          .sessions = m_timer.totalSessions(),
           .breed = m_breed.id(),
           .intent = phase == Phase::focus ? m_focusIntent : std::string()};
 }
@@ -292,6 +309,12 @@ void App::listenToShell() {
     flush();
   });
   m_shell.receive(kQuitQuestionMessage, [this](std::string_view) { onShellCommand(&App::askToQuit); });
+  m_shell.receive(kToggleMessage, [this](std::string_view) { onShellCommand(&App::toggleFromShell); });
+  m_shell.receive(kSkipBreakMessage, [this](std::string_view) { onShellCommand(&App::skipBreakFromShell); });
+  m_shell.receive(kExtendMessage, [this](std::string_view body) {
+    extendFromShell(body);
+    flush();
+  });
   m_shell.receive(kSaveOutcomeMessage, [this](std::string_view body) {
     m_records.takeSaveOutcome(body);
     flush();
@@ -402,6 +425,32 @@ void App::pauseFromShell() {
 
 void App::resetFromShell() { clickWrapped(&FocusTimer::reset); }
 
+void App::toggleFromShell() { startOrPause(); }
+
+void App::skipBreakFromShell() { skipBreak(); }
+
+void App::extendFromShell(std::string_view body) {
+  const auto message = json::parse(body);
+  const json::Value* minutes =
+      message && message->isObject() ? message->find(page_messages::extend::kMinutes) : nullptr;
+  if (!minutes || !minutes->isNumber()) return;
+  const double value = minutes->asNumber();
+  if (!(value >= kLeastExtendMinutes && value <= kMostExtendMinutes) || static_cast<int>(value) != value) return;
+  extendBy(static_cast<int>(value));
+}
+
+void App::extendBy(int minutes) {
+  if (m_timer.phase() == Phase::ready) return;
+  playClickCue();
+  (void)m_timer.extend(minutes);
+}
+
+void App::skipBreak() {
+  if (m_timer.phase() != Phase::breakTime) return;
+  playClickCue();
+  (void)m_timer.skipBreak();
+}
+
 void App::notePhase() {
   const Phase phase = m_timer.phase();
   // However the focus began (START, SPACE, Enter in the field, the status
@@ -467,10 +516,13 @@ void App::onFocusComplete(bool isLongBreak) {
   // The break under way is the one the notice names: its length was fixed
   // when it began.
   notifyIfAway(m_notifier, focusCompleteNotice(m_timer.phaseSeconds()));
+  // Where no shell listens, nobody waits to hear it.
+  (void)m_shell.send(page_messages::phase_finished::kName, page_messages::phase_finished::write("focus"));
 }
 
 void App::onBreakComplete() {
   m_cues.playBreakComplete(m_muted);
+  (void)m_shell.send(page_messages::phase_finished::kName, page_messages::phase_finished::write("break"));
   if (m_timer.waitingForInput()) {
     notifyIfAway(m_notifier, breakOverAwayNotice());
     return;
@@ -605,6 +657,8 @@ void App::onKey(std::string_view key, std::string_view code) {
     startOrPause();
   } else if (key == "r") {
     clickWrapped(&FocusTimer::reset);
+  } else if (key == "+") {
+    extendBy(1);
   } else if (key == "m") {
     toggleMute();
   } else if (key == "1") {
@@ -667,6 +721,15 @@ std::vector<Element> App::timerTab() {
                                  .cls("btn btn-ghost")
                                  .text("RESET")
                                  .onClick([this] { clickWrapped(&FocusTimer::reset); })));
+  if (phase != Phase::ready) {
+    // A small third control beside the two, only while a phase counts.
+    items.back().children.push_back(Element("button")
+                                        .cls("btn btn-ghost btn-extend")
+                                        .attr("aria-label", "add one minute")
+                                        .attr("title", "add one minute (+)")
+                                        .text("+1")
+                                        .onClick([this] { extendBy(1); }));
+  }
   items.push_back(Element("div")
                       .withKey("stats")
                       .cls("stats-row")
@@ -782,6 +845,13 @@ std::string App::saveWarning() const {
   return "Changes are not being saved: the records could not be stored.";
 }
 
+std::vector<Element> App::desktopRows() const {
+  std::vector<Element> rows;
+  if (std::optional<Element> autostart = m_autostart.row()) rows.push_back(std::move(*autostart));
+  if (std::optional<Element> shortcuts = m_shortcuts.row()) rows.push_back(std::move(*shortcuts));
+  return rows;
+}
+
 Element App::render() {
   auto tabButton = [this](Tab tab, const char* label) {
     return Element("button")
@@ -813,6 +883,8 @@ Element App::render() {
                      .child(settingsButton(m_settingsCloses,
                                            [this] {
                                              m_settingsOpen = true;
+                                             m_autostart.check();
+                                             m_shortcuts.check();
                                              invalidate();
                                            }))
                      .child(Element("button")
@@ -900,7 +972,8 @@ Element App::render() {
                                             .canUndoReset = m_beforeReset.has_value(),
                                             .onUndoReset = [this] { undoSettingsReset(); },
                                             .awayUnknown = !m_idleKnown,
-                                            .quietUnknown = !m_quietKnown}),
+                                            .quietUnknown = !m_quietKnown,
+                                            .moreRows = desktopRows()}),
                                           quitShown)
                                  .withKey("settings"));
   }

@@ -20,6 +20,8 @@
 #include "core/timer_settings.h"
 #include "host/host.h"
 #include "sound/sound_cues.h"
+#include "ui/autostart_option.h"
+#include "ui/shortcuts_option.h"
 #include "ui/breed_choice.h"
 #include "ui/cat_stage.h"
 #include "ui/dom_sink.h"
@@ -81,6 +83,8 @@ class App {
   // The SETTINGS dialog: opened by the header's gear; the keys that step the
   // focused number setting while it is open.
   void closeSettings();
+  // SETTINGS' rows for the desktop around the window.
+  std::vector<Element> desktopRows() const;
   void changeSettings(TimerSettings next);
   void resetSettings();
   void undoSettingsReset();
@@ -109,6 +113,13 @@ class App {
   void startFromShell();
   void pauseFromShell();
   void resetFromShell();
+  void toggleFromShell();
+  void skipBreakFromShell();
+  void extendFromShell(std::string_view body);
+  // Click-wrapped as START and RESET are, and only where the timer takes
+  // them: "+" and the timer tab's "+1" add a minute, the shell up to 60.
+  void extendBy(int minutes);
+  void skipBreak();
   // The shell asks before a close: during a focus the page shows the
   // question and says so; otherwise it answers "quit" at once.
   void askToQuit();
@@ -182,6 +193,8 @@ class App {
   std::unique_ptr<CatStage> m_roomStage;
   ShellLink& m_shell;
   StatusReporter m_status;
+  AutostartOption m_autostart;
+  ShortcutsOption m_shortcuts;
   bool m_settingsOpen = false;
   // The number setting that has keyboard focus in the dialog, or -1.
   int m_settingsField = -1;

@@ -219,6 +219,8 @@ Element settingsPanel(SettingsPanelProps props) {
   }
   appendRestDaysRows(list, settings, change);
 
+  for (Element& row : props.moreRows) list.children.push_back(std::move(row));
+
   return Element("div")
       .cls("settings-backdrop")
       .onSelfClick(close)

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/timer_settings.h"
 #include "ui/element.h"
@@ -28,6 +29,8 @@ struct SettingsPanelProps {
   bool awayUnknown = false;
   // Nothing on this desktop holds its notifications back.
   bool quietUnknown = false;
+  // Rows of the desktop's own options, after the timer's.
+  std::vector<Element> moreRows;
 };
 
 Element settingsPanel(SettingsPanelProps props);

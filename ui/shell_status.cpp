@@ -27,6 +27,8 @@ std::string statusBody(const TimerStatus& status, double readingMs) {
                                        .phaseSeconds = status.phaseSeconds,
                                        .longBreak = status.longBreak,
                                        .readingMs = readingMs,
+                                       .streak = status.streak,
+                                       .sessions = status.sessions,
                                        .breed = status.breed,
                                        .intent = status.intent});
 }
@@ -39,7 +41,8 @@ bool StatusReporter::shellCounts(const TimerStatus& status, double nowMs) const 
   if (!m_sent) return false;
   const TimerStatus& sent = *m_sent;
   if (status.phase != sent.phase || status.running != sent.running || status.phaseSeconds != sent.phaseSeconds ||
-      status.breed != sent.breed || status.intent != sent.intent) {
+      status.streak != sent.streak || status.sessions != sent.sessions || status.breed != sent.breed ||
+      status.intent != sent.intent) {
     return false;
   }
   if (!status.running) return status.secondsLeft == sent.secondsLeft;

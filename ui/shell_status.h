@@ -27,6 +27,8 @@ struct TimerStatus {
   // Whether the break under way is the long one: with the user's own
   // lengths a short break may be longer than the usual long one.
   bool longBreak = false;
+  int streak = 0;
+  int sessions = 0;
   // The chosen cat, which the icon shows while nothing counts.
   std::string breed = {};
   // The intent of the focus under way; empty otherwise.
@@ -36,8 +38,8 @@ struct TimerStatus {
 };
 
 // {"phase":"focus","secondsLeft":1453,"running":true,"phaseSeconds":1500,"readingMs":81234.5,
-// "breed":"tabby"}, and "longBreak":true during a long break, "intent":"thesis"
-// during a focus given one.
+// "streak":2,"sessions":31,"breed":"tabby"}, and "longBreak":true during a
+// long break, "intent":"thesis" during a focus given one.
 std::string statusBody(const TimerStatus& status, double readingMs);
 
 // What the shell shows `elapsedMs` after a reading of `status`: a running

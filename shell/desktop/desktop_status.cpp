@@ -64,13 +64,16 @@ std::optional<CountdownStatus> readCountdownStatus(const PageMessage& message) {
   const std::optional<int> length = wholeSeconds(message.number(fields::kPhaseSeconds), 1);
   const std::optional<bool> running = message.boolean(fields::kRunning);
   if (!phase || !left || !length || !running) return std::nullopt;
+  // A page that tells the streak says every long break, so a break it does
+  // not call long is short, however far an extend has stretched it.
+  std::optional<bool> longBreak = message.boolean(fields::kLongBreak);
+  if (!longBreak && message.number(fields::kStreak)) longBreak = false;
   return CountdownStatus{.phase = *phase,
                          .secondsLeft = *left,
                          .running = *running,
                          .phaseSeconds = *length,
-                         .longBreak = message.boolean(fields::kLongBreak),
-                         .breed = breedOf(message.string(fields::kBreed))
-,
+                         .longBreak = longBreak,
+                         .breed = breedOf(message.string(fields::kBreed)),
                          .intent = readIntent(message.string(fields::kIntent))};
 }
 
@@ -120,7 +123,9 @@ MenuState menuState(const CountdownStatus& status) {
   return {.canStart = ready && !status.running,
           .canPause = status.running,
           .canResume = !ready && !status.running,
-          .canReset = !ready};
+          .canReset = !ready,
+          .canExtend = !ready,
+          .canSkipBreak = status.phase == CountdownPhase::breakTime};
 }
 
 DockProgress dockProgress(const CountdownStatus& status) {

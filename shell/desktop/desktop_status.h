@@ -72,6 +72,10 @@ struct MenuState {
   bool canResume = false;
   // At READY there is nothing to reset.
   bool canReset = false;
+  // "+1 minute" and "+5 minutes" while a phase is under way; "Skip break"
+  // during a break.
+  bool canExtend = false;
+  bool canSkipBreak = false;
 
   friend bool operator==(const MenuState&, const MenuState&) = default;
 };
@@ -183,6 +187,8 @@ class CountdownCounter {
   CountdownCounter& operator=(const CountdownCounter&) = delete;
 
   void take(const CountdownReading& reading);
+  // The latest reading's moment on the shell's monotonic clock, in ms.
+  double readAtMs() const { return m_readAtMs; }
 
  private:
   void showNow();

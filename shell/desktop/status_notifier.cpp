@@ -59,7 +59,7 @@ constexpr const char* kItemXml = R"xml(<node>
   </interface>
 </node>)xml";
 
-enum MenuIndex { kStart, kPause, kResume, kReset, kShow, kQuit };
+enum MenuIndex { kStart, kPause, kResume, kReset, kExtendOne, kExtendFive, kSkipBreak, kShow, kQuit, kMenuSize };
 
 GVariant* emptyPixmaps() { return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0); }
 
@@ -153,7 +153,8 @@ StatusNotifier::~StatusNotifier() {
 void StatusNotifier::buildMenu() {
   m_menuServer = GObjectPtr<DbusmenuServer>::adopt(dbusmenu_server_new(kMenuPath));
   m_menuRoot = GObjectPtr<DbusmenuMenuitem>::adopt(dbusmenu_menuitem_new());
-  const std::array<const char*, 6> labels{"Start", "Pause", "Resume", "Reset", "Show Quillby", "Quit"};
+  const std::array<const char*, kMenuSize> labels{"Start",      "Pause",      "Resume",       "Reset", "+1 minute",
+                                                  "+5 minutes", "Skip break", "Show Quillby", "Quit"};
   for (std::size_t i = 0; i < labels.size(); ++i) {
     if (i == kShow) {
       auto separator = GObjectPtr<DbusmenuMenuitem>::adopt(dbusmenu_menuitem_new());
@@ -175,9 +176,10 @@ void StatusNotifier::onMenuActivated(DbusmenuMenuitem* item, guint, gpointer dat
   auto* self = static_cast<StatusNotifier*>(data);
   std::size_t index = 0;
   while (index < self->m_menu.size() && self->m_menu[index].item.get() != item) ++index;
-  const std::array<std::function<void()>*, 6> commands{&self->m_commands.start, &self->m_commands.pause,
-                                                       &self->m_commands.start, &self->m_commands.reset,
-                                                       &self->m_commands.show,  &self->m_commands.quit};
+  const std::array<std::function<void()>*, kMenuSize> commands{
+      &self->m_commands.start,     &self->m_commands.pause,      &self->m_commands.start,
+      &self->m_commands.reset,     &self->m_commands.extendOne,  &self->m_commands.extendFive,
+      &self->m_commands.skipBreak, &self->m_commands.show,       &self->m_commands.quit};
   if (index < commands.size() && *commands[index]) {
     // The command may end the program's window, and with it this object.
     std::function<void()> command = *commands[index];
@@ -259,13 +261,16 @@ void StatusNotifier::setTooltip(const std::string& tooltip) {
 
 void StatusNotifier::setMenu(const MenuState& menu) {
   m_menuState = menu;
-  if (m_menu.size() != 6) return;
+  if (m_menu.size() != kMenuSize) return;
   auto show = [this](MenuIndex i, bool visible) {
     dbusmenu_menuitem_property_set_bool(m_menu[i].item.get(), DBUSMENU_MENUITEM_PROP_VISIBLE, visible);
   };
   show(kStart, menu.canStart);
   show(kPause, menu.canPause);
   show(kResume, menu.canResume);
+  show(kExtendOne, menu.canExtend);
+  show(kExtendFive, menu.canExtend);
+  show(kSkipBreak, menu.canSkipBreak);
   dbusmenu_menuitem_property_set_bool(m_menu[kReset].item.get(), DBUSMENU_MENUITEM_PROP_ENABLED, menu.canReset);
 }
 

@@ -21,6 +21,9 @@ struct StatusCommands {
   std::function<void()> start;
   std::function<void()> pause;
   std::function<void()> reset;
+  std::function<void()> extendOne;
+  std::function<void()> extendFive;
+  std::function<void()> skipBreak;
   std::function<void()> show;
   std::function<void()> quit;
 };
@@ -81,7 +84,8 @@ class StatusNotifier final : public StatusSurface {
   GObjectPtr<GDBusConnection> m_bus;
   GObjectPtr<DbusmenuServer> m_menuServer;
   GObjectPtr<DbusmenuMenuitem> m_menuRoot;
-  std::vector<MenuEntry> m_menu;  // Start, Pause, Resume, Reset, Show, Quit
+  // Start, Pause, Resume, Reset, +1 minute, +5 minutes, Skip break, Show, Quit
+  std::vector<MenuEntry> m_menu;
   guint m_objectId = 0;
   guint m_nameId = 0;
   guint m_watchId = 0;

@@ -40,7 +40,7 @@ BuildSettings buildSettings([[maybe_unused]] const UiBundle* bundle) {
 
 }  // namespace
 
-int run() {
+int run(StartOptions options) {
 #if defined(QUILLBY_DEV_SERVER)
   const UiBundle* bundle = nullptr;
 #else
@@ -58,7 +58,7 @@ int run() {
     logLine("the generated application context failed during its creation: %s", context.error().c_str());
     return kExitStartFailure;
   }
-  ShellApplication application(std::move(*context));
+  ShellApplication application(std::move(*context), options);
   return application.run();
 }
 

@@ -22,14 +22,21 @@
 #include "shell/start/stop_signals.h"
 #include "shell/records/store_check.h"
 #include "shell/icon/window_icon.h"
+#include "core/page_messages.h"
+#include "shell/desktop/dbus_names.h"
+#include "shell/desktop/timer_remote.h"
 
 namespace quillby {
 
-ShellApplication::ShellApplication(ApplicationContext context) : m_context(std::move(context)) {}
+ShellApplication::ShellApplication(ApplicationContext context, StartOptions options)
+    : m_context(std::move(context)),
+      m_options(options),
+      m_cancellable(GObjectPtr<GCancellable>::adopt(g_cancellable_new())) {}
 
 namespace {
 
 constexpr const char* kLockFileName = "instance.lock";
+constexpr int kTrayHostAnswerMs = 2000;
 constexpr const char* kStartProblemTitle = "Quillby cannot start";
 // How long a second start waits for the running instance to answer on the
 // session bus; GApplication's own wait is D-Bus's 25 seconds.
@@ -116,6 +123,7 @@ void showStartProblem(GtkApplication* application, const StartProblem& problem) 
 }  // namespace
 
 ShellApplication::~ShellApplication() {
+  g_cancellable_cancel(m_cancellable.get());
   m_sighup.remove();
   m_sigint.remove();
   m_sigterm.remove();
@@ -124,6 +132,8 @@ ShellApplication::~ShellApplication() {
   m_storePreparing.reset();
   m_repairing.reset();
   m_window.reset();
+  m_shortcuts.reset();
+  m_timer.reset();
 }
 
 Result<ShellApplication::InstanceLock, StartProblem> ShellApplication::becomeTheOnlyInstance() {
@@ -350,9 +360,9 @@ int ShellApplication::run() {
 
   // A second start of the shipped program brings the open window forward;
   // automation runs stand alone so that they never reach a user's instance.
-  const GApplicationFlags flags = m_context.build.automation == Automation::allowed
-                                      ? G_APPLICATION_NON_UNIQUE
-                                      : G_APPLICATION_DEFAULT_FLAGS;
+  const bool standAlone = m_context.build.automation == Automation::allowed &&
+                          g_strcmp0(g_getenv(kSingleInstanceVariable), "1") != 0;
+  const GApplicationFlags flags = standAlone ? G_APPLICATION_NON_UNIQUE : G_APPLICATION_DEFAULT_FLAGS;
   m_application = GObjectPtr<GtkApplication>::adopt(
       gtk_application_new(identity.applicationId.c_str(), flags));
   m_activate = SignalConnection(m_application.get(), "activate",
@@ -361,6 +371,7 @@ int ShellApplication::run() {
   m_sigint = SourceHandle(g_unix_signal_add(SIGINT, &ShellApplication::onStopSignal, this));
   m_sighup = SourceHandle(g_unix_signal_add(SIGHUP, &ShellApplication::onStopSignal, this));
   takeStopSignals();
+  addTimerActions();
 
   if (m_context.build.automation != Automation::allowed &&
       askFirstInstance(identity.applicationId) == FirstInstance::silent) {
@@ -378,6 +389,7 @@ int ShellApplication::run() {
   // A start that reached the running instance over the session bus hands
   // it the activation and ends; one that reached no bus checks the lock.
   const bool remote = g_application_get_is_remote(G_APPLICATION(m_application.get()));
+  if (!remote) serveTimer();
   if (!remote && m_context.build.automation != Automation::allowed) {
     const Result<InstanceLock, StartProblem> lock = becomeTheOnlyInstance();
     if (lock == InstanceLock::heldByAnother) return 0;
@@ -402,6 +414,113 @@ int ShellApplication::run() {
   return m_failureStatus != 0 ? m_failureStatus : status;
 }
 
+void ShellApplication::serveTimer() {
+  GApplication* app = G_APPLICATION(m_application.get());
+  const char* objectPath = g_application_get_dbus_object_path(app);
+  m_timer = std::make_unique<TimerService>(
+      g_application_get_dbus_connection(app), objectPath ? objectPath : "/",
+      TimerServiceHooks{.toPage =
+                            [this](const std::string& type, const std::string& body) {
+                              if (m_window) m_window->link().send(type, body);
+                            },
+                        .show = [this] { showWindow(); },
+                        .quit =
+                            [this] {
+                              if (m_window) m_window->close();
+                              else g_application_quit(G_APPLICATION(m_application.get()));
+                            },
+                        .wake =
+                            [this] {
+                              if (!m_window) g_application_activate(G_APPLICATION(m_application.get()));
+                            },
+                        .nowMs = [] { return static_cast<double>(g_get_monotonic_time()) / 1000.0; }});
+  m_shortcuts = std::make_unique<GlobalShortcuts>(
+      g_application_get_dbus_connection(app), [this](const ShortcutsState&) { sendShortcuts(); },
+      [this](const std::string& id) {
+        if (const std::optional<TimerCommand> command = commandNamed(id)) m_timer->command(*command);
+      });
+}
+
+void ShellApplication::sendShortcuts() {
+  if (!m_window || !m_shortcuts || !m_shortcuts->state().known) return;
+  const ShortcutsState& state = m_shortcuts->state();
+  m_window->link().send(page_messages::shortcuts::kName,
+                        std::string("{\"portal\":") + (state.portal ? "true" : "false") +
+                            ",\"bound\":" + (state.bound ? "true" : "false") + "}");
+}
+
+void ShellApplication::listenForShortcuts() {
+  m_window->link().on(page_messages::shortcuts_check::kName, [this](const PageMessage&) { sendShortcuts(); });
+  m_window->link().on(page_messages::shortcuts_bind::kName, [this](const PageMessage&) {
+    if (m_shortcuts) m_shortcuts->bind();
+  });
+}
+
+void ShellApplication::showUnlessTrayHost() {
+  // Hidden, the window comes back only through the status icon: without a
+  // host to show the icon it shows at once, so that Quillby is never running
+  // out of reach.
+  GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(m_application.get()));
+  if (!bus) {
+    showWindow();
+    return;
+  }
+  g_dbus_connection_call(bus, dbus_names::kWatcher, dbus_names::kWatcherPath, "org.freedesktop.DBus.Properties", "Get",
+                         g_variant_new("(ss)", dbus_names::kWatcher, "IsStatusNotifierHostRegistered"),
+                         G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, kTrayHostAnswerMs, m_cancellable.get(),
+                         &ShellApplication::onTrayHostAnswer, this);
+}
+
+void ShellApplication::onTrayHostAnswer(GObject* bus, GAsyncResult* result, gpointer data) {
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
+  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+  bool host = false;
+  if (reply) {
+    g_autoptr(GVariant) value = nullptr;
+    g_variant_get(reply, "(v)", &value);
+    host = g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value);
+  }
+  if (!host) static_cast<ShellApplication*>(data)->showWindow();
+}
+
+void ShellApplication::showWindow() {
+  if (m_window) m_window->present();
+  else g_application_activate(G_APPLICATION(m_application.get()));
+}
+
+void ShellApplication::addTimerActions() {
+  static const GActionEntry entries[] = {
+      {"toggle", &ShellApplication::onTimerAction, nullptr, nullptr, nullptr, {}},
+      {"start", &ShellApplication::onTimerAction, nullptr, nullptr, nullptr, {}},
+      {"pause", &ShellApplication::onTimerAction, nullptr, nullptr, nullptr, {}},
+      {"reset", &ShellApplication::onTimerAction, nullptr, nullptr, nullptr, {}},
+      {"skip-break", &ShellApplication::onTimerAction, nullptr, nullptr, nullptr, {}},
+      {"extend", &ShellApplication::onTimerAction, "i", nullptr, nullptr, {}},
+      // The desktop entry's action: desktop actions take no parameter.
+      {"extend-5", &ShellApplication::onTimerAction, nullptr, nullptr, nullptr, {}},
+      {"show", &ShellApplication::onTimerAction, nullptr, nullptr, nullptr, {}},
+      {"quit", &ShellApplication::onTimerAction, nullptr, nullptr, nullptr, {}},
+  };
+  g_action_map_add_action_entries(G_ACTION_MAP(m_application.get()), entries, G_N_ELEMENTS(entries), this);
+}
+
+void ShellApplication::onTimerAction(GSimpleAction* action, GVariant* parameter, gpointer data) {
+  auto* self = static_cast<ShellApplication*>(data);
+  const std::string_view name = g_action_get_name(G_ACTION(action));
+  if (name == "show") {
+    self->showWindow();
+  } else if (name == "quit") {
+    if (self->m_window) self->m_window->close();
+    else g_application_quit(G_APPLICATION(self->m_application.get()));
+  } else if (name == "extend-5") {
+    if (self->m_timer) self->m_timer->command(TimerCommand::extend, 5);
+  } else if (const std::optional<TimerCommand> command = commandNamed(name); command && self->m_timer) {
+    const int minutes = parameter ? g_variant_get_int32(parameter) : 0;
+    self->m_timer->command(*command, minutes);
+  }
+}
+
 void ShellApplication::onActivate(GtkApplication* application, gpointer data) {
   auto* self = static_cast<ShellApplication*>(data);
   if (self->m_window) {
@@ -424,7 +543,11 @@ void ShellApplication::openWindows(GtkApplication* application) {
     if (!settings.createdAtStart) {
       continue;
     }
-    MainWindowResult created = MainWindow::create(application, self->m_context, settings);
+    WindowSettings shown = settings;
+    // Hidden only at the first start: a later activation asks for the window.
+    const bool hidden = std::exchange(self->m_options.hidden, false);
+    if (hidden) shown.visible = false;
+    MainWindowResult created = MainWindow::create(application, self->m_context, shown);
     if (!created) {
       logLine("Failed to setup app: %s", created.error().error.c_str());
       self->m_failureStatus = kExitStartFailure;
@@ -432,6 +555,9 @@ void ShellApplication::openWindows(GtkApplication* application) {
       return;
     }
     self->m_window = std::move(created).value();
+    if (self->m_window && self->m_timer) self->m_window->serveTimer(self->m_timer.get());
+    if (self->m_window) self->listenForShortcuts();
+    if (self->m_window && hidden) self->showUnlessTrayHost();
   }
   if (self->m_window) self->prepareRecordsThenOpenPage(application);
 }

@@ -12,6 +12,8 @@
 #include "shell/base/glib_ptr.h"
 #include "shell/window/main_window.h"
 #include "shell/context/start_problem.h"
+#include "shell/start/command_line.h"
+#include "shell/desktop/global_shortcuts.h"
 #include "shell/records/store_check.h"
 #include "shell/base/unique_fd.h"
 #include "shell/base/worker_job.h"
@@ -23,10 +25,14 @@ inline constexpr int kExitStartFailure = 101;
 // stored records waits before it starts, until something opens the pipe for
 // writing and closes it again (see shell/base/test_gate.h).
 inline constexpr const char* kStoreCheckGateVariable = "QUILLBY_TEST_STORE_CHECK_GATE";
+// Read only by the automation build: set to 1, it runs once per session bus
+// as the shipped program does, so that a test on its own bus can reach it
+// from outside.
+inline constexpr const char* kSingleInstanceVariable = "QUILLBY_TEST_SINGLE_INSTANCE";
 
 class ShellApplication {
  public:
-  explicit ShellApplication(ApplicationContext context);
+  explicit ShellApplication(ApplicationContext context, StartOptions options = {});
   ShellApplication(const ShellApplication&) = delete;
   ShellApplication& operator=(const ShellApplication&) = delete;
   ~ShellApplication();
@@ -37,6 +43,20 @@ class ShellApplication {
 
  private:
   static void onActivate(GtkApplication* application, gpointer self);
+  // The application's actions: toggle, start, pause, reset, skip-break,
+  // extend (int32 minutes), show and quit, each the same way in as the
+  // status icon's menu and the D-Bus service, and extend-5 for the
+  // desktop entry, whose actions take no parameter. An action that comes before
+  // the window (a start by D-Bus activation) opens it first.
+  void addTimerActions();
+  void serveTimer();
+  // The page's SETTINGS row for the shortcuts.
+  void listenForShortcuts();
+  void sendShortcuts();
+  void showUnlessTrayHost();
+  static void onTrayHostAnswer(GObject* bus, GAsyncResult* result, gpointer self);
+  void showWindow();
+  static void onTimerAction(GSimpleAction* action, GVariant* parameter, gpointer self);
   static gboolean onStopSignal(gpointer self);
   static void onLockFileChanged(GFileMonitor* monitor, GFile* file, GFile* other, GFileMonitorEvent event,
                                 gpointer self);
@@ -70,8 +90,17 @@ class ShellApplication {
   void repairThenStart(GtkApplication* application, StoreRepair repair);
 
   ApplicationContext m_context;
+  StartOptions m_options;
+  // Cancelled when this goes, so that a late answer finds nobody.
+  GObjectPtr<GCancellable> m_cancellable;
   GObjectPtr<GtkApplication> m_application;
   std::unique_ptr<MainWindow> m_window;
+  // On the bus from the registration on, before any window: a command that
+  // comes first opens the window and waits for its page.
+  std::unique_ptr<TimerService> m_timer;
+  // Keys anywhere on the desktop for toggle and reset, where the portal
+  // binds them.
+  std::unique_ptr<GlobalShortcuts> m_shortcuts;
   int m_failureStatus = 0;
   // Why the start was refused before the loop ran, for the dialog that the
   // first activation shows.

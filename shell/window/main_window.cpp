@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <string_view>
 
+#include "core/json.h"
 #include "core/page_messages.h"
 #include "shell/page/app_scheme.h"
 #include "shell/window/gpu_compositing.h"
@@ -352,6 +353,24 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
     if (mark && !mark->empty() && mark->size() <= kLongestMark) watch->written(*mark);
   });
 
+  // SETTINGS' switch for starting with the desktop.
+  self->m_autostart = std::make_unique<Autostart>(
+      autostartPath(context.identity.applicationId),
+      autostartEntry(context.identity.productName, context.identity.description, context.identity.applicationId),
+      [link = self->m_link.get()](const AutostartState& state) {
+        json::Value body = json::Value::object();
+        body.set(page_messages::autostart::kEnabled, json::Value::boolean(state.enabled));
+        if (!state.problem.empty()) body.set(page_messages::autostart::kProblem, json::Value::string(state.problem));
+        link->send(page_messages::autostart::kName, json::stringify(body));
+      });
+  self->m_link->on(page_messages::autostart_check::kName,
+                   [autostart = self->m_autostart.get()](const PageMessage&) { autostart->check(); });
+  self->m_link->on(page_messages::autostart_set::kName, [autostart = self->m_autostart.get()](const PageMessage& message) {
+    if (const std::optional<bool> enabled = message.boolean(page_messages::autostart_set::kEnabled)) {
+      autostart->set(*enabled);
+    }
+  });
+
   self->m_webProcessTerminated = SignalConnection(view, "web-process-terminated",
                                                   G_CALLBACK(&MainWindow::onWebProcessTerminated), self.get());
 
@@ -380,6 +399,7 @@ MainWindow::~MainWindow() {
     }
   }
   m_screenLock.reset();
+  m_autostart.reset();
   m_away.reset();
   m_notifications.reset();
   m_quiet.reset();
@@ -412,6 +432,11 @@ void MainWindow::openPage() {
 }
 
 void MainWindow::present() {
+  // A window started hidden has never shown its view.
+  if (!gtk_widget_get_visible(m_window.get())) {
+    gtk_widget_show_all(m_window.get());
+    gtk_widget_grab_focus(m_view.get());
+  }
   gtk_window_present(GTK_WINDOW(m_window.get()));
 }
 
@@ -421,11 +446,20 @@ void MainWindow::showCountdownOnDesktop(GtkApplication* application, const Packa
   auto command = [this](const char* type) {
     return [this, type] { m_link->send(type, "{}"); };
   };
+  GApplication* app = G_APPLICATION(application);
+  auto timerCommand = [this](TimerCommand c, int minutes) {
+    return [this, c, minutes] {
+      if (m_timerService) m_timerService->command(c, minutes);
+    };
+  };
   m_statusNotifier = std::make_unique<StatusNotifier>(
-      G_APPLICATION(application), identity.applicationId, identity.productName,
+      app, identity.applicationId, identity.productName,
       StatusCommands{.start = command(page_messages::start::kName),
                      .pause = command(page_messages::pause::kName),
                      .reset = command(page_messages::reset::kName),
+                     .extendOne = timerCommand(TimerCommand::extend, 1),
+                     .extendFive = timerCommand(TimerCommand::extend, 5),
+                     .skipBreak = timerCommand(TimerCommand::skipBreak, 0),
                      .show = [this] { present(); },
                      .quit = [this] { close(); }});
   m_desktopStatus = std::make_unique<DesktopStatus>(*m_statusNotifier);
@@ -434,6 +468,14 @@ void MainWindow::showCountdownOnDesktop(GtkApplication* application, const Packa
     if (const std::optional<CountdownReading> reading = readCountdownReading(message)) {
       m_countdownCounter->take(*reading);
       m_closeGuard.pageHeard();
+      const auto count = [&message](const char* field) {
+        const std::optional<double> v = message.number(field);
+        return v && *v >= 0 && *v <= 1e9 ? static_cast<int>(*v) : 0;
+      };
+      if (m_timerService) {
+        m_timerService->take(reading->status, count(page_messages::status::kStreak),
+                             count(page_messages::status::kSessions), m_countdownCounter->readAtMs());
+      }
       if (m_tellUnsavedTakenBack) {
         m_tellUnsavedTakenBack = false;
         m_link->send(page_messages::unsaved_taken_back::kName, "{}");
@@ -441,6 +483,10 @@ void MainWindow::showCountdownOnDesktop(GtkApplication* application, const Packa
     } else {
       m_link->logIgnored("a status from the page: " + message.jsonExcerpt());
     }
+  });
+  m_link->on(page_messages::phase_finished::kName, [this](const PageMessage& message) {
+    const std::optional<std::string> phase = message.string(page_messages::phase_finished::kPhase);
+    if (m_timerService && phase && (*phase == "focus" || *phase == "break")) m_timerService->phaseFinished(*phase);
   });
 }
 

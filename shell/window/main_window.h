@@ -22,6 +22,8 @@
 #include "shell/desktop/quiet_desktop.h"
 #include "shell/context/start_problem.h"
 #include "shell/desktop/status_notifier.h"
+#include "shell/desktop/timer_service.h"
+#include "shell/desktop/autostart.h"
 #include "shell/records/store_watch.h"
 #include "shell/records/unreadable_keeper.h"
 
@@ -62,6 +64,9 @@ class MainWindow {
   void stopAsking();
   // Messages to and from the page shown in the window.
   PageLink& link() { return *m_link; }
+  // The application's timer service, which every command from outside the
+  // window goes through, hears the page's status from here on.
+  void serveTimer(TimerService* service) { m_timerService = service; }
   // Tells the page, once it is up, that the changes the last run could not
   // save were put back.
   void sayUnsavedTakenBack() { m_tellUnsavedTakenBack = true; }
@@ -107,6 +112,8 @@ class MainWindow {
   std::unique_ptr<DesktopStatus> m_desktopStatus;
   GlibSecondTicker m_secondTicker;
   std::unique_ptr<CountdownCounter> m_countdownCounter;
+  TimerService* m_timerService = nullptr;
+  std::unique_ptr<Autostart> m_autostart;
   std::unique_ptr<PageFiles> m_files;
   std::unique_ptr<DailyBackups> m_backups;
   // Keeps the text of a record the page could not read.

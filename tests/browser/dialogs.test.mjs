@@ -55,7 +55,7 @@ test('the quit question holds the shortcut keys; Escape keeps the focus', async 
     // Nothing moved behind the question: no reset, no pause, no tab, no
     // treat spent, the sound as it was.
     assert.equal(await screen.activeTab(page), 'TIMER');
-    assert.deepEqual(await screen.buttons(page), ['PAUSE', 'RESET']);
+    assert.deepEqual(await screen.buttons(page), ['PAUSE', 'RESET', '+1']);
     assert.equal(await screen.clock(page), clock);
     assert.deepEqual(await screen.stats(page), ['3', '3', '3']);
     assert.equal(await screen.text(page, '.mute-btn'), '\u266a on');
@@ -65,10 +65,10 @@ test('the quit question holds the shortcut keys; Escape keeps the focus', async 
     assert.deepEqual(await tabs(page, 2, 'Shift+Tab'), ['KEEP FOCUSING', 'QUIT']);
     await page.keyboard.press('Escape');
     assert.equal(await quitShown(page), false);
-    assert.deepEqual(await screen.buttons(page), ['PAUSE', 'RESET']);
+    assert.deepEqual(await screen.buttons(page), ['PAUSE', 'RESET', '+1']);
     // The keys are the timer's again.
     await page.keyboard.press(' ');
-    assert.deepEqual(await screen.buttons(page), ['RESUME', 'RESET']);
+    assert.deepEqual(await screen.buttons(page), ['RESUME', 'RESET', '+1']);
   });
 });
 

@@ -52,7 +52,7 @@ test('inside the field every key types; Enter starts, outside SPACE does', async
     assert.equal(await page.locator('.intent-input').count(), 0);
     // The field is gone, so SPACE is the timer's again.
     await page.keyboard.press(' ');
-    assert.deepEqual(await screen.buttons(page), ['RESUME', 'RESET']);
+    assert.deepEqual(await screen.buttons(page), ['RESUME', 'RESET', '+1']);
     await page.keyboard.press(' ');
     await page.clock.runFor(minutes(25));
     assert.equal(await screen.label(page), 'BREAK');

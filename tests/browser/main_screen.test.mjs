@@ -49,22 +49,22 @@ test('SPACE starts, pauses and resumes; auto-repeat acts again; its default is s
     // A focused button must not be pressed by SPACE as well.
     await page.locator('.mute-btn').focus();
     await page.keyboard.press(' ');
-    assert.deepEqual(await buttons(page), ['PAUSE', 'RESET']);
+    assert.deepEqual(await buttons(page), ['PAUSE', 'RESET', '+1']);
     assert.equal(await label(page), 'FOCUS');
     assert.equal(await text(page, '.mute-btn'), '\u266a on');
     await page.clock.runFor(3000);
     await page.keyboard.press(' ');
-    assert.deepEqual(await buttons(page), ['RESUME', 'RESET']);
+    assert.deepEqual(await buttons(page), ['RESUME', 'RESET', '+1']);
     assert.equal(await page.locator('.controls button').first().getAttribute('class'), 'btn btn-primary');
     await page.clock.runFor(5000);
     assert.equal(await clock(page), '24:57');
     await page.keyboard.press(' ');
-    assert.deepEqual(await buttons(page), ['PAUSE', 'RESET']);
+    assert.deepEqual(await buttons(page), ['PAUSE', 'RESET', '+1']);
     // Held down, the key repeats and every repeat acts.
     await page.keyboard.down(' ');
     await page.keyboard.down(' ');
     await page.keyboard.up(' ');
-    assert.deepEqual(await buttons(page), ['PAUSE', 'RESET']);
+    assert.deepEqual(await buttons(page), ['PAUSE', 'RESET', '+1']);
   });
 });
 
@@ -105,7 +105,7 @@ test('keys 1, 2 and 3 switch tabs and the countdown runs on in another tab', asy
     assert.equal(await activeTab(page), 'TIMER');
     assert.equal(await label(page), 'BREAK');
     assert.equal(await clock(page), '05:00');
-    assert.deepEqual(await buttons(page), ['RESUME', 'RESET']);
+    assert.deepEqual(await buttons(page), ['RESUME', 'RESET', '+1']);
     assert.deepEqual(await stats(page), ['1', '1', '1']);
     await page.keyboard.press('1');
     assert.equal(await activeTab(page), 'TIMER');

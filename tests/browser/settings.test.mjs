@@ -79,7 +79,7 @@ test('the dialog with the keyboard alone: open, step, toggle, reset, close', asy
     });
     // SPACE still drives the timer while the dialog is open.
     await page.keyboard.press(' ');
-    assert.deepEqual(await screen.buttons(page), ['PAUSE', 'RESET']);
+    assert.deepEqual(await screen.buttons(page), ['PAUSE', 'RESET', '+1']);
     assert.equal(await page.locator('#settings-pause-locked').getAttribute('aria-checked'), 'true');
     await page.keyboard.press(' ');
     await page.keyboard.press('Tab');
@@ -123,7 +123,7 @@ test('the bar and the clock follow the lengths of the phase under way', async ()
     // The next focus starts by itself, and its completion earns the long break.
     await page.clock.runFor(minutes(1));
     assert.equal(await screen.label(page), 'FOCUS');
-    assert.deepEqual(await screen.buttons(page), ['PAUSE', 'RESET']);
+    assert.deepEqual(await screen.buttons(page), ['PAUSE', 'RESET', '+1']);
     await page.clock.runFor(minutes(10));
     assert.equal(await screen.label(page), 'LONG BREAK');
     assert.equal(await screen.clock(page), '15:00');

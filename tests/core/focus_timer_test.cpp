@@ -454,3 +454,187 @@ TEST(FocusTimerCallbacks, MayBeReplacedFromInsideACallback) {
 
 }  // namespace
 }  // namespace quillby
+
+namespace quillby {
+namespace {
+
+// Extending the phase under way, and ending a break early.
+class FocusTimerExtendTest : public FocusTimerTest {};
+
+TEST_F(FocusTimerExtendTest, ExtendAddsMinutesToThePhaseAndItsLength) {
+  const struct {
+    const char* name;
+    bool inBreak;
+    bool paused;
+    int minutes;
+  } cases[] = {
+      {"a running focus by one minute", false, false, 1},
+      {"a paused focus by five", false, true, 5},
+      {"a running break by sixty", true, false, 60},
+      {"a paused break by two", true, true, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto& t = make();
+    t.start();
+    if (c.inBreak) clock.advance(1500 * 1000.0);
+    clock.advance(10'000);
+    if (c.paused) t.pause();
+    const int left = t.secondsLeft();
+    const int length = t.phaseSeconds();
+    EXPECT_TRUE(t.extend(c.minutes));
+    EXPECT_EQ(t.secondsLeft(), left + c.minutes * 60);
+    EXPECT_EQ(t.phaseSeconds(), length + c.minutes * 60);
+    EXPECT_EQ(t.isRunning(), !c.paused);
+    // The counting goes on from the longer time.
+    if (c.paused) t.start();
+    clock.advance(3000);
+    EXPECT_EQ(t.secondsLeft(), left + c.minutes * 60 - 3);
+  }
+}
+
+TEST_F(FocusTimerExtendTest, ExtendIsRefusedAtReadyAndOutsideItsRange) {
+  auto& t = make();
+  int changes = 0;
+  t.setOnChange([&] { ++changes; });
+  EXPECT_FALSE(t.extend(5));
+  EXPECT_EQ(t.phase(), Phase::ready);
+  EXPECT_EQ(t.secondsLeft(), 1500);
+  t.start();
+  changes = 0;
+  for (int minutes : {0, -1, 61, 1000}) {
+    SCOPED_TRACE(minutes);
+    EXPECT_FALSE(t.extend(minutes));
+  }
+  EXPECT_EQ(t.secondsLeft(), 1500);
+  EXPECT_EQ(t.phaseSeconds(), 1500);
+  EXPECT_EQ(changes, 0);
+  // A phase never grows past the longest the shell can be told of.
+  int added = 0;
+  while (t.extend(60)) ++added;
+  EXPECT_EQ(t.phaseSeconds(), 1500 + added * 3600);
+  EXPECT_LE(t.phaseSeconds(), kLongestPhaseSeconds);
+  EXPECT_GT(t.phaseSeconds() + 3600, kLongestPhaseSeconds);
+}
+
+TEST_F(FocusTimerExtendTest, AnExtendedFocusCompletesAsOneSession) {
+  auto& t = make();
+  t.start();
+  clock.advance(100'000);
+  ASSERT_TRUE(t.extend(5));
+  ASSERT_TRUE(t.extend(1));
+  clock.advance((1400 + 360 - 1) * 1000.0);
+  EXPECT_EQ(t.phase(), Phase::focus);
+  EXPECT_EQ(t.secondsLeft(), 1);
+  clock.advance(1000);
+  EXPECT_EQ(t.phase(), Phase::breakTime);
+  EXPECT_EQ(t.stats(), (TimerStats{1, 1, 1}));
+  EXPECT_EQ(events, std::vector<std::string>{"focus 1 short"});
+  // The break has its own length again; the next focus its settings' one.
+  EXPECT_EQ(t.phaseSeconds(), 300);
+  clock.advance(300'000);
+  EXPECT_EQ(t.phaseSeconds(), 1500);
+}
+
+TEST_F(FocusTimerExtendTest, AnExtendedFocusFollowsTheAbandonRule) {
+  const struct {
+    const char* name;
+    int secondsBefore;
+    int secondsAfter;
+    bool abandons;
+  } cases[] = {
+      {"extended before its first second, reset at once", 0, 0, false},
+      {"extended before its first second, reset a second later", 0, 1, true},
+      {"extended after a minute, reset at once", 60, 0, true},
+      {"extended in its last second, reset at once", 1499, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    store.put(std::string(kStatsKey), R"({"streak":3,"best":3,"totalSessions":3})");
+    events.clear();
+    auto& t = make();
+    t.start();
+    clock.advance(c.secondsBefore * 1000.0);
+    ASSERT_TRUE(t.extend(1));
+    clock.advance(c.secondsAfter * 1000.0);
+    t.reset();
+    EXPECT_EQ(t.streak(), c.abandons ? 0 : 3);
+    EXPECT_EQ(events, c.abandons ? std::vector<std::string>{"abandon"} : std::vector<std::string>{});
+    EXPECT_EQ(t.phaseSeconds(), 1500);
+  }
+}
+
+TEST_F(FocusTimerExtendTest, SkipBreakEndsTheBreakAsIfItRanOut) {
+  const struct {
+    const char* name;
+    bool paused;
+    bool autoStart;
+    Phase next;
+    bool runsOn;
+  } cases[] = {
+      {"running, to ready", false, false, Phase::ready, false},
+      {"paused, to ready", true, false, Phase::ready, false},
+      {"running, into the next focus", false, true, Phase::focus, true},
+      {"paused, into the next focus", true, true, Phase::focus, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    store.put(std::string(kStatsKey), R"({"streak":0,"best":0,"totalSessions":0})");
+    events.clear();
+    auto& t = make();
+    TimerSettings settings;
+    settings.autoStartFocus = c.autoStart;
+    t.setSettings(settings);
+    t.start();
+    clock.advance(1500 * 1000.0);
+    ASSERT_EQ(t.phase(), Phase::breakTime);
+    clock.advance(42'400);
+    if (c.paused) t.pause();
+    const TimerStats before = t.stats();
+    EXPECT_TRUE(t.skipBreak());
+    EXPECT_EQ(t.phase(), c.next);
+    EXPECT_EQ(t.isRunning(), c.runsOn);
+    EXPECT_EQ(t.secondsLeft(), 1500);
+    EXPECT_EQ(t.stats(), before);
+    EXPECT_EQ(events, (std::vector<std::string>{"focus 1 short", "break"}));
+    EXPECT_EQ(clock.liveTimers(), c.runsOn ? 1 : 0);
+    if (c.runsOn) {
+      // The next focus counts whole seconds from the skip.
+      clock.advance(999);
+      EXPECT_EQ(t.secondsLeft(), 1500);
+      clock.advance(1);
+      EXPECT_EQ(t.secondsLeft(), 1499);
+    }
+  }
+}
+
+TEST_F(FocusTimerExtendTest, SkipBreakIsRefusedOutsideABreak) {
+  auto& t = make();
+  int changes = 0;
+  t.setOnChange([&] { ++changes; });
+  EXPECT_FALSE(t.skipBreak());
+  t.start();
+  clock.advance(5000);
+  changes = 0;
+  EXPECT_FALSE(t.skipBreak());
+  t.pause();
+  EXPECT_FALSE(t.skipBreak());
+  EXPECT_EQ(t.phase(), Phase::focus);
+  EXPECT_EQ(t.secondsLeft(), 1495);
+  EXPECT_EQ(changes, 1);
+  EXPECT_TRUE(events.empty());
+}
+
+TEST_F(FocusTimerExtendTest, AnExtendedBreakCanStillBeSkipped) {
+  auto& t = make();
+  t.start();
+  clock.advance(1500 * 1000.0);
+  ASSERT_TRUE(t.extend(10));
+  EXPECT_EQ(t.phaseSeconds(), 900);
+  EXPECT_TRUE(t.skipBreak());
+  EXPECT_EQ(t.phase(), Phase::ready);
+  EXPECT_EQ(t.phaseSeconds(), 1500);
+}
+
+}  // namespace
+}  // namespace quillby

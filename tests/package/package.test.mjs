@@ -20,6 +20,9 @@ const expectedFiles = [
   '/usr/share/doc/quillby/copyright',
   '/usr/share/man/man1/quillby.1.gz',
   `/usr/share/metainfo/${appId}.metainfo.xml`,
+  `/usr/share/dbus-1/interfaces/${appId}.Timer.xml`,
+  `/usr/share/dbus-1/services/${appId}.service`,
+  '/usr/share/bash-completion/completions/quillby',
 ].sort();
 
 function findDeb() {

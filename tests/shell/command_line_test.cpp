@@ -20,14 +20,6 @@ TEST(CommandLine, AnswersHelpAndVersionWithoutAWindow) {
   } cases[] = {
       {{"--version"}, 0, "quillby 0.1.0\n", ""},
       {{"-V"}, 0, "quillby 0.1.0\n", ""},
-      {{"--help"},
-       0,
-       "Usage: quillby [OPTION]\n"
-       "A retro pixel-cat Pomodoro timer, in a window of its own.\n"
-       "\n"
-       "  -h, --help     show this help and exit\n"
-       "  -V, --version  show the version and exit\n",
-       ""},
       {{"--bogus"},
        2,
        "",
@@ -48,6 +40,73 @@ TEST(CommandLine, AnswersHelpAndVersionWithoutAWindow) {
     EXPECT_EQ(answer->exitStatus, c.status);
     EXPECT_EQ(answer->out, c.out);
     EXPECT_EQ(answer->err, c.err);
+  }
+}
+
+TEST(CommandLine, HelpListsEveryOption) {
+  const auto answer = answerCommandLine(std::vector<std::string_view>{"--help"}, packageIdentity());
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(answer->exitStatus, 0);
+  EXPECT_EQ(answer->err, "");
+  EXPECT_TRUE(answer->out.starts_with("Usage: quillby [OPTION]...\nA retro pixel-cat Pomodoro timer"));
+  for (const char* option : {"--help", "--version", "--hidden", "--toggle", "--start", "--pause", "--reset",
+                             "--skip-break", "--extend=MINUTES", "--show", "--quit", "--status", "--json",
+                             "--follow"}) {
+    SCOPED_TRACE(option);
+    EXPECT_NE(answer->out.find(std::string(" ") + option + " "), std::string::npos);
+  }
+}
+
+TEST(CommandLine, ReadsTheCommandsForTheRunningQuillby) {
+  using A = RemoteAction;
+  const struct {
+    std::vector<std::string_view> args;
+    RemoteRequest remote;
+  } cases[] = {
+      {{"--toggle"}, {.actions = {A{"Toggle", 0}}}},
+      {{"--start", "--pause", "--reset", "--skip-break", "--show", "--quit"},
+       {.actions = {A{"Start", 0}, A{"Pause", 0}, A{"Reset", 0}, A{"SkipBreak", 0}, A{"Show", 0}, A{"Quit", 0}}}},
+      {{"--extend=5"}, {.actions = {A{"Extend", 5}}}},
+      {{"--extend", "60"}, {.actions = {A{"Extend", 60}}}},
+      {{"--extend=1", "--status"}, {.actions = {A{"Extend", 1}}, .status = true}},
+      {{"--status"}, {.actions = {}, .status = true}},
+      {{"--status", "--json"}, {.actions = {}, .status = true, .json = true}},
+      {{"--follow", "--status", "--json"}, {.actions = {}, .status = true, .json = true, .follow = true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const CommandLine line = readCommandLine(c.args, packageIdentity());
+    EXPECT_FALSE(line.answer.has_value()) << line.answer->err;
+    ASSERT_TRUE(line.remote.has_value());
+    EXPECT_EQ(*line.remote, c.remote);
+  }
+  const CommandLine hidden = readCommandLine(std::vector<std::string_view>{"--hidden"}, packageIdentity());
+  EXPECT_FALSE(hidden.answer || hidden.remote);
+  EXPECT_TRUE(hidden.start.hidden);
+}
+
+TEST(CommandLine, AWrongCommandIsAUsageError) {
+  const struct {
+    std::vector<std::string_view> args;
+    const char* why;
+  } cases[] = {
+      {{"--extend"}, "--extend needs a number of minutes, 1 to 60"},
+      {{"--extend=0"}, "--extend takes whole minutes, 1 to 60, not '0'"},
+      {{"--extend=61"}, "--extend takes whole minutes, 1 to 60, not '61'"},
+      {{"--extend=2.5"}, "--extend takes whole minutes, 1 to 60, not '2.5'"},
+      {{"--extend=five"}, "--extend takes whole minutes, 1 to 60, not 'five'"},
+      {{"--json"}, "--json goes with --status"},
+      {{"--follow"}, "--follow goes with --status"},
+      {{"--hidden", "--toggle"}, "--hidden starts Quillby; it goes with no command"},
+      {{"start"}, "unexpected argument 'start'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const auto answer = answerCommandLine(c.args, packageIdentity());
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->exitStatus, 2);
+    EXPECT_EQ(answer->out, "");
+    EXPECT_EQ(answer->err, std::string("quillby: ") + c.why + "\nTry 'quillby --help' for more information.\n");
   }
 }
 

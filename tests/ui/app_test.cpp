@@ -410,7 +410,7 @@ TEST(AppQuit, TheQuestionHoldsTheShortcutKeys) {
   ASSERT_TRUE(s.shell.deliver("confirm-quit"));
   const std::optional<std::string> care = s.store.peek("quillby-care");
   const std::size_t tones = s.audio.tones().size();
-  for (const char* key : {" ", "r", "1", "3", "f", "p", "m", "arrowup"}) {
+  for (const char* key : {" ", "r", "+", "1", "3", "f", "p", "m", "arrowup"}) {
     SCOPED_TRACE(key);
     s.app->onKey(key);
     EXPECT_NE(s.dom.first("quit-panel"), 0);
@@ -426,7 +426,7 @@ TEST(AppQuit, TheQuestionHoldsTheShortcutKeys) {
   EXPECT_TRUE(s.shell.sentOfType("quit").empty());
   s.app->onKey("1");
   EXPECT_EQ(s.text("timer-display"), "24:55");
-  EXPECT_EQ(s.text("controls"), "PAUSERESET");
+  EXPECT_EQ(s.text("controls"), "PAUSERESET+1");
 }
 
 // A focus that ends under the question leaves it nothing to ask about: it

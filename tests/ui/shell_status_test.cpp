@@ -32,13 +32,13 @@ struct Screen : FakeHost {
 
 TEST(ShellStatus, BodyCarriesPhaseTimeRunningAndLength) {
   EXPECT_EQ(statusBody({.phase = Phase::breakTime, .secondsLeft = 899, .running = true, .phaseSeconds = 900}, 81234.5),
-            R"({"phase":"break","secondsLeft":899,"running":true,"phaseSeconds":900,"readingMs":81234.5})");
+            R"({"phase":"break","secondsLeft":899,"running":true,"phaseSeconds":900,"readingMs":81234.5,"streak":0,"sessions":0})");
 }
 
 TEST(ShellStatus, BodyNamesTheChosenCat) {
   EXPECT_EQ(statusBody({.breed = "tabby"}, 5),
             R"({"phase":"ready","secondsLeft":1500,"running":false,"phaseSeconds":1500,"readingMs":5,)"
-            R"("breed":"tabby"})");
+            R"("streak":0,"sessions":0,"breed":"tabby"})");
 }
 
 // The icon shows the chosen cat while nothing counts: the first status names

@@ -49,8 +49,9 @@ describe('status icon and dock progress', { skip: skip ?? false, timeout: 300000
     await h.waitFor('the ready status', async () => (await item.tooltip()) === 'Ready · 25:00');
     assert.equal(await item.label(), '25:00');
     const menu = await item.menu();
-    assert.deepEqual(Object.keys(menu), ['Start', 'Pause', 'Resume', 'Reset', 'Show Quillby', 'Quit']);
-    assert.deepEqual(Object.values(menu).map((e) => e.visible), [true, false, false, true, true, true]);
+    assert.deepEqual(Object.keys(menu),
+      ['Start', 'Pause', 'Resume', 'Reset', '+1 minute', '+5 minutes', 'Skip break', 'Show Quillby', 'Quit']);
+    assert.deepEqual(Object.values(menu).map((e) => e.visible), [true, false, false, true, false, false, false, true, true]);
     assert.equal(menu.Reset.enabled, false, 'nothing to reset at READY');
     const still = await item.iconColours();
     assert.equal(still.colours.has('ffb74d'), false, 'the still cat carries no focus colour');
