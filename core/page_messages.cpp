@@ -121,6 +121,10 @@ std::string unreadable_kept::write(const Body& body) {
   out.set(kError, json::Value::string(body.error));
   out.set(kBackupDate, json::Value::string(body.backupDate));
   out.set(kBackupDocument, json::Value::string(body.backupDocument));
+  if (!body.copyDate.empty()) {
+    out.set(kCopyDate, json::Value::string(body.copyDate));
+    out.set(kCopyText, json::Value::string(body.copyText));
+  }
   return json::stringify(out);
 }
 
@@ -141,7 +145,9 @@ std::optional<unreadable_kept::Body> unreadable_kept::read(std::string_view text
                 {kPath, &body.path},
                 {kError, &body.error},
                 {kBackupDate, &body.backupDate},
-                {kBackupDocument, &body.backupDocument}};
+                {kBackupDocument, &body.backupDocument},
+                {kCopyDate, &body.copyDate},
+                {kCopyText, &body.copyText}};
   for (const auto& f : fields) {
     std::optional<std::string> value = member(f.name);
     if (!value) return std::nullopt;

@@ -287,9 +287,11 @@ inline constexpr const char* kBound = "bound";
 }  // namespace shortcuts
 // Where the shell kept an unreadable record, and the newest backup holding a
 // readable one: {"key":"…","path":"…","error":"…","backupDate":"…",
-// "backupDocument":"…"}. The path is empty where the text could not be
-// kept, and the error says why; the backup's members are empty where no
-// backup holds a readable version.
+// "backupDocument":"…","copyDate":"…","copyText":"…"}. The path is empty
+// where the text could not be kept, and the error says why; the backup's
+// members are empty where no backup holds a readable version, or where a
+// newer start copy of the store does: then the copy's members give that
+// copy's day and the record's text in it.
 namespace unreadable_kept {
 inline constexpr const char* kName = "unreadable-kept";
 inline constexpr const char* kKey = "key";
@@ -297,12 +299,16 @@ inline constexpr const char* kPath = "path";
 inline constexpr const char* kError = "error";
 inline constexpr const char* kBackupDate = "backupDate";
 inline constexpr const char* kBackupDocument = "backupDocument";
+inline constexpr const char* kCopyDate = "copyDate";
+inline constexpr const char* kCopyText = "copyText";
 struct Body {
   std::string key;
   std::string path;
   std::string error;
   std::string backupDate;
   std::string backupDocument;
+  std::string copyDate;
+  std::string copyText;
 };
 std::string write(const Body& body);
 std::optional<Body> read(std::string_view text);

@@ -180,7 +180,7 @@ void App::restoreUnreadable(const std::string& key) {
   m_unreadable.settle(key);
   std::string name = recordName(key);
   name[0] = static_cast<char>(name[0] - 'a' + 'A');
-  m_unreadableLine = name + " is restored from the backup of " + offer.date + ".";
+  m_unreadableLine = name + " is restored from " + offerSource(offer) + ".";
 }
 
 void App::startUnreadableAfresh(const std::string& key) {

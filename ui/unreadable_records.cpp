@@ -33,6 +33,10 @@ std::string capitalised(std::string text) {
 
 }  // namespace
 
+std::string offerSource(const BackupOffer& offer) {
+  return (offer.fromStoreCopy ? "the store copy of " : "the backup of ") + offer.date;
+}
+
 std::string recordName(std::string_view key) {
   if (key == kStatsKey) return "the session counts";
   if (key == kCareKey) return "the cat's care record";
@@ -90,22 +94,34 @@ void UnreadableRecords::takeKept(std::string_view body, const DateKey& today, bo
     record.keptPath = kept->path;
     record.keptError = kept->path.empty() ? kept->error : std::string();
     record.backup.reset();
-    if (kept->backupDate.empty() || !parseDateKey(kept->backupDate)) return;
+    const bool fromCopy = kept->backupDate.empty() && !kept->copyDate.empty();
+    const std::string& date = fromCopy ? kept->copyDate : kept->backupDate;
+    if (date.empty() || !parseDateKey(date)) return;
     // The page reads the backup as an import would: only a version that
     // reads whole and holds values the program writes is offered.
-    const RecordsCheck check = checkRecordsDocument(kept->backupDocument, EntryReading::asStored);
-    if (!check) return;
     StoredEntries only;
     std::string text;
-    if (record.key == kStatsKey) only.stats = text = check->stats;
-    else if (record.key == kCareKey) only.care = text = check->care;
-    else if (record.key == kBreedKey) only.breed = text = check->breed;
-    else if (record.key == kSettingsKey) only.settings = text = check->settings.value_or(std::string());
-    else if (record.key == kSessionsKey) only.sessions = text = check->sessions.value_or(std::string());
+    if (fromCopy) {
+      text = kept->copyText;
+    } else {
+      const RecordsCheck check = checkRecordsDocument(kept->backupDocument, EntryReading::asStored);
+      if (!check) return;
+      if (record.key == kStatsKey) text = check->stats;
+      else if (record.key == kCareKey) text = check->care;
+      else if (record.key == kBreedKey) text = check->breed;
+      else if (record.key == kSettingsKey) text = check->settings.value_or(std::string());
+      else if (record.key == kSessionsKey) text = check->sessions.value_or(std::string());
+    }
+    if (record.key == kStatsKey) only.stats = text;
+    else if (record.key == kCareKey) only.care = text;
+    else if (record.key == kBreedKey) only.breed = text;
+    else if (record.key == kSettingsKey) only.settings = text;
+    else if (record.key == kSessionsKey) only.sessions = text;
     if (text.empty() || !entryReadable(record.key, text)) return;
     if (record.key == kBreedKey && !knownBreed(text)) return;
     if (record.key != kBreedKey && !checkEntryValues(only, today, knownBreed)) return;
-    record.backup = BackupOffer{.date = kept->backupDate, .text = text, .figures = recordFigures(record.key, text, today)};
+    record.backup = BackupOffer{
+        .date = date, .fromStoreCopy = fromCopy, .text = text, .figures = recordFigures(record.key, text, today)};
     return;
   }
 }
@@ -140,14 +156,15 @@ Element unreadableNotice(UnreadableNoticeProps props) {
                        .child(Element("p").cls("unreadable-kept").text(kept + " Nothing is written over it until you choose."));
   if (r.backup) {
     notice.children.push_back(Element("p").cls("unreadable-backup").text(
-        "The backup of " + r.backup->date + " holds a readable one: " + r.backup->figures + "."));
+        capitalised(offerSource(*r.backup)) + " holds a readable one: " + r.backup->figures + "."));
   } else if (r.answered) {
-    notice.children.push_back(Element("p").cls("unreadable-backup").text("No backup holds a readable one."));
+    notice.children.push_back(
+        Element("p").cls("unreadable-backup").text("No backup or store copy holds a readable one."));
   }
   Element actions = Element("div").cls("unreadable-actions");
   if (r.backup) {
     actions.children.push_back(button("btn btn-primary unreadable-btn", "RESTORE " + r.backup->date,
-                                      "restore " + name + " from the backup of " + r.backup->date,
+                                      "restore " + name + " from " + offerSource(*r.backup),
                                       std::move(props.onRestore)));
   }
   Element afresh = button("btn btn-ghost unreadable-btn", "START AFRESH", "start " + name + " afresh",

@@ -1,8 +1,8 @@
 // The stored records that could not be read: each is kept whole, in the
 // store as it was and in a file the shell writes, and waits for the user's
 // word. The notice says which record it is, where its text is kept, and
-// offers the newest backup that holds a readable one, with its date and
-// figures, or to start the record afresh.
+// offers the newest backup or store copy that holds a readable one, with its
+// date and figures, or to start the record afresh.
 #pragma once
 
 #include <functional>
@@ -17,10 +17,12 @@
 
 namespace quillby::ui {
 
-// A readable version of the record in a backup.
+// A readable version of the record in a backup, or in a start copy of the
+// store.
 struct BackupOffer {
   DateKey date;
-  // The entry's text in that backup.
+  bool fromStoreCopy = false;
+  // The entry's text there.
   std::string text;
   // What the record holds there, as the notice shows it.
   std::string figures;
@@ -38,6 +40,10 @@ struct UnreadableRecord {
   bool answered = false;
   std::optional<BackupOffer> backup;
 };
+
+// Where the offer comes from, as the notice names it: "the backup of
+// 2026-03-04", "the store copy of 2026-03-04".
+std::string offerSource(const BackupOffer& offer);
 
 // The record as the user knows it: "the cat's care record".
 std::string recordName(std::string_view key);

@@ -3,11 +3,13 @@
 #include "shell/records/store_check.h"
 
 #include <fcntl.h>
+#include <glib.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -194,6 +196,21 @@ std::optional<Entries> entriesOf(sqlite3* db) {
     };
     entries.emplace_back(column(0), column(1));
   }
+}
+
+// A stored value as UTF-8 text: WebKit keeps each as its UTF-16 code units,
+// little-endian. None where the bytes are no such text.
+std::optional<std::string> textOfValue(const std::string& value) {
+  if (value.size() % 2 != 0) return std::nullopt;
+  std::vector<gunichar2> units(value.size() / 2);
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    units[i] = static_cast<gunichar2>(static_cast<unsigned char>(value[2 * i]) |
+                                      (static_cast<unsigned char>(value[2 * i + 1]) << 8));
+  }
+  glong written = 0;
+  g_autofree gchar* text = g_utf16_to_utf8(units.data(), static_cast<glong>(units.size()), nullptr, &written, nullptr);
+  if (!text) return std::nullopt;
+  return std::string(text, static_cast<std::size_t>(written));
 }
 
 // The copies from the newest to the oldest.
@@ -507,6 +524,35 @@ std::optional<StoreCopy> newestGoodCopy(const std::string& dataFolder) {
     const std::optional<Entries> entries = entriesOf(db.get());
     if (!entries || entries->empty()) continue;
     return StoreCopy{path, static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<int>(entries->size())};
+  }
+  return std::nullopt;
+}
+
+std::optional<CopiedRecord> newestCopyHolding(const std::string& dataFolder, std::string_view key,
+                                              const CopiedTextReadable& readable) {
+  struct Found {
+    std::string path;
+    std::int64_t takenAt;
+  };
+  std::vector<Found> copies;
+  for (const std::string& path : copyPaths(dataFolder)) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    copies.push_back({path, static_cast<std::int64_t>(st.st_mtim.tv_sec)});
+  }
+  // A copy put back by hand may be newer than its name says.
+  std::stable_sort(copies.begin(), copies.end(), [](const Found& a, const Found& b) { return a.takenAt > b.takenAt; });
+  for (const Found& copy : copies) {
+    Database db = openCopy(copy.path);
+    if (!db || !integrityCheck(db.get())) continue;
+    const std::optional<Entries> entries = entriesOf(db.get());
+    if (!entries) continue;
+    for (const auto& [name, value] : *entries) {
+      if (name != key) continue;
+      const std::optional<std::string> text = textOfValue(value);
+      if (!text || text->empty() || !readable(*text, copy.takenAt)) continue;
+      return CopiedRecord{copy.path, copy.takenAt, *text};
+    }
   }
   return std::nullopt;
 }

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/result.h"
 #include "shell/records/unsaved_records.h"
@@ -91,6 +93,22 @@ struct StoreCopy {
 
 // The newest of the start copies that passes the check and holds records.
 std::optional<StoreCopy> newestGoodCopy(const std::string& dataFolder);
+
+// One stored record as a start copy holds it.
+struct CopiedRecord {
+  std::string path;
+  // When the copy was taken, in seconds since the epoch.
+  std::int64_t takenAt = 0;
+  // The record's text, in UTF-8.
+  std::string text;
+};
+
+// The record `key` from the newest start copy whose text of it `readable`
+// takes; each copy is opened read-only as a file nobody changes, so nothing
+// is written beside it. None where no copy holds a readable one.
+using CopiedTextReadable = std::function<bool(std::string_view text, std::int64_t takenAt)>;
+std::optional<CopiedRecord> newestCopyHolding(const std::string& dataFolder, std::string_view key,
+                                              const CopiedTextReadable& readable);
 
 // What the user may have done about a refused store.
 enum class StoreRepair {

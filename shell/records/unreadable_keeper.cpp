@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <glib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "core/records.h"
 #include "core/records_journal.h"
 #include "shell/base/unique_fd.h"
+#include "shell/records/store_check.h"
 
 namespace quillby {
 
@@ -67,6 +69,14 @@ std::vector<std::string> names(int folder) {
   while (const dirent* entry = ::readdir(dir)) out.emplace_back(entry->d_name);
   ::closedir(dir);
   return out;
+}
+
+// The local day of a moment, as a DateKey; empty where it has none.
+std::string localDateOf(std::int64_t seconds) {
+  g_autoptr(GDateTime) moment = g_date_time_new_from_unix_local(seconds);
+  if (!moment) return {};
+  g_autofree char* text = g_date_time_format(moment, "%Y-%m-%d");
+  return text ? text : "";
 }
 
 bool startsWith(std::string_view s, std::string_view start) { return s.substr(0, start.size()) == start; }
@@ -147,8 +157,33 @@ std::optional<ReadableBackup> newestReadableBackup(const std::string& backupsFol
   return std::nullopt;
 }
 
-UnreadableKeeper::UnreadableKeeper(std::string folder, std::string backupsFolder, Answer answer)
-    : m_folder(std::move(folder)), m_backupsFolder(std::move(backupsFolder)), m_answer(std::move(answer)) {}
+std::optional<ReadableVersion> newestReadableVersion(const std::string& backupsFolder, const std::string& dataFolder,
+                                                     std::string_view key) {
+  std::optional<ReadableBackup> backup = newestReadableBackup(backupsFolder, key);
+  // Only values an import would take count, as for a backup.
+  const std::optional<CopiedRecord> copy =
+      newestCopyHolding(dataFolder, key, [key](std::string_view text, std::int64_t takenAt) {
+        const std::string date = localDateOf(takenAt);
+        const StoredEntry entry{std::string(key), std::string(text)};
+        return !date.empty() && entryReadable(entry.key, entry.text) &&
+               journalValuesAcceptable({entry}, date, [](std::string_view) { return true; });
+      });
+  const std::string copyDate = copy ? localDateOf(copy->takenAt) : std::string();
+  // A backup of the copy's day or later is preferred: it is what the user
+  // knows, and the page checks it whole.
+  if (backup && (!copy || backup->date >= copyDate)) {
+    return ReadableVersion{.source = ReadableVersion::Source::backup, .date = backup->date,
+                           .text = std::move(backup->document)};
+  }
+  if (copy) return ReadableVersion{.source = ReadableVersion::Source::storeCopy, .date = copyDate, .text = copy->text};
+  return std::nullopt;
+}
+
+UnreadableKeeper::UnreadableKeeper(std::string folder, std::string backupsFolder, std::string dataFolder, Answer answer)
+    : m_folder(std::move(folder)),
+      m_backupsFolder(std::move(backupsFolder)),
+      m_dataFolder(std::move(dataFolder)),
+      m_answer(std::move(answer)) {}
 
 UnreadableKeeper::~UnreadableKeeper() = default;
 
@@ -157,15 +192,20 @@ void UnreadableKeeper::keep(std::string_view key, std::string_view text, std::st
     return;
   }
   const int id = m_nextJob++;
-  auto work = [folder = m_folder, backups = m_backupsFolder, key = std::string(key), text = std::string(text),
-               stamp = std::string(stamp)] {
+  auto work = [folder = m_folder, backups = m_backupsFolder, data = m_dataFolder, key = std::string(key),
+               text = std::string(text), stamp = std::string(stamp)] {
     page_messages::unreadable_kept::Body body;
     body.key = key;
     if (auto kept = keepUnreadableText(folder, key, stamp, text)) body.path = *kept;
     else body.error = kept.error();
-    if (auto backup = newestReadableBackup(backups, key)) {
-      body.backupDate = backup->date;
-      body.backupDocument = std::move(backup->document);
+    if (auto version = newestReadableVersion(backups, data, key)) {
+      if (version->source == ReadableVersion::Source::backup) {
+        body.backupDate = version->date;
+        body.backupDocument = std::move(version->text);
+      } else {
+        body.copyDate = version->date;
+        body.copyText = std::move(version->text);
+      }
     }
     return body;
   };

@@ -332,7 +332,7 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
 
   g_autofree char* unreadableFolder = g_build_filename(dataFolder, kUnreadableFolderName, nullptr);
   self->m_unreadableKeeper = std::make_unique<UnreadableKeeper>(
-      unreadableFolder, backupsFolder,
+      unreadableFolder, backupsFolder, dataFolder,
       [link = self->m_link.get()](const std::string& body) { link->send(kUnreadableKeptMessage, body); });
   self->m_link->on(kKeepUnreadableMessage, [keeper = self->m_unreadableKeeper.get()](const PageMessage& message) {
     const std::optional<std::string> key = message.string(page_messages::keep_unreadable::kKey);

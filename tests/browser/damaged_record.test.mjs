@@ -78,7 +78,7 @@ test('a damaged record with no readable backup starts afresh once its text is ke
   await withApp(server, { storage, init: playShell }, async (page) => {
     await answer(page, { key: 'quillby-care', path: '', error: 'unable to create /x: No space left on device' });
     assert.match(await screen.text(page, '.unreadable-kept'), /no copy could be written to a file \(unable to create \/x: No space left on device\)/);
-    assert.equal(await screen.text(page, '.unreadable-backup'), 'No backup holds a readable one.');
+    assert.equal(await screen.text(page, '.unreadable-backup'), 'No backup or store copy holds a readable one.');
     assert.equal(await page.locator('button:has-text("START AFRESH")').isDisabled(), true);
     assert.equal(await page.locator('button:has-text("RESTORE")').count(), 0);
 

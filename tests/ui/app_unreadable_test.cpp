@@ -195,10 +195,10 @@ TEST(AppUnreadable, StartingAfreshWritesTheRecordOnlyOnceItsTextIsKept) {
     UnreadableScreen s;
     putRecords(s.store, d);
     s.open();
-    // No backup holds a readable one.
+    // No backup or store copy holds a readable one.
     ASSERT_TRUE(s.shell.deliver(page_messages::unreadable_kept::kName,
                                 keptBody(d.key, "/data/unreadable/kept.txt", "", "")));
-    EXPECT_NE(s.noticeText().find("No backup holds a readable one."), std::string::npos);
+    EXPECT_NE(s.noticeText().find("No backup or store copy holds a readable one."), std::string::npos);
     EXPECT_EQ(s.button("RESTORE 2026-03-05"), 0);
     EXPECT_EQ(s.store.peek(d.key), d.damaged);
     s.dom.click(s.button("START AFRESH"));
@@ -228,6 +228,46 @@ TEST(AppUnreadable, ABackupWhoseVersionIsDamagedTooIsNotOffered) {
                                 keptBody(d.key, "/data/unreadable/kept.txt", "2026-03-05", backup)));
     EXPECT_EQ(s.button("RESTORE 2026-03-05"), 0);
   }
+}
+
+// Where no backup holds a readable version but a start copy of the store
+// does, the shell sends the record's text from that copy: it is offered with
+// the copy's date and checked as a backup's would be.
+TEST(AppUnreadable, AStoreCopyIsOfferedAndRestoredLikeABackup) {
+  auto copyBody = [](const std::string& key, const std::string& text) {
+    return page_messages::unreadable_kept::write(
+        {.key = key, .path = "/data/unreadable/kept.txt", .copyDate = "2026-03-05", .copyText = text});
+  };
+  for (const Damage& d : damages()) {
+    SCOPED_TRACE(d.name);
+    UnreadableScreen s;
+    putRecords(s.store, d);
+    s.open();
+    // Damaged there too, or out of range: not offered.
+    for (const std::string& bad : {d.damaged, std::string()}) {
+      ASSERT_TRUE(s.shell.deliver(page_messages::unreadable_kept::kName, copyBody(d.key, bad)));
+      EXPECT_EQ(s.button("RESTORE 2026-03-05"), 0);
+    }
+    ASSERT_TRUE(s.shell.deliver(page_messages::unreadable_kept::kName, copyBody(d.key, d.good)));
+    EXPECT_NE(s.noticeText().find(std::string("The store copy of 2026-03-05 holds a readable one: ") + d.figures + "."),
+              std::string::npos)
+        << s.noticeText();
+    EXPECT_EQ(s.store.peek(d.key), d.damaged);
+    ASSERT_NE(s.button("RESTORE 2026-03-05"), 0);
+    s.dom.click(s.button("RESTORE 2026-03-05"));
+    EXPECT_EQ(s.store.peek(d.key), d.good);
+    EXPECT_EQ(s.dom.first("unreadable-notice"), 0);
+    EXPECT_NE(s.dom.text(s.dom.first("unreadable-line")).find("is restored from the store copy of 2026-03-05."),
+              std::string::npos);
+  }
+  // A goal an import refuses is not offered from a copy either.
+  const Damage d = damages()[3];
+  UnreadableScreen s;
+  putRecords(s.store, d);
+  s.open();
+  ASSERT_TRUE(s.shell.deliver(page_messages::unreadable_kept::kName,
+                              copyBody(d.key, R"({"dailyGoal":"3","lastEvaluatedDate":"2026-03-06"})")));
+  EXPECT_EQ(s.button("RESTORE 2026-03-05"), 0);
 }
 
 // Choosing a cat is the user's word on the chosen cat: once the damaged text
