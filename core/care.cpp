@@ -223,12 +223,25 @@ CareRecord evaluateDay(const CareRecord& record, std::string_view day) {
   return next;
 }
 
+DateKey newestActivity(const CareRecord& record, const DateKey& today) {
+  DateKey newest;
+  if (parseDateKey(record.lastEvaluatedDate)) newest = record.lastEvaluatedDate;
+  for (const SessionDay& day : record.sessionLog) {
+    if (day.count > 0 && day.day > newest && day.day <= today && parseDateKey(day.day)) newest = day.day;
+  }
+  return newest;
+}
+
 Evaluation evaluateMissedDays(const CareRecord& record, const DateKey& today) {
-  Evaluation result{.record = record, .daysEvaluated = 0, .changed = false};
+  Evaluation result{.record = record, .daysEvaluated = 0, .changed = false, .clock = ClockVerdict::agrees};
   if (!parseDateKey(record.lastEvaluatedDate) || !parseDateKey(today)) return result;
   if (record.lastEvaluatedDate > today) {
-    result.record.lastEvaluatedDate = today;
-    result.changed = true;
+    result.clock = ClockVerdict::beforeLastJudged;
+    return result;
+  }
+  const std::optional<DateKey> believedUntil = addDays(newestActivity(record, today), kMostDaysAfterActivity);
+  if (believedUntil && today > *believedUntil) {
+    result.clock = ClockVerdict::farAfterActivity;
     return result;
   }
   std::optional<DateKey> day = addDays(record.lastEvaluatedDate, 1);
@@ -247,11 +260,22 @@ Evaluation evaluateMissedDays(const CareRecord& record, const DateKey& today) {
   return result;
 }
 
-CareModel::CareModel(KeyValueStore& store, LocalCalendar& calendar) : m_entry(store, kCareKey), m_calendar(calendar) {
+Evaluation evaluateAsStart(const CareRecord& record, const DateKey& today) {
+  Evaluation first = evaluateMissedDays(record, today);
+  Evaluation second = evaluateMissedDays(first.record, today);
+  second.daysEvaluated += first.daysEvaluated;
+  second.changed = second.changed || first.changed;
+  second.clock = first.clock;
+  return second;
+}
+
+CareModel::CareModel(KeyValueStore& store, LocalCalendar& calendar) : m_entry(store, kCareKey, &isJsonObjectText), m_calendar(calendar) {
   const DateKey today = todayKey();
   const std::optional<std::string> text = m_entry.read();
   const CareRecord loaded = text ? parseCareRecord(*text, today) : defaultCareRecord(today);
-  m_record = evaluateMissedDays(loaded, today).record;
+  Evaluation evaluation = evaluateMissedDays(loaded, today);
+  m_record = std::move(evaluation.record);
+  m_clock = evaluation.clock;
   // Written even when nothing changed, so that the first start creates the
   // entry and text that is not JSON is replaced.
   write();
@@ -268,11 +292,16 @@ void CareModel::evaluateAgain() {
 
 void CareModel::replaceRecord(CareRecord record) {
   m_entry.takeOver();
-  const DateKey today = todayKey();
-  Evaluation first = evaluateMissedDays(record, today);
-  Evaluation second = evaluateMissedDays(first.record, today);
-  m_record = std::move(second.record);
-  if (first.daysEvaluated + second.daysEvaluated > 0) write();
+  Evaluation evaluation = evaluateAsStart(record, todayKey());
+  m_record = std::move(evaluation.record);
+  m_clock = evaluation.clock;
+  if (evaluation.changed) write();
+  if (m_onChange) m_onChange();
+}
+
+void CareModel::startAfresh() {
+  m_entry.takeOver();
+  write();
   if (m_onChange) m_onChange();
 }
 

@@ -29,6 +29,12 @@ inline constexpr double kMaxDailyGoal = 12;
 inline constexpr int kMaxDaysPerEvaluation = 30;
 // A start runs the evaluation twice, so it judges at most this many days.
 inline constexpr int kMaxDaysPerStart = 2 * kMaxDaysPerEvaluation;
+// A clock more than this many days after the records' newest activity is
+// not believed. A weekend away still judges at once; a longer gap waits for
+// the first completed focus, after which the next start judges all of it.
+// Judging too late costs nothing, as the days wait in the log, but a day
+// judged under a wrong clock is judged for good.
+inline constexpr int kMostDaysAfterActivity = 3;
 
 // The sessions completed on one local day.
 struct SessionDay {
@@ -160,22 +166,43 @@ double sessionsOn(const CareRecord& record, std::string_view day);
 // achievement and health toward the new happiness. No other field changes.
 CareRecord evaluateDay(const CareRecord& record, std::string_view day);
 
+// Whether the clock agrees with the records well enough to judge by it.
+enum class ClockVerdict {
+  agrees,
+  // Today is before the day last judged.
+  beforeLastJudged,
+  // Today is more than kMostDaysAfterActivity days after the newest
+  // activity.
+  farAfterActivity,
+};
+
 struct Evaluation {
   CareRecord record;
   int daysEvaluated = 0;
   // False when the record came back exactly as given, so nothing needs
   // writing.
   bool changed = false;
+  ClockVerdict clock = ClockVerdict::agrees;
 };
+
+// The latest of the day last judged and the days with logged sessions up to
+// today; empty where the record has no such date. A day logged later than
+// today, under a clock set ahead, shows nothing about today's clock.
+DateKey newestActivity(const CareRecord& record, const DateKey& today);
 
 // Judges the days after lastEvaluatedDate that ended before today, oldest
 // first, at most kMaxDaysPerEvaluation of them, and moves lastEvaluatedDate
-// to the last day judged. Today itself is never judged.
-// A clock that was wrong once must not spoil the record for long: a last
-// judged day later than today counts as today and judges nothing, and one
-// further back than a start can judge counts as the day before the last
-// kMaxDaysPerStart days, so that one start catches up.
+// to the last day judged. Today itself is never judged, nor is a logged day
+// later than today: it waits for its date.
+// A wrong clock must not spoil the record: a today before the last judged
+// day, or far after the newest activity, judges nothing and changes nothing,
+// and the evaluation waits for a clock that agrees with the records. A last
+// judged day further back than a start can judge counts as the day before
+// the last kMaxDaysPerStart days.
 Evaluation evaluateMissedDays(const CareRecord& record, const DateKey& today);
+
+// Both runs of a start's evaluation, as a start or a REPLACE judges a record.
+Evaluation evaluateAsStart(const CareRecord& record, const DateKey& today);
 
 // Owns the care record for the life of the screen. Every change builds a new
 // record, writes the whole of it and then calls the change hook; an operation
@@ -192,6 +219,8 @@ class CareModel {
   CareModel& operator=(const CareModel&) = delete;
 
   const CareRecord& record() const { return m_record; }
+  // What the latest evaluation found of the clock.
+  ClockVerdict clockVerdict() const { return m_clock; }
   Mood mood() const { return quillby::mood(m_record); }
   DateKey todayKey() const;
 
@@ -215,6 +244,12 @@ class CareModel {
   // days are judged, up to both runs' worth, and written only if any were.
   void replaceRecord(CareRecord record);
 
+  // The stored entry, for what could not be read of it.
+  const PersistentEntry& entry() const { return m_entry; }
+  // The user's word on a record that could not be read: the one in memory
+  // is stored in its place.
+  void startAfresh();
+
   void setOnChange(std::function<void()> onChange) { m_onChange = std::move(onChange); }
 
  private:
@@ -227,6 +262,7 @@ class CareModel {
   LocalCalendar& m_calendar;
   std::function<void()> m_onChange;
   CareRecord m_record;
+  ClockVerdict m_clock = ClockVerdict::agrees;
   bool m_evaluatedAgain = false;
 };
 

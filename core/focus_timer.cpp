@@ -68,7 +68,7 @@ std::string serializeTimerStats(const TimerStats& stats, const json::Value& othe
 }
 
 FocusTimer::FocusTimer(KeyValueStore& store, Timers& timers, MonotonicClock& clock)
-    : m_entry(store, kStatsKey), m_timers(timers), m_clock(clock) {
+    : m_entry(store, kStatsKey, &isJsonObjectText), m_timers(timers), m_clock(clock) {
   if (const std::optional<std::string> text = m_entry.read()) {
     StoredStats stored = readStoredStats(*text);
     m_stats = stored.stats;
@@ -86,15 +86,25 @@ void FocusTimer::replaceStored(StoredStats stored) {
   notifyChange();
 }
 
+void FocusTimer::startAfresh() {
+  m_entry.takeOver();
+  writeStats();
+}
+
 void FocusTimer::start() {
   if (m_phase == Phase::ready) enterFocus();
   m_pausedByLock = false;
+  // A press is input: whoever pressed is here.
+  m_pausedByAway = false;
+  m_away = false;
   setRunning(true);
   notifyChange();
 }
 
 void FocusTimer::pause() {
   m_pausedByLock = false;
+  m_pausedByAway = false;
+  m_away = false;
   setRunning(false);
   notifyChange();
 }
@@ -104,6 +114,9 @@ void FocusTimer::enterFocus() {
   m_phaseSeconds = m_settings.focusSeconds();
   m_secondsLeft = m_phaseSeconds;
   m_waitedWhileLocked = false;
+  m_pausedByAway = false;
+  m_focusMarks.clear();
+  markFocusClock();
 }
 
 void FocusTimer::enterReady() {
@@ -112,11 +125,22 @@ void FocusTimer::enterReady() {
   m_secondsLeft = m_phaseSeconds;
   m_pausedByLock = false;
   m_waitedWhileLocked = false;
+  m_pausedByAway = false;
+  m_away = false;
+  m_focusMarks.clear();
 }
 
 void FocusTimer::setSettings(const TimerSettings& settings) {
   if (settings == m_settings) return;
   m_settings = settings;
+  // Turned off while a focus waits for the user: nothing would end the wait.
+  if (!m_settings.pauseWhenAway && (m_pausedByAway || m_away)) {
+    m_away = false;
+    if (m_pausedByAway) {
+      m_pausedByAway = false;
+      if (!m_pausedByLock) setRunning(true);
+    }
+  }
   if (m_phase == Phase::ready) enterReady();
   notifyChange();
 }
@@ -130,9 +154,49 @@ void FocusTimer::setScreenLocked(bool locked) {
   } else {
     if (!m_pausedByLock) return;
     m_pausedByLock = false;
-    setRunning(true);
+    if (!m_pausedByAway) setRunning(true);
   }
   notifyChange();
+}
+
+void FocusTimer::setAway(bool away, double idleMs) {
+  if (!m_settings.pauseWhenAway) return;
+  if (!away) {
+    m_away = false;
+    if (!m_pausedByAway) return;
+    m_pausedByAway = false;
+    if (!m_pausedByLock) setRunning(true);
+    notifyChange();
+    return;
+  }
+  m_away = true;
+  // A focus the user paused stays as it is; one the lock holds still ran
+  // until the lock came.
+  if (m_phase != Phase::focus || m_pausedByAway || !(m_running || m_pausedByLock)) return;
+  setRunning(false);
+  m_pausedByAway = true;
+  // The clock goes back to what it showed when the input stopped.
+  const double stoppedAtMs = m_clock.nowMs() - std::max(0.0, idleMs);
+  int shown = m_phaseSeconds;
+  for (const ClockMark& mark : m_focusMarks) {
+    if (mark.atMs > stoppedAtMs) break;
+    shown = mark.secondsLeft;
+  }
+  m_secondsLeft = std::max(m_secondsLeft, std::min(shown, m_phaseSeconds));
+  m_focusMarks.clear();
+  markFocusClock();
+  notifyChange();
+}
+
+bool FocusTimer::wantsAwayWatch() const {
+  if (!m_settings.pauseWhenAway) return false;
+  if (m_phase == Phase::focus) return m_running || m_pausedByAway || m_pausedByLock;
+  return m_phase == Phase::breakTime && m_running && m_settings.autoStartFocus;
+}
+
+void FocusTimer::markFocusClock() {
+  if (m_phase != Phase::focus) return;
+  m_focusMarks.push_back({m_clock.nowMs(), m_secondsLeft});
 }
 
 void FocusTimer::reset() {
@@ -176,6 +240,7 @@ void FocusTimer::tick() {
   const long long takenBefore = m_secondsTaken;
   m_secondsTaken += seconds;
   takeSeconds(seconds, takenBefore);
+  markFocusClock();
   notifyChange();
 }
 
@@ -224,6 +289,11 @@ void FocusTimer::completeBreak() {
   // a focus runs into its break.
   if (m_settings.autoStartFocus) {
     enterFocus();
+    // Nobody is there to begin it: it starts when the input does.
+    if (m_away && m_settings.pauseWhenAway) {
+      setRunning(false);
+      m_pausedByAway = true;
+    }
   } else {
     setRunning(false);
     enterReady();

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/json.h"
 #include "core/persistent_entry.h"
@@ -86,6 +87,18 @@ class FocusTimer {
   // Whether the focus under way stood still for a locked screen.
   bool waitedWhileLocked() const { return m_waitedWhileLocked; }
 
+  // No input has reached the session for `idleMs`, or input has come back.
+  // With pauseWhenAway set, a running focus stops as of the moment the input
+  // stopped: the seconds it ran since then go back on the clock. It runs on
+  // when input returns. A break runs on, but with auto-start the focus after
+  // it waits for the input.
+  void setAway(bool away, double idleMs);
+  // Whether the focus stands still until input returns.
+  bool waitingForInput() const { return m_pausedByAway; }
+  // Whether the idle time is worth watching: something here would change
+  // when the user goes away or comes back.
+  bool wantsAwayWatch() const;
+
   Phase phase() const { return m_phase; }
   bool isRunning() const { return m_running; }
   int secondsLeft() const { return m_secondsLeft; }
@@ -104,6 +117,12 @@ class FocusTimer {
   // Takes over counters read from a newly stored entry, as a restart would
   // read them, without writing them again: the entry already holds them.
   void replaceStored(StoredStats stored);
+
+  // The stored entry, for what could not be read of it.
+  const PersistentEntry& entry() const { return m_entry; }
+  // The user's word on counters that could not be read: the ones in memory
+  // are stored in their place.
+  void startAfresh();
 
   // The owner may hand over new callbacks at any time; each event calls the
   // ones current at that moment.
@@ -141,6 +160,18 @@ class FocusTimer {
   // resumes only what the lock paused.
   bool m_pausedByLock = false;
   bool m_waitedWhileLocked = false;
+  // Set while a focus stands still for the user's absence, and while the
+  // last word from the desktop is that the user is away.
+  bool m_pausedByAway = false;
+  bool m_away = false;
+  // What the clock of the focus under way showed from each moment on the
+  // monotonic clock, in order: its start and every tick.
+  struct ClockMark {
+    double atMs;
+    int secondsLeft;
+  };
+  std::vector<ClockMark> m_focusMarks;
+  void markFocusClock();
   TimerStats m_stats;
   json::Value m_otherMembers = json::Value::object();
   double m_focusEndedAtMs = 0;

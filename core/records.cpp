@@ -122,6 +122,27 @@ std::string writeRecordsDocument(const StoredEntries& entries, double unixMs) {
   return json::stringify(document);
 }
 
+namespace {
+
+// Settings whose members are of their JSON types; whether each is within its
+// range is a value check, whose refusal names the setting.
+bool settingsShapeReadable(std::string_view text) {
+  if (text.empty()) return true;
+  const auto value = json::parse(text);
+  if (!value || !value->isObject()) return false;
+  for (const NumberSetting& s : kNumberSettings) {
+    const json::Value* member = value->find(s.member);
+    if (member && !member->isNumber()) return false;
+  }
+  for (const FlagSetting& s : kFlagSettings) {
+    const json::Value* member = value->find(s.member);
+    if (member && !member->isBoolean()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool statsEntryReadable(std::string_view text) {
   if (text.empty()) return true;
   const auto value = json::parse(text);
@@ -145,7 +166,15 @@ bool careEntryReadable(std::string_view text) {
   return careRecordRead(parseCareRecord(text, "2000-01-01"));
 }
 
-RecordsCheck checkRecordsDocument(std::string_view bytes) {
+bool entryReadable(std::string_view key, std::string_view text) {
+  if (key == kStatsKey) return statsEntryReadable(text);
+  if (key == kCareKey) return careEntryReadable(text);
+  if (key == kSettingsKey) return settingsShapeReadable(text);
+  // The breed is stored as bare text, and any text reads as some breed.
+  return true;
+}
+
+RecordsCheck checkRecordsDocument(std::string_view bytes, EntryReading reading) {
   if (bytes.size() > kMaxRecordsBytes) return refuse(RecordsProblem::tooLarge);
   // Some editors open a UTF-8 file with a byte-order mark; it is no part of
   // the JSON.
@@ -188,7 +217,7 @@ RecordsCheck checkRecordsDocument(std::string_view bytes) {
     if (!entry) return refuse(RecordsProblem::missingEntry, std::string(w.key));
     if (!entry->isString()) return refuse(RecordsProblem::entryNotText, std::string(w.key));
     if (!isUnicodeText(entry->asString())) return refuse(RecordsProblem::entryNotUnicode, std::string(w.key));
-    if (w.readable && !w.readable(entry->asString())) {
+    if (reading == EntryReading::readable && w.readable && !w.readable(entry->asString())) {
       return refuse(RecordsProblem::unreadableEntry, std::string(w.key));
     }
     *w.text = entry->asString();
@@ -199,7 +228,9 @@ RecordsCheck checkRecordsDocument(std::string_view bytes) {
     const std::string key(kSettingsKey);
     if (!entry->isString()) return refuse(RecordsProblem::entryNotText, key);
     if (!isUnicodeText(entry->asString())) return refuse(RecordsProblem::entryNotUnicode, key);
-    if (!settingsEntryReadable(entry->asString())) return refuse(RecordsProblem::unreadableEntry, key);
+    if (reading == EntryReading::readable && !settingsShapeReadable(entry->asString())) {
+      return refuse(RecordsProblem::unreadableEntry, key);
+    }
     entries.settings = entry->asString();
   }
   return entries;
@@ -212,6 +243,7 @@ std::string entryName(std::string_view key) {
   if (key == kStatsKey) return "the session counts";
   if (key == kCareKey) return "the cat's care record";
   if (key == kBreedKey) return "the chosen cat";
+  if (key == kSettingsKey) return "the settings";
   return "a part of the records";
 }
 
@@ -239,6 +271,7 @@ std::string recordsProblemMessage(RecordsProblem problem, std::string_view detai
     case RecordsProblem::unreadableEntry:
       return "Not imported: " + entryName(detail) + " in the file could not be read.";
     case RecordsProblem::valueOutOfRange: return "Not imported: " + d + " is out of range.";
+    case RecordsProblem::settingOutOfRange: return "Not imported: " + d + ".";
     case RecordsProblem::unknownBreed: return "Not imported: the file's cat is not a breed Quillby knows.";
   }
   return {};
@@ -248,8 +281,14 @@ namespace {
 
 bool wholeIn(double n, double low, double high) { return n >= low && n <= high && std::floor(n) == n; }
 
-bool realDayUpTo(std::string_view key, const DateKey& today) {
-  return parseDateKey(key).has_value() && key <= std::string_view(today);
+bool realDay(std::string_view key) { return parseDateKey(key).has_value(); }
+
+// A whole count as the program writes it: a JSON number, never text.
+bool wholeMember(const json::Value* member, double low, double high) {
+  return member && member->isNumber() && wholeIn(member->asNumber(), low, high);
+}
+bool numberMember(const json::Value* member, double low, double high) {
+  return member && member->isNumber() && member->asNumber() >= low && member->asNumber() <= high;
 }
 
 // The first value out of range, named as the message shows it; empty when
@@ -271,20 +310,61 @@ std::string statsValueOutOfRange(std::string_view text) {
   return {};
 }
 
-std::string careValueOutOfRange(std::string_view text, const DateKey& today) {
+// The members are looked at as stored, so that a number written as text
+// ("3") is refused as the program never writes one; a member that is
+// missing takes its default, which is in range.
+std::string careValueOutOfRange(std::string_view text) {
   if (text.empty()) return {};
   const auto value = json::parse(text);
-  const CareRecord care = parseCareRecord(text, today);
-  if (!(care.dailyGoal >= kMinDailyGoal && care.dailyGoal <= kMaxDailyGoal)) return "dailyGoal";
-  if (!wholeIn(care.treats, 0, kMaxCount)) return "treats";
-  if (!(care.happiness >= 0 && care.happiness <= 100)) return "happiness";
-  if (!(care.health >= 0 && care.health <= 100)) return "health";
+  if (!value || !value->isObject()) return {};
+  const json::Value* goal = value->find("dailyGoal");
+  if (goal && !wholeMember(goal, kMinDailyGoal, kMaxDailyGoal)) return "dailyGoal";
+  const json::Value* treats = value->find("treats");
+  if (treats && !wholeMember(treats, 0, kMaxCount)) return "treats";
+  const json::Value* happiness = value->find("happiness");
+  if (happiness && !numberMember(happiness, 0, 100)) return "happiness";
+  const json::Value* health = value->find("health");
+  if (health && !numberMember(health, 0, 100)) return "health";
   // A stored date that is not a key would stop every evaluation.
-  if (value && value->find("lastEvaluatedDate") && !realDayUpTo(care.lastEvaluatedDate, today)) {
-    return "lastEvaluatedDate";
+  const json::Value* last = value->find("lastEvaluatedDate");
+  if (last && !(last->isString() && realDay(last->asString()))) return "lastEvaluatedDate";
+  if (const json::Value* log = value->find("sessionLog")) {
+    if (!log->isObject()) return "sessionLog";
+    for (std::size_t i = 0; i < log->size(); ++i) {
+      if (!realDay(log->keyAt(i)) || !wholeMember(&log->at(i), 0, kMaxSessionsPerDay)) return "sessionLog";
+    }
   }
-  for (const SessionDay& day : care.sessionLog) {
-    if (!realDayUpTo(day.day, today) || !wholeIn(day.count, 0, kMaxSessionsPerDay)) return "sessionLog";
+  return {};
+}
+
+// The first setting out of its range, as the refusal names it.
+std::string settingsValueOutOfRange(const std::optional<std::string>& text) {
+  if (!text || text->empty()) return {};
+  const auto value = json::parse(*text);
+  if (!value || !value->isObject()) return {};
+  const struct {
+    std::string_view member;
+    const char* label;
+    const char* unit;
+  } labels[] = {
+      {"focusMinutes", "FOCUS", "minutes"},
+      {"shortBreakMinutes", "SHORT BREAK", "minutes"},
+      {"longBreakMinutes", "LONG BREAK", "minutes"},
+      {"longBreakEvery", "LONG BREAK AFTER", "focuses"},
+  };
+  for (const NumberSetting& s : kNumberSettings) {
+    const json::Value* member = value->find(s.member);
+    if (!member || wholeMember(member, s.least, s.most)) continue;
+    if (!member->isNumber()) return "the settings are not numbers where numbers belong";
+    for (const auto& l : labels) {
+      if (l.member == s.member) {
+        return std::string(l.label) + " in the settings is " + numberText(member->asNumber()) +
+               "; it must be a whole number of " + l.unit + " from " + std::to_string(s.least) + " to " +
+               std::to_string(s.most);
+      }
+    }
+    return std::string(s.member) + " in the settings is " + numberText(member->asNumber()) +
+           "; it must be a whole number from " + std::to_string(s.least) + " to " + std::to_string(s.most);
   }
   return {};
 }
@@ -313,12 +393,14 @@ std::string figureName(std::string_view member) {
 
 }  // namespace
 
-RecordsCheck checkEntryValues(StoredEntries entries, const DateKey& today,
+RecordsCheck checkEntryValues(StoredEntries entries, const DateKey& /*today*/,
                               bool (*knownBreed)(std::string_view id)) {
   std::string what = statsValueOutOfRange(entries.stats);
   if (!what.empty()) return refuse(RecordsProblem::valueOutOfRange, figureName(what) + " in " + entryName(kStatsKey));
-  what = careValueOutOfRange(entries.care, today);
+  what = careValueOutOfRange(entries.care);
   if (!what.empty()) return refuse(RecordsProblem::valueOutOfRange, figureName(what) + " in " + entryName(kCareKey));
+  what = settingsValueOutOfRange(entries.settings);
+  if (!what.empty()) return refuse(RecordsProblem::settingOutOfRange, what);
   if (!entries.breed.empty() && !knownBreed(entries.breed)) {
     return refuse(RecordsProblem::unknownBreed);
   }
@@ -346,7 +428,8 @@ RecordsSummary summarizeRecords(const TimerStats& stats, const CareRecord& care,
 
 RecordsSummary summarizeEntries(const StoredEntries& entries, const DateKey& today) {
   const TimerStats stats = readStoredStats(entries.stats).stats;
-  const CareRecord care = entries.care.empty() ? defaultCareRecord(today) : parseCareRecord(entries.care, today);
+  const CareRecord stored = entries.care.empty() ? defaultCareRecord(today) : parseCareRecord(entries.care, today);
+  const CareRecord care = evaluateAsStart(stored, today).record;
   return summarizeRecords(stats, care, entries.breed,
                           entries.settings ? readStoredSettings(*entries.settings).settings : TimerSettings{});
 }

@@ -60,6 +60,7 @@ enum class RecordsProblem {
   entryNotUnicode,
   unreadableEntry,
   valueOutOfRange,
+  settingOutOfRange,
   unknownBreed,
 };
 
@@ -72,11 +73,23 @@ struct RecordsFailure {
 // The entries of records that passed, or why they did not.
 using RecordsCheck = Result<StoredEntries, RecordsFailure>;
 
+// How a document's entries are taken.
+enum class EntryReading {
+  // Each entry must read back exactly as stored, as an import needs.
+  readable,
+  // Each entry is carried as the text it is, readable or not, as a backup
+  // keeps what the store holds.
+  asStored,
+};
+
 // Checks a whole file before anything is replaced: its size, its encoding,
 // that it is JSON of this format and of a version this program reads, and
-// that each entry reads back exactly as stored, with no member taken for its
-// default because the program could not read it.
-RecordsCheck checkRecordsDocument(std::string_view bytes);
+// (where `reading` asks) that each entry reads back exactly as stored, with
+// no member taken for its default because the program could not read it.
+RecordsCheck checkRecordsDocument(std::string_view bytes, EntryReading reading = EntryReading::readable);
+
+// Whether the entry of this key reads back as stored, as an import takes it.
+bool entryReadable(std::string_view key, std::string_view text);
 
 // Whether a stored entry reads without any of its members falling back to a
 // default. The empty text stands for no entry, which reads as the defaults.
@@ -87,12 +100,14 @@ bool careEntryReadable(std::string_view text);
 inline constexpr int kMaxSessionsPerDay = 1440;
 
 // Checks that readable entries hold only what the program itself writes:
-// whole counts within range, a streak no greater than the best and the best
-// no greater than the total, a daily goal from 1 to 12, happiness and health
-// from 0 to 100, treats 0 or more, day keys that are real dates not after
-// today, and a breed the catalogue has (the empty text stands for the
-// default). Members of other names are not looked at. The entries found are
-// passed through when the problem is none.
+// whole counts within range, stored as JSON numbers (never as text), a
+// streak no greater than the best and the best no greater than the total, a
+// whole daily goal from 1 to 12, happiness and health from 0 to 100, whole
+// treats 0 or more, day keys that are real dates (a day after today is kept
+// as it is: it was logged under a clock set ahead, and waits for its date),
+// settings within their ranges, and a breed the catalogue has (the empty
+// text stands for the default). Members of other names are not looked at.
+// The entries found are passed through when the problem is none.
 RecordsCheck checkEntryValues(StoredEntries entries, const DateKey& today,
                               bool (*knownBreed)(std::string_view id));
 
@@ -121,6 +136,8 @@ struct RecordsSummary {
 
 RecordsSummary summarizeRecords(const TimerStats& stats, const CareRecord& care, std::string breedId,
                                 TimerSettings settings = {});
+// As the records would stand right after REPLACE: the care record judged as
+// a start judges it.
 RecordsSummary summarizeEntries(const StoredEntries& entries, const DateKey& today);
 
 }  // namespace quillby

@@ -116,11 +116,26 @@ Result<void, StoreProblem> rewriteEntries(KeyValueStore& store, const std::vecto
   return store.setItem(kReplacingKey, "");
 }
 
-Result<JournalFinish, StoreProblem> finishInterruptedReplace(KeyValueStore& store) {
+bool journalValuesAcceptable(const std::vector<StoredEntry>& entries, const DateKey& today,
+                             bool (*knownBreed)(std::string_view id)) {
+  StoredEntries checked;
+  for (const StoredEntry& e : entries) {
+    if (!entryReadable(e.key, e.text)) continue;
+    if (e.key == kStatsKey) checked.stats = e.text;
+    else if (e.key == kCareKey) checked.care = e.text;
+    else if (e.key == kSettingsKey) checked.settings = e.text;
+    // A breed the catalogue lacks shows as unreadable, as any such text.
+    else if (e.key == kBreedKey && knownBreed(e.text)) checked.breed = e.text;
+  }
+  return checkEntryValues(std::move(checked), today, knownBreed).ok();
+}
+
+Result<JournalFinish, StoreProblem> finishInterruptedReplace(KeyValueStore& store, const JournalCheck& acceptable) {
   const ItemRead read = store.getItem(kReplacingKey);
   if (!read) return Failure{read.error()};
   if (!*read || (*read)->empty()) return JournalFinish::none;
-  const std::optional<std::vector<StoredEntry>> entries = readJournal(**read);
+  std::optional<std::vector<StoredEntry>> entries = readJournal(**read);
+  if (entries && acceptable && !acceptable(*entries)) entries.reset();
   JournalFinish finish = JournalFinish::completed;
   if (entries) {
     for (const StoredEntry& e : *entries) {

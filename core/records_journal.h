@@ -9,6 +9,7 @@
 // after a kill the disk holds every write up to some point and none after.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,9 +75,23 @@ enum class JournalFinish {
   discarded,
 };
 
-// Runs at start, before any owner reads its entry. Fails where the journal
-// could not be read or a write was refused; the journal is then kept for the
-// next start.
-Result<JournalFinish, StoreProblem> finishInterruptedReplace(KeyValueStore& store);
+// Whether a journal's entries may be written: a journal holds an import's
+// entries, so it passes the import's value checks first.
+using JournalCheck = std::function<bool(const std::vector<StoredEntry>&)>;
+
+// The import's value checks on a journal's entries, in place of a file's. An
+// entry whose text does not read as its record at all is let through as it
+// is: a rewrite of the store's own texts carries such a text, which then
+// shows as unreadable rather than being lost. Keys that are not records are
+// not looked at.
+bool journalValuesAcceptable(const std::vector<StoredEntry>& entries, const DateKey& today,
+                             bool (*knownBreed)(std::string_view id));
+
+// Runs at start, before any owner reads its entry. A journal whose entries
+// fail `acceptable` is emptied like one that is not this program's, the
+// entries left as they were. Fails where the journal could not be read or a
+// write was refused; the journal is then kept for the next start.
+Result<JournalFinish, StoreProblem> finishInterruptedReplace(KeyValueStore& store,
+                                                            const JournalCheck& acceptable = {});
 
 }  // namespace quillby

@@ -51,6 +51,21 @@ void RecordsTransfer::exportRecords() {
   changed();
 }
 
+namespace {
+
+// Why a save failed, as the shell found it out; nothing where it could not.
+std::string saveFailureReason(const std::string& word) {
+  namespace saved = page_messages::save_outcome;
+  if (word == saved::kReadOnly) return "the disk is read-only";
+  if (word == saved::kNotAllowed) return "Quillby may not write in that folder";
+  if (word == saved::kDiskFull) return "the disk is full";
+  if (word == saved::kNoFolder) return "the folder is not there";
+  if (word == saved::kNotAFolder) return "it is not a folder";
+  return {};
+}
+
+}  // namespace
+
 void RecordsTransfer::takeSaveOutcome(std::string_view body) {
   const std::optional<json::Value> message = json::parse(body);
   if (!message || !message->isObject()) return;
@@ -64,8 +79,9 @@ void RecordsTransfer::takeSaveOutcome(std::string_view body) {
     m_line = "Exported to " + text(saved::kPath) + ".";
   } else if (outcome == saved::kFailed) {
     const std::string folder = text(saved::kFolder);
-    m_line = folder.empty() ? "Not exported: the file could not be written."
-                            : "Not exported: the file could not be written in " + folder + ".";
+    const std::string reason = saveFailureReason(text(saved::kReason));
+    m_line = std::string("Not exported: the file could not be written") + (folder.empty() ? "" : " in " + folder) +
+             (reason.empty() ? "" : ": " + reason) + ".";
   } else if (outcome == saved::kCancelled) {
     m_line.clear();
   } else {

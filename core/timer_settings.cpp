@@ -46,7 +46,7 @@ bool settingsEntryReadable(std::string_view text) {
   return true;
 }
 
-SettingsModel::SettingsModel(KeyValueStore& store) : m_entry(store, kSettingsKey) {
+SettingsModel::SettingsModel(KeyValueStore& store) : m_entry(store, kSettingsKey, &isJsonObjectText) {
   if (const std::optional<std::string> text = m_entry.read()) m_stored = readStoredSettings(*text);
 }
 
@@ -60,6 +60,13 @@ void SettingsModel::replaceStored(std::string_view text) {
   if (m_onChange) m_onChange();
 }
 
+void SettingsModel::startAfresh() {
+  m_entry.takeOver();
+  m_stored = StoredSettings{};
+  (void)m_entry.write("");
+  if (m_onChange) m_onChange();
+}
+
 void SettingsModel::apply(TimerSettings next, bool every) {
   for (const NumberSetting& s : kNumberSettings) next.*s.field = std::clamp(next.*s.field, s.least, s.most);
   const TimerSettings before = m_stored.settings;
@@ -68,7 +75,7 @@ void SettingsModel::apply(TimerSettings next, bool every) {
     // What the store holds could not be read, so there is nothing of it to
     // keep: the user's settings replace it whole.
     m_stored.object = json::Value::object();
-    m_entry.takeOver();
+    m_entry.takeOverUnread();
     every = true;
   }
   json::Value& object = m_stored.object;

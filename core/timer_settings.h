@@ -27,10 +27,17 @@ struct TimerSettings {
   bool autoStartFocus = false;
   // A running focus stands still while the screen is locked.
   bool pauseWhenLocked = false;
+  // A running focus stands still while no input reaches the session, from
+  // the moment the input stopped, once that has lasted awayMinutes.
+  bool pauseWhenAway = false;
+  int awayMinutes = 5;
+  // The desktop's other notifications are held back while a focus runs.
+  bool quietDuringFocus = false;
 
   int focusSeconds() const { return focusMinutes * 60; }
   int shortBreakSeconds() const { return shortBreakMinutes * 60; }
   int longBreakSeconds() const { return longBreakMinutes * 60; }
+  int awayMs() const { return awayMinutes * 60 * 1000; }
 
   friend bool operator==(const TimerSettings&, const TimerSettings&) = default;
 };
@@ -43,11 +50,12 @@ struct NumberSetting {
   int TimerSettings::*field;
 };
 
-inline constexpr std::array<NumberSetting, 4> kNumberSettings = {{
+inline constexpr std::array<NumberSetting, 5> kNumberSettings = {{
     {"focusMinutes", 5, 120, &TimerSettings::focusMinutes},
     {"shortBreakMinutes", 1, 30, &TimerSettings::shortBreakMinutes},
     {"longBreakMinutes", 5, 60, &TimerSettings::longBreakMinutes},
     {"longBreakEvery", 2, 8, &TimerSettings::longBreakEvery},
+    {"awayMinutes", 2, 30, &TimerSettings::awayMinutes},
 }};
 
 struct FlagSetting {
@@ -55,9 +63,11 @@ struct FlagSetting {
   bool TimerSettings::*field;
 };
 
-inline constexpr std::array<FlagSetting, 2> kFlagSettings = {{
+inline constexpr std::array<FlagSetting, 4> kFlagSettings = {{
     {"autoStartFocus", &TimerSettings::autoStartFocus},
     {"pauseWhenLocked", &TimerSettings::pauseWhenLocked},
+    {"pauseWhenAway", &TimerSettings::pauseWhenAway},
+    {"quietDuringFocus", &TimerSettings::quietDuringFocus},
 }};
 
 // The stored object as read, every member kept as it stands (a value this
@@ -90,6 +100,12 @@ class SettingsModel {
   void resetToDefaults();
   // Takes over a newly stored entry, as a restart would read it.
   void replaceStored(std::string_view text);
+
+  // The stored entry, for what could not be read of it.
+  const PersistentEntry& entry() const { return m_entry; }
+  // The user's word on settings that could not be read: the entry is
+  // emptied, which stands for the defaults, and later changes are written.
+  void startAfresh();
 
   void setOnChange(std::function<void()> onChange) { m_onChange = std::move(onChange); }
 

@@ -47,12 +47,17 @@ App::App(Host& host, DomSink& dom)
       // entries: they are written together when it ends.
       m_timers(
           host.timers, [this] { flush(); }, [this] { m_watchedStore.hold(); }),
-      m_journal(finishInterruptedReplace(host.store)),
+      m_journal(finishInterruptedReplace(host.store,
+                                         [&host](const std::vector<StoredEntry>& entries) {
+                                           return journalValuesAcceptable(entries, toDateKey(host.calendar.today()),
+                                                                          &catalogBreed);
+                                         })),
       m_watchedStore(host.store),
       m_settings(m_watchedStore),
       m_timer(m_watchedStore, m_timers, host.clock),
       m_care(m_watchedStore, host.calendar),
       m_breed(m_watchedStore),
+      m_unreadable(host.shell),
       m_records({.store = m_watchedStore,
                  .files = host.files,
                  .wallClock = host.wallClock,
@@ -86,6 +91,7 @@ App::App(Host& host, DomSink& dom)
   m_writeMarks.setOnChange([this] { invalidate(); });
   m_renderer.setAfterEvent([this] { flush(); });
   listenToShell();
+  noteUnreadableEntries();
   flush();
   // A start that judged missed days, or made the entries of a new profile,
   // has changed them already.
@@ -109,11 +115,84 @@ App::App(Host& host, DomSink& dom)
 App::~App() {
   for (const char* type : {page_messages::start::kName, page_messages::pause::kName, page_messages::reset::kName,
                            page_messages::screen_lock::kName, kQuitQuestionMessage, kSaveOutcomeMessage,
-                           kWriteFailureMessage})
+                           kWriteFailureMessage, page_messages::unreadable_kept::kName, page_messages::away::kName,
+                           page_messages::idle_source::kName, page_messages::quiet_source::kName})
     m_shell.receive(type, {});
   m_timers.cancel(m_secondEvaluation);
   m_timers.cancel(m_annoyedClear);
   m_timers.cancel(m_storeAgain);
+}
+
+void App::noteUnreadableEntries() {
+  for (const PersistentEntry* entry : {&m_timer.entry(), &m_care.entry(), &m_settings.entry(), &m_breed.entry()}) {
+    if (entry->damaged()) m_unreadable.found(entry->key(), *entry->damaged());
+  }
+}
+
+void App::takeOverEntry(std::string_view key, const std::string& text) {
+  const DateKey today = m_care.todayKey();
+  if (key == kStatsKey) m_timer.replaceStored(readStoredStats(text));
+  if (key == kCareKey) m_care.replaceRecord(text.empty() ? defaultCareRecord(today) : parseCareRecord(text, today));
+  if (key == kBreedKey) m_breed.replaceStored(text);
+  if (key == kSettingsKey) m_settings.replaceStored(text);
+}
+
+void App::restoreUnreadable(const std::string& key) {
+  const UnreadableRecord* record = m_unreadable.find(key);
+  if (!record || !record->backup) return;
+  const BackupOffer offer = *record->backup;
+  const std::vector<StoredEntry> entries = {{key, offer.text}};
+  invalidate();
+  if (const auto replaced = replaceEntries(m_watchedStore, entries); !replaced) {
+    // The record waits as it was; a refused restore is not written later.
+    m_watchedStore.forgetUnstored(kReplacingKey, replaceJournalText(entries));
+    m_watchedStore.forgetUnstored(key, offer.text);
+    m_unreadableLine = "Not restored: the records could not be stored; nothing was changed.";
+    return;
+  }
+  takeOverEntry(key, offer.text);
+  m_unreadable.settle(key);
+  std::string name = recordName(key);
+  name[0] = static_cast<char>(name[0] - 'a' + 'A');
+  m_unreadableLine = name + " is restored from the backup of " + offer.date + ".";
+}
+
+void App::startUnreadableAfresh(const std::string& key) {
+  const UnreadableRecord* record = m_unreadable.find(key);
+  // The stored text is written over only once a copy of it is kept.
+  if (!record || record->keptPath.empty()) return;
+  const std::string keptPath = record->keptPath;
+  if (key == kStatsKey) m_timer.startAfresh();
+  if (key == kCareKey) m_care.startAfresh();
+  if (key == kBreedKey) m_breed.startAfresh();
+  if (key == kSettingsKey) m_settings.startAfresh();
+  m_unreadable.settle(key);
+  std::string name = recordName(key);
+  name[0] = static_cast<char>(name[0] - 'a' + 'A');
+  m_unreadableLine = name + " starts afresh; the text that could not be read stays in " + keptPath + ".";
+  invalidate();
+}
+
+void App::settleByChoice(std::string_view key) {
+  const UnreadableRecord* record = m_unreadable.find(key);
+  if (record && !record->keptPath.empty()) startUnreadableAfresh(std::string(key));
+}
+
+std::string App::clockNote() const {
+  const std::string today = m_care.todayKey();
+  switch (m_care.clockVerdict()) {
+    case ClockVerdict::agrees: return {};
+    case ClockVerdict::beforeLastJudged:
+      return "The clock says " + today + ", before the day last judged (" +
+             std::string(m_care.record().lastEvaluatedDate) +
+             "): the cat's days are not judged until a start whose clock agrees with the records.";
+    case ClockVerdict::farAfterActivity:
+      return "The clock says " + today + ", more than " + std::to_string(kMostDaysAfterActivity) +
+             " days after the latest activity in the records (" + newestActivity(m_care.record(), today) +
+             "): the cat's days are not judged at this start. If the date is right, complete a focus, and the "
+             "next start judges them.";
+  }
+  return {};
 }
 
 void App::onStoreRefused() {
@@ -141,6 +220,25 @@ void App::flush() {
     m_renderer.renderComponents();
   }
   m_status.report(timerStatus());
+  askForAwayWatch();
+  askForQuiet();
+}
+
+void App::askForQuiet() {
+  const bool quiet =
+      m_settings.settings().quietDuringFocus && m_timer.phase() == Phase::focus && m_timer.isRunning();
+  if (m_quietSent == quiet) return;
+  m_quietSent = quiet;
+  (void)m_shell.send(page_messages::quiet::kName, page_messages::quiet::write(quiet));
+}
+
+void App::askForAwayWatch() {
+  const TimerSettings& settings = m_settings.settings();
+  const page_messages::away_watch::Body body{.minutes = settings.pauseWhenAway ? settings.awayMinutes : 0,
+                                             .watch = m_timer.wantsAwayWatch()};
+  if (m_awayWatchSent == body) return;
+  m_awayWatchSent = body;
+  (void)m_shell.send(page_messages::away_watch::kName, page_messages::away_watch::write(body));
 }
 
 TimerStatus App::timerStatus() const {
@@ -149,7 +247,8 @@ TimerStatus App::timerStatus() const {
           .secondsLeft = m_timer.secondsLeft(),
           .running = m_timer.isRunning(),
           .phaseSeconds = m_timer.phaseSeconds(),
-          .longBreak = phase == Phase::breakTime && m_longBreak};
+          .longBreak = phase == Phase::breakTime && m_longBreak,
+          .breed = m_breed.id()};
 }
 
 void App::listenToShell() {
@@ -160,9 +259,32 @@ void App::listenToShell() {
     onScreenLock(body);
     flush();
   });
+  m_shell.receive(page_messages::away::kName, [this](std::string_view body) {
+    onAway(body);
+    flush();
+  });
+  m_shell.receive(page_messages::idle_source::kName, [this](std::string_view body) {
+    onIdleSource(body);
+    flush();
+  });
+  m_shell.receive(page_messages::quiet_source::kName, [this](std::string_view body) {
+    const auto message = json::parse(body);
+    const json::Value* available =
+        message && message->isObject() ? message->find(page_messages::quiet_source::kAvailable) : nullptr;
+    if (available && available->isBoolean()) {
+      m_quietKnown = available->asBoolean();
+      invalidate();
+    }
+    flush();
+  });
   m_shell.receive(kQuitQuestionMessage, [this](std::string_view) { onShellCommand(&App::askToQuit); });
   m_shell.receive(kSaveOutcomeMessage, [this](std::string_view body) {
     m_records.takeSaveOutcome(body);
+    flush();
+  });
+  m_shell.receive(page_messages::unreadable_kept::kName, [this](std::string_view body) {
+    m_unreadable.takeKept(body, m_care.todayKey(), &catalogBreed);
+    invalidate();
     flush();
   });
   m_shell.receive(kWriteFailureMessage, [this](std::string_view body) {
@@ -176,6 +298,25 @@ void App::onScreenLock(std::string_view body) {
   const json::Value* locked = message && message->isObject() ? message->find(page_messages::screen_lock::kLocked) : nullptr;
   if (!locked || !locked->isBoolean()) return;
   m_timer.setScreenLocked(locked->asBoolean());
+}
+
+void App::onAway(std::string_view body) {
+  const auto message = json::parse(body);
+  if (!message || !message->isObject()) return;
+  const json::Value* away = message->find(page_messages::away::kAway);
+  if (!away || !away->isBoolean()) return;
+  const json::Value* idle = message->find(page_messages::away::kIdleMs);
+  const double idleMs = idle && idle->isNumber() && idle->asNumber() >= 0 ? idle->asNumber() : 0;
+  m_timer.setAway(away->asBoolean(), idleMs);
+}
+
+void App::onIdleSource(std::string_view body) {
+  const auto message = json::parse(body);
+  const json::Value* available =
+      message && message->isObject() ? message->find(page_messages::idle_source::kAvailable) : nullptr;
+  if (!available || !available->isBoolean()) return;
+  m_idleKnown = available->asBoolean();
+  invalidate();
 }
 
 void App::askToQuit() {
@@ -226,12 +367,20 @@ void App::onFocusComplete(bool isLongBreak) {
   m_longBreak = isLongBreak;
   m_cues.playFocusComplete(m_muted);
   m_care.recordSessionCompletion(m_timer.focusEndedMsAgo());
-  notifyIfAway(m_notifier, focusCompleteNotice(isLongBreak));
+  // The break under way is the one the notice names: its length was fixed
+  // when it began.
+  notifyIfAway(m_notifier, focusCompleteNotice(m_timer.phaseSeconds()));
 }
 
 void App::onBreakComplete() {
   m_cues.playBreakComplete(m_muted);
-  notifyIfAway(m_notifier, breakOverNotice());
+  if (m_timer.waitingForInput()) {
+    notifyIfAway(m_notifier, breakOverAwayNotice());
+    return;
+  }
+  const bool focusStarted = m_timer.phase() == Phase::focus && m_timer.isRunning();
+  notifyIfAway(m_notifier, breakOverNotice(focusStarted ? AfterBreak::focusStarted : AfterBreak::ready,
+                                           m_timer.phaseSeconds()));
 }
 
 void App::onAbandon() {
@@ -298,12 +447,14 @@ void App::closeSettings() {
 // A change after a reset is the user's own again: the reset stays.
 void App::changeSettings(TimerSettings next) {
   if (next != m_settings.settings()) m_beforeReset.reset();
+  settleByChoice(kSettingsKey);
   m_settings.change(next);
   invalidate();
 }
 
 void App::resetSettings() {
   const TimerSettings before = m_settings.settings();
+  settleByChoice(kSettingsKey);
   m_settings.resetToDefaults();
   if (before != m_settings.settings()) m_beforeReset = before;
   invalidate();
@@ -313,6 +464,7 @@ void App::undoSettingsReset() {
   if (!m_beforeReset) return;
   const TimerSettings before = *m_beforeReset;
   m_beforeReset.reset();
+  settleByChoice(kSettingsKey);
   m_settings.change(before);
   invalidate();
 }
@@ -392,6 +544,9 @@ std::vector<Element> App::timerTab() {
       Element("div").withKey("timer-display").cls("timer-display").text(formatClock(m_timer.secondsLeft())));
   if (m_timer.waitedWhileLocked()) {
     items.push_back(Element("div").withKey("lock-note").cls("lock-note").text("PAUSED WHILE LOCKED"));
+  }
+  if (m_timer.waitingForInput()) {
+    items.push_back(Element("div").withKey("away-note").cls("away-note").text("PAUSED: AWAY"));
   }
   Element fill = Element("div").cls("progress-fill").css("width", cssNumber(progress, "%"));
   if (!m_barGlides) fill.style.emplace_back("transition", "none");
@@ -490,6 +645,9 @@ void App::replaceRecords() {
   m_care.replaceRecord(stored->care.empty() ? defaultCareRecord(today) : parseCareRecord(stored->care, today));
   m_breed.replaceStored(stored->breed);
   m_settings.replaceStored(stored->settings.value_or(std::string()));
+  // Every record was replaced, the unreadable ones with the rest.
+  for (const char* key : page_messages::keep_unreadable::kUnreadableKeys) m_unreadable.settle(key);
+  m_unreadableLine.clear();
 }
 
 std::string App::saveWarning() const {
@@ -554,6 +712,20 @@ Element App::render() {
     screen.children.push_back(
         Element("div").withKey("save-warning").cls("save-warning").attr("role", "alert").text(saveWarning()));
   }
+  for (const UnreadableRecord& record : m_unreadable.records()) {
+    const std::string key = record.key;
+    screen.children.push_back(unreadableNotice({.record = record,
+                                                .onRestore = [this, key] { restoreUnreadable(key); },
+                                                .onStartAfresh = [this, key] { startUnreadableAfresh(key); }})
+                                  .withKey("unreadable-" + key));
+  }
+  if (!m_unreadableLine.empty()) {
+    screen.children.push_back(
+        Element("p").withKey("unreadable-line").cls("unreadable-line").attr("role", "status").text(m_unreadableLine));
+  }
+  if (const std::string note = clockNote(); !note.empty()) {
+    screen.children.push_back(Element("p").withKey("clock-note").cls("clock-note").attr("role", "status").text(note));
+  }
   // Under a dialog the screen takes neither the pointer nor the keyboard,
   // and assistive technology leaves it out, as it does a dialog under
   // another.
@@ -591,7 +763,11 @@ Element App::render() {
   };
   if (pickerShown) {
     bezel.children.push_back(underAnother(catPicker({.selectedId = m_breed.id(),
-                                                     .onSelect = [this](std::string_view id) { m_breed.choose(id); },
+                                                     .onSelect =
+                                                         [this](std::string_view id) {
+                                                           if (id != m_breed.id()) settleByChoice(kBreedKey);
+                                                           m_breed.choose(id);
+                                                         },
                                                      .onClose = [this] { m_breed.closePicker(); }}),
                                           settingsShown || quitShown)
                                  .withKey("picker"));
@@ -603,7 +779,9 @@ Element App::render() {
                                             .onClose = [this] { closeSettings(); },
                                             .onFocusNumber = [this](int index) { m_settingsField = index; },
                                             .canUndoReset = m_beforeReset.has_value(),
-                                            .onUndoReset = [this] { undoSettingsReset(); }}),
+                                            .onUndoReset = [this] { undoSettingsReset(); },
+                                            .awayUnknown = !m_idleKnown,
+                                            .quietUnknown = !m_quietKnown}),
                                           quitShown)
                                  .withKey("settings"));
   }

@@ -12,6 +12,7 @@
 
 #include "core/care.h"
 #include "core/focus_timer.h"
+#include "core/page_messages.h"
 #include "core/records.h"
 #include "core/records_journal.h"
 #include "core/records_transfer.h"
@@ -25,6 +26,7 @@
 #include "ui/event_timers.h"
 #include "ui/renderer.h"
 #include "ui/shell_status.h"
+#include "ui/unreadable_records.h"
 #include "ui/watched_store.h"
 #include "ui/write_marks.h"
 
@@ -77,6 +79,13 @@ class App {
   bool settingsKey(std::string_view key);
   // The shell's word on the screen lock.
   void onScreenLock(std::string_view body);
+  // The shell's word on the user's absence, and whether it can tell; and
+  // what the page asks it to watch, sent when that changes.
+  void onAway(std::string_view body);
+  void onIdleSource(std::string_view body);
+  void askForAwayWatch();
+  // The desktop kept quiet while a focus runs, as the shell is told.
+  void askForQuiet();
 
   // The ROOM and HISTORY tabs, and the room's care actions: each spends a
   // treat if there is one, then plays the click cue and raises the pulse.
@@ -103,6 +112,19 @@ class App {
   bool importAllowed() const;
   void importRecords();
   void replaceRecords();
+  // The records whose stored text could not be read: each waits for the
+  // user's word, restored from a backup or started afresh.
+  void noteUnreadableEntries();
+  void restoreUnreadable(const std::string& key);
+  void startUnreadableAfresh(const std::string& key);
+  // A choice of the user's own for a record that could not be read (a cat,
+  // a setting) starts it afresh once its text is kept; until then the
+  // choice holds in memory only.
+  void settleByChoice(std::string_view key);
+  // The owner of the entry takes over a text just stored in its place.
+  void takeOverEntry(std::string_view key, const std::string& text);
+  // Why the cat's days were not judged at this start; empty when they were.
+  std::string clockNote() const;
   // A refused write is shown on screen and tried again until it is stored.
   void onStoreRefused();
   // Why changes are not being saved, for the line that says so.
@@ -122,6 +144,9 @@ class App {
   FocusTimer m_timer;
   CareModel m_care;
   BreedChoice m_breed;
+  UnreadableRecords m_unreadable;
+  // What became of the latest choice on an unreadable record.
+  std::string m_unreadableLine;
   // EXPORT, IMPORT and the daily backup. The first change of a stored entry
   // each day hands the shell a backup of the records, once the event that
   // changed them has been handled.
@@ -155,6 +180,14 @@ class App {
   TimerId m_storeAgain = kNoTimer;
   // Whether the writes reach the disk, as the shell sees it.
   WriteMarks m_writeMarks;
+  // What the shell was last asked to watch. The first word goes out even
+  // with the option off, since a page loaded again may follow one that had
+  // it on.
+  std::optional<page_messages::away_watch::Body> m_awayWatchSent;
+  // False once the shell has found nothing that tells the idle time.
+  bool m_idleKnown = true;
+  std::optional<bool> m_quietSent;
+  bool m_quietKnown = true;
 };
 
 }  // namespace quillby::ui

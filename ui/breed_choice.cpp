@@ -5,7 +5,15 @@
 
 namespace quillby::ui {
 
-BreedChoice::BreedChoice(KeyValueStore& store) : m_entry(store, kBreedKey) {
+namespace {
+
+// Any text reads as some breed, so a breed this program does not know is
+// what a damaged entry looks like.
+bool knownBreedText(std::string_view text) { return findBreed(text).id == text; }
+
+}  // namespace
+
+BreedChoice::BreedChoice(KeyValueStore& store) : m_entry(store, kBreedKey, &knownBreedText) {
   m_id = m_entry.read().value_or(std::string(kDefaultBreedId));
   write();
 }
@@ -34,8 +42,14 @@ void BreedChoice::choose(std::string_view id) {
   closePicker();
   if (id == m_id) return;
   m_id = std::string(id);
+  m_entry.takeOverUnread();
+  write();
+}
+
+void BreedChoice::startAfresh() {
   m_entry.takeOver();
   write();
+  changed();
 }
 
 void BreedChoice::replaceStored(std::string_view text) {

@@ -29,6 +29,12 @@ class BreedChoice {
   // writing it again.
   void replaceStored(std::string_view text);
 
+  // The stored entry, for what could not be read of it.
+  const PersistentEntry& entry() const { return m_entry; }
+  // The user's word on a breed that could not be read: the one shown is
+  // stored in its place.
+  void startAfresh();
+
   // Called after every change of the breed or of the picker.
   void setOnChange(std::function<void()> onChange) { m_onChange = std::move(onChange); }
 

@@ -30,6 +30,8 @@ constexpr NumberRow kNumberRows[] = {
     {"LONG BREAK", "settings-long-break", "minute", "minutes", "shorter long break", "longer long break"},
     {"LONG BREAK AFTER", "settings-long-break-every", "focus", "focuses", "fewer focuses before a long break",
      "more focuses before a long break"},
+    {"AWAY AFTER", "settings-away-minutes", "minute", "minutes", "fewer minutes before away",
+     "more minutes before away"},
 };
 
 struct FlagRow {
@@ -40,6 +42,8 @@ struct FlagRow {
 constexpr FlagRow kFlagRows[] = {
     {"start the next focus after a break", "settings-auto-start"},
     {"pause a focus while the screen is locked", "settings-pause-locked"},
+    {"pause a focus while you are away", "settings-pause-away"},
+    {"quiet notifications during a focus", "settings-quiet"},
 };
 
 constexpr const char* kGearColor = "#b9f6c8";
@@ -178,10 +182,17 @@ Element settingsPanel(SettingsPanelProps props) {
     const FlagRow& row = kFlagRows[i];
     const bool on = settings.*s.field;
     const std::string labelId = std::string(row.id) + "-label";
-    list.children.push_back(
+    const char* unservedNote = nullptr;
+    if (s.field == &TimerSettings::pauseWhenAway && props.awayUnknown) {
+      unservedNote = "this desktop does not say when you are away";
+    } else if (s.field == &TimerSettings::quietDuringFocus && props.quietUnknown) {
+      unservedNote = "this desktop's notifications cannot be held back";
+    }
+    const bool unserved = unservedNote != nullptr;
+    Element flagRow =
         Element("div")
             .withKey(row.id)
-            .cls("settings-row")
+            .cls(unserved ? "settings-row settings-row-wraps" : "settings-row")
             .child(Element("span").cls("settings-label").attr("id", labelId).text(row.label))
             .child(Element("button")
                        .cls(on ? "settings-switch settings-switch-on" : "settings-switch")
@@ -194,7 +205,16 @@ Element settingsPanel(SettingsPanelProps props) {
                          TimerSettings next = settings;
                          next.*field = !(settings.*field);
                          change(next);
-                       })));
+                       }));
+    if (unserved) {
+      const std::string noteId = std::string(row.id) + "-note";
+      flagRow.children.back().attrs.emplace_back("aria-describedby", noteId);
+      flagRow.children.push_back(Element("span")
+                                     .cls("settings-note")
+                                     .attr("id", noteId)
+                                     .text(unservedNote));
+    }
+    list.children.push_back(std::move(flagRow));
   }
 
   return Element("div")

@@ -24,6 +24,10 @@ struct SettingsPanelProps {
   // or a setting changes again, the button offers UNDO RESET instead.
   bool canUndoReset = false;
   std::function<void()> onUndoReset;
+  // Nothing on this desktop tells how long the user has been away.
+  bool awayUnknown = false;
+  // Nothing on this desktop holds its notifications back.
+  bool quietUnknown = false;
 };
 
 Element settingsPanel(SettingsPanelProps props);

@@ -26,7 +26,8 @@ std::string statusBody(const TimerStatus& status, double readingMs) {
                                        .running = status.running,
                                        .phaseSeconds = status.phaseSeconds,
                                        .longBreak = status.longBreak,
-                                       .readingMs = readingMs});
+                                       .readingMs = readingMs,
+                                       .breed = status.breed});
 }
 
 int countedSecondsLeft(const TimerStatus& status, double elapsedMs) {
@@ -36,7 +37,8 @@ int countedSecondsLeft(const TimerStatus& status, double elapsedMs) {
 bool StatusReporter::shellCounts(const TimerStatus& status, double nowMs) const {
   if (!m_sent) return false;
   const TimerStatus& sent = *m_sent;
-  if (status.phase != sent.phase || status.running != sent.running || status.phaseSeconds != sent.phaseSeconds) {
+  if (status.phase != sent.phase || status.running != sent.running || status.phaseSeconds != sent.phaseSeconds ||
+      status.breed != sent.breed) {
     return false;
   }
   if (!status.running) return status.secondsLeft == sent.secondsLeft;

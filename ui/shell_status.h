@@ -27,12 +27,14 @@ struct TimerStatus {
   // Whether the break under way is the long one: with the user's own
   // lengths a short break may be longer than the usual long one.
   bool longBreak = false;
+  // The chosen cat, which the icon shows while nothing counts.
+  std::string breed = {};
 
   friend bool operator==(const TimerStatus&, const TimerStatus&) = default;
 };
 
-// {"phase":"focus","secondsLeft":1453,"running":true,"phaseSeconds":1500,"readingMs":81234.5},
-// and "longBreak":true during a long break.
+// {"phase":"focus","secondsLeft":1453,"running":true,"phaseSeconds":1500,"readingMs":81234.5,
+// "breed":"tabby"}, and "longBreak":true during a long break.
 std::string statusBody(const TimerStatus& status, double readingMs);
 
 // What the shell shows `elapsedMs` after a reading of `status`: a running

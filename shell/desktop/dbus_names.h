@@ -17,6 +17,10 @@ inline constexpr const char* kFreedesktopSaverPath = "/org/freedesktop/ScreenSav
 inline constexpr const char* kGnomeSaver = "org.gnome.ScreenSaver";
 inline constexpr const char* kGnomeSaverPath = "/org/gnome/ScreenSaver";
 
+// The idle time: GNOME's idle monitor, whose name is also its interface.
+inline constexpr const char* kMutterIdleMonitor = "org.gnome.Mutter.IdleMonitor";
+inline constexpr const char* kMutterIdleMonitorPath = "/org/gnome/Mutter/IdleMonitor/Core";
+
 // The status icon: a StatusNotifierItem, whose bus name is this prefix with
 // "-<pid>-1", registered with the watcher; its menu served by dbusmenu.
 inline constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";

@@ -16,6 +16,7 @@ GVariant* notifyParameters(const DesktopNotification& notification) {
     g_variant_builder_add(&hints, "{sv}", "desktop-entry",
                           g_variant_new_string(notification.desktopEntry.c_str()));
   }
+  if (notification.urgent) g_variant_builder_add(&hints, "{sv}", "urgency", g_variant_new_byte(2));
   // -1: the server chooses how long it stays.
   return g_variant_new("(susssasa{sv}i)", notification.appName.c_str(), notification.replacesId,
                        notification.iconName.c_str(), notification.title.c_str(),

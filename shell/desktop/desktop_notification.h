@@ -22,6 +22,8 @@ struct DesktopNotification {
   std::string title;
   std::string body;
   std::uint32_t replacesId = 0;  // 0 for a new notification
+  // Marked critical, which servers that hold notifications back still show.
+  bool urgent = false;
 };
 
 // The parameters of Notify, of type (susssasa{sv}i); the reference is floating.

@@ -34,6 +34,14 @@ void changeIfNew(std::optional<T>& shown, T next, void (StatusSurface::*set)(con
   (surface.*set)(*shown);
 }
 
+// A breed id as the page writes them: a short lower-case word. Anything else
+// is no breed, and the icon keeps the application's cat.
+std::string breedOf(const std::optional<std::string>& id) {
+  if (!id || id->empty() || id->size() > fields::kLongestBreed) return {};
+  const bool word = std::all_of(id->begin(), id->end(), [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; });
+  return word ? *id : std::string();
+}
+
 }  // namespace
 
 std::optional<CountdownStatus> readCountdownStatus(const PageMessage& message) {
@@ -47,7 +55,8 @@ std::optional<CountdownStatus> readCountdownStatus(const PageMessage& message) {
                          .secondsLeft = *left,
                          .running = *running,
                          .phaseSeconds = *length,
-                         .longBreak = message.boolean(fields::kLongBreak)};
+                         .longBreak = message.boolean(fields::kLongBreak),
+                         .breed = breedOf(message.string(fields::kBreed))};
 }
 
 std::optional<CountdownReading> readCountdownReading(const PageMessage& message) {
@@ -64,8 +73,10 @@ CountdownStatus countedStatus(const CountdownStatus& status, double elapsedMs) {
 }
 
 IconFace iconFace(const CountdownStatus& status) {
-  if (!status.running || status.phase == CountdownPhase::ready) return {};
-  return {.cat = false, .phase = status.phase, .minutes = status.secondsLeft / 60};
+  if (!status.running || status.phase == CountdownPhase::ready) return {.breed = status.breed};
+  // A countdown's minutes round up, so that "1" is its last minute and the
+  // figure changes as the clock's minutes do: 24:44 left shows 25.
+  return {.cat = false, .phase = status.phase, .minutes = (std::max(status.secondsLeft, 0) + 59) / 60};
 }
 
 std::string clockText(int secondsLeft) { return twoDigitClock(secondsLeft); }
@@ -91,7 +102,8 @@ MenuState menuState(const CountdownStatus& status) {
   const bool ready = status.phase == CountdownPhase::ready;
   return {.canStart = ready && !status.running,
           .canPause = status.running,
-          .canResume = !ready && !status.running};
+          .canResume = !ready && !status.running,
+          .canReset = !ready};
 }
 
 DockProgress dockProgress(const CountdownStatus& status) {

@@ -23,6 +23,8 @@ struct CountdownStatus {
   // the user's; from a page that does not, a break longer than the usual
   // short one is taken for the long one.
   std::optional<bool> longBreak = std::nullopt;
+  // The chosen cat's breed id; empty from a page that does not say.
+  std::string breed = {};
 
   friend bool operator==(const CountdownStatus&, const CountdownStatus&) = default;
 };
@@ -47,11 +49,15 @@ std::optional<CountdownReading> readCountdownReading(const PageMessage& message)
 // follows it.
 CountdownStatus countedStatus(const CountdownStatus& status, double elapsedMs);
 
-// What the icon shows: the minutes while a phase counts, else the cat.
+// What the icon shows: the minutes left, rounded up, while a phase counts,
+// else the cat.
 struct IconFace {
   bool cat = true;
   CountdownPhase phase = CountdownPhase::ready;
   int minutes = 0;
+  // Which cat: the chosen breed, or the application's own where none is
+  // known.
+  std::string breed = {};
 
   friend bool operator==(const IconFace&, const IconFace&) = default;
 };
@@ -61,6 +67,8 @@ struct MenuState {
   bool canStart = true;
   bool canPause = false;
   bool canResume = false;
+  // At READY there is nothing to reset.
+  bool canReset = false;
 
   friend bool operator==(const MenuState&, const MenuState&) = default;
 };

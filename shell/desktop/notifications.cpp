@@ -156,7 +156,8 @@ void PageNotifications::sendWaiting() {
                                              .desktopEntry = m_sender.desktopEntry,
                                              .title = title ? title : "",
                                              .body = body ? body : "",
-                                             .replacesId = shown.replacesId});
+                                             .replacesId = shown.replacesId,
+                                             .urgent = m_urgent && m_urgent()});
     // Without a service that is running or can be started, the bus answers
     // with an error, and the notification is dropped.
     g_dbus_connection_call(m_bus.get(), kNotificationService, kNotificationPath, kNotificationInterface,

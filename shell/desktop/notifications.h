@@ -65,6 +65,10 @@ class PageNotifications {
   PageNotifications& operator=(const PageNotifications&) = delete;
   ~PageNotifications();
 
+  // Whether a notification sent now should be marked urgent: while the
+  // desktop's other notifications are held back.
+  void setUrgent(std::function<bool()> urgent) { m_urgent = std::move(urgent); }
+
  private:
   // One of the page's notifications, from the moment the page shows it until
   // the server or the page closes it.
@@ -109,6 +113,7 @@ class PageNotifications {
 
   std::string m_origin;
   NotificationSender m_sender;
+  std::function<bool()> m_urgent;
   std::function<void()> m_present;
   // Cancelled when this goes away, so that no answer comes back to it.
   GObjectPtr<GCancellable> m_cancellable;

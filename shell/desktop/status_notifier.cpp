@@ -8,6 +8,7 @@
 
 #include "shell/base/shell_log.h"
 #include "shell/desktop/dbus_names.h"
+#include "shell/desktop/status_cat.h"
 
 namespace quillby {
 
@@ -221,7 +222,17 @@ GVariant* StatusNotifier::iconPixmaps() const {
   GVariantBuilder builder;
   g_variant_builder_init(&builder, G_VARIANT_TYPE("a(iiay)"));
   if (m_face.cat) {
-    for (int size : {32, 64}) g_variant_builder_add_value(&builder, pixmap(size, catArgbPixels(size)));
+    // The chosen cat where the page has said which, else the application's.
+    bool drawn = false;
+    for (int scale : {1, 2, 3, 4}) {
+      if (auto cat = statusCatArgb(m_face.breed, scale)) {
+        g_variant_builder_add_value(&builder, pixmap(kStatusCatGrid * scale, *cat));
+        drawn = true;
+      }
+    }
+    if (!drawn) {
+      for (int size : {32, 64}) g_variant_builder_add_value(&builder, pixmap(size, catArgbPixels(size)));
+    }
   } else {
     const StatusPicture picture = minutesPicture(m_face.minutes, m_face.phase);
     for (int scale : {1, 2, 3, 4}) {
@@ -255,6 +266,7 @@ void StatusNotifier::setMenu(const MenuState& menu) {
   show(kStart, menu.canStart);
   show(kPause, menu.canPause);
   show(kResume, menu.canResume);
+  dbusmenu_menuitem_property_set_bool(m_menu[kReset].item.get(), DBUSMENU_MENUITEM_PROP_ENABLED, menu.canReset);
 }
 
 void StatusNotifier::setProgress(const DockProgress& progress) {

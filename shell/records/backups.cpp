@@ -202,7 +202,9 @@ void DailyBackups::start(std::string dateKey, std::string document) {
   auto work = [folder = m_folder, step = m_step, dateKey, document = std::move(document)]() mutable {
     // Only a records document this program can read back takes the day's
     // slot; anything else is logged, and the day's backup still waits.
-    const RecordsCheck check = checkRecordsDocument(document);
+    // A record the page could not read is carried as stored: the backup
+    // keeps it whole beside the others.
+    const RecordsCheck check = checkRecordsDocument(document, EntryReading::asStored);
     if (!check) {
       return Attempt(Failure{NoBackup{NoBackup::Cause::refused,
                                       recordsProblemMessage(check.error().problem, check.error().detail)}});

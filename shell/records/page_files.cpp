@@ -1,7 +1,11 @@
 // Downloads and file choosing for the page, each through a native dialog.
 #include "shell/records/page_files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include "shell/base/shell_log.h"
@@ -57,9 +61,49 @@ std::string saveOutcomeBody(const SaveOutcome& outcome) {
                      : outcome.kind == SaveOutcome::Kind::failed ? saved::kFailed
                                                                  : saved::kCancelled;
   g_autofree char* folder = outcome.path.empty() ? nullptr : g_path_get_dirname(outcome.path.c_str());
+  const std::string reason =
+      outcome.reason.empty() ? std::string() : "," + jsonString(saved::kReason) + ":" + jsonString(outcome.reason);
   return std::string("{") + jsonString(saved::kOutcome) + ":" + jsonString(kind) + "," + jsonString(saved::kPath) +
          ":" + jsonString(displayName(outcome.path)) + "," + jsonString(saved::kFolder) + ":" +
-         jsonString(folder ? displayName(folder) : std::string()) + "}";
+         jsonString(folder ? displayName(folder) : std::string()) + reason + "}";
+}
+
+int destinationWriteError(const std::string& path) {
+  if (path.empty()) return ENOENT;
+  g_autofree char* folder = g_path_get_dirname(path.c_str());
+  g_autofree char* probe = g_build_filename(folder, ".quillby-write-check-XXXXXX", nullptr);
+  const int fd = g_mkstemp_full(probe, O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return errno;
+  // An empty file may still be made on a full disk; a byte is not.
+  const char byte = 0;
+  const bool written = ::write(fd, &byte, 1) == 1;
+  const int writeError = written ? 0 : errno;
+  ::close(fd);
+  ::unlink(probe);
+  if (!written) return writeError;
+  if (g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) return EISDIR;
+  if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) return errno;
+  return 0;
+}
+
+std::string saveFailureReason(int error) {
+  namespace saved = page_messages::save_outcome;
+  switch (error) {
+    case EROFS: return saved::kReadOnly;
+    case EACCES:
+    case EPERM:
+    case EISDIR: return saved::kNotAllowed;
+    case ENOSPC:
+    case EDQUOT: return saved::kDiskFull;
+    case ENOENT: return saved::kNoFolder;
+    case ENOTDIR: return saved::kNotAFolder;
+    default: return {};
+  }
+}
+
+std::string exportFolder(const char* documents, const char* home) {
+  if (documents && *documents && g_file_test(documents, G_FILE_TEST_IS_DIR)) return documents;
+  return home ? home : "";
 }
 
 bool isPageDownload(std::string_view uri, std::string_view origin) {
@@ -114,12 +158,32 @@ PageFiles::~PageFiles() {
     gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(dialog->native.get()));
   }
   m_dialogs.clear();
-  // Downloads cut short by the window closing are nobody's news.
+  // Downloads cut short by the window closing are nobody's news: their
+  // handlers go before the cancel, which WebKit may report as a failure of
+  // its own ("Load request cancelled") as the program ends.
   m_saveEnded = nullptr;
-  for (auto& entry : m_downloads) webkit_download_cancel(entry->download.get());
+  for (auto& entry : m_downloads) {
+    entry->decide.disconnect();
+    entry->finished.disconnect();
+    entry->failed.disconnect();
+    webkit_download_cancel(entry->download.get());
+  }
   m_downloads.clear();
+  // A failure still being looked into is not said any more.
+  m_probes.clear();
   m_dropFinished.remove();
   m_finished.clear();
+}
+
+void PageFiles::closeDialogs() {
+  // Each answer may open nothing new, but is taken out first all the same.
+  std::vector<std::unique_ptr<Dialog>> open = std::move(m_dialogs);
+  m_dialogs.clear();
+  for (auto& dialog : open) {
+    dialog->response.disconnect();
+    gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(dialog->native.get()));
+    dialog->done(std::nullopt);
+  }
 }
 
 void PageFiles::onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer data) {
@@ -169,11 +233,10 @@ gboolean PageFiles::onDecideDestination(WebKitDownload* download, gchar* suggest
 void PageFiles::noteFailure(WebKitDownload* download, GError* error) {
   for (auto& entry : m_downloads) {
     if (entry->download.get() != download) continue;
+    // The log line waits for the reason: WebKit's own message for a file it
+    // could not write is that the load was cancelled.
     const bool cancelled = g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER);
     entry->failure = cancelled ? SaveOutcome::Kind::cancelled : SaveOutcome::Kind::failed;
-    if (!cancelled) {
-      logLine("quillby: the records were not saved: %s", error ? error->message : "no reason given");
-    }
   }
 }
 
@@ -189,9 +252,30 @@ void PageFiles::onDownloadEnded(WebKitDownload* download, gpointer data) {
       path = local ? local : "";
     }
     const SaveOutcome outcome{.kind = entry->failure.value_or(SaveOutcome::Kind::saved), .path = std::move(path)};
-    if (self->m_saveEnded) self->m_saveEnded(outcome);
+    if (outcome.kind == SaveOutcome::Kind::failed) {
+      self->reportFailure(outcome);
+    } else if (self->m_saveEnded) {
+      self->m_saveEnded(outcome);
+    }
   }
   self->forget(download);
+}
+
+void PageFiles::reportFailure(SaveOutcome outcome) {
+  const unsigned number = ++m_probesStarted;
+  const std::string path = outcome.path;
+  auto job = std::make_unique<WorkerJob<int>>(
+      [path] { return destinationWriteError(path); },
+      [this, number, outcome = std::move(outcome)](int error) mutable {
+        SaveOutcome said = std::move(outcome);
+        said.reason = saveFailureReason(error);
+        // The job has ended; dropping it here is allowed.
+        std::erase_if(m_probes, [number](const auto& probe) { return probe.first == number; });
+        logLine("quillby: the records were not saved to %s: %s", said.path.empty() ? "(no place)" : said.path.c_str(),
+                error != 0 ? g_strerror(error) : "the file could not be written");
+        if (m_saveEnded) m_saveEnded(said);
+      });
+  m_probes.emplace_back(number, std::move(job));
 }
 
 void PageFiles::forget(WebKitDownload* download) {
@@ -220,6 +304,11 @@ void PageFiles::askForFile(GtkFileChooserAction action, const char* title, const
       gtk_file_chooser_native_new(title, m_window, action, accept, "_Cancel"));
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog->native.get());
   addJsonFilter(chooser);
+  // Otherwise a save opens in the working folder, which for a program
+  // started from a terminal or `make run` is wherever that stood; an open
+  // starts where the saves go.
+  const std::string folder = exportFolder(g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS), g_get_home_dir());
+  if (!folder.empty()) gtk_file_chooser_set_current_folder(chooser, folder.c_str());
   if (action == GTK_FILE_CHOOSER_ACTION_SAVE) {
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     gtk_file_chooser_set_current_name(chooser, proposedName.c_str());

@@ -12,10 +12,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/page_messages.h"
 #include "shell/base/glib_ptr.h"
+#include "shell/base/worker_job.h"
 
 namespace quillby {
 
@@ -32,6 +34,10 @@ bool isPageDownload(std::string_view uri, std::string_view origin);
 // folder part, or a plain default.
 std::string proposedSaveName(std::string_view suggested);
 
+// The folder the file dialogs open in: the user's documents folder where it
+// is a folder, else the home folder. `documents` may be null (none is set).
+std::string exportFolder(const char* documents, const char* home);
+
 struct FileOverrides {
   std::optional<std::string> saveAs;
 };
@@ -42,7 +48,18 @@ struct SaveOutcome {
   Kind kind = Kind::saved;
   // Where the file went, or was to go; empty when no place was chosen.
   std::string path;
+  // Why a failed save failed, as page_messages::save_outcome words it;
+  // empty where that is not known.
+  std::string reason = {};
 };
+
+// WebKit says of a download it could not write only that it was cancelled,
+// so the place is tried: a file made, written and removed beside the chosen
+// one, and the chosen file itself where it exists. The system's error
+// number, or 0 where the place takes a file. It may wait on the disk.
+int destinationWriteError(const std::string& path);
+// That number in the page's words: a save_outcome reason, or empty.
+std::string saveFailureReason(int error);
 
 // The link message that tells the page, and its JSON body:
 // {"outcome":"saved"|"failed"|"cancelled","path":"…","folder":"…"}.
@@ -58,6 +75,10 @@ class PageFiles {
   PageFiles(const PageFiles&) = delete;
   PageFiles& operator=(const PageFiles&) = delete;
   ~PageFiles();
+
+  // Closes every open dialog as if it had been cancelled: the save it was
+  // for is cancelled, and the page's file request gets no file.
+  void closeDialogs();
 
  private:
   struct Dialog;
@@ -78,6 +99,9 @@ class PageFiles {
 
   void forget(WebKitDownload* download);
   void noteFailure(WebKitDownload* download, GError* error);
+  // Finds out why a save to `outcome.path` failed, off the main loop, then
+  // says so in the log and to the page.
+  void reportFailure(SaveOutcome outcome);
 
   WebKitWebView* m_view;
   GtkWindow* m_window;
@@ -88,6 +112,9 @@ class PageFiles {
   std::vector<std::unique_ptr<Download>> m_downloads;
   // Downloads that have ended, until the loop's next turn drops them.
   std::vector<std::unique_ptr<Download>> m_finished;
+  // Failed saves being looked into, each under its number.
+  std::vector<std::pair<unsigned, std::unique_ptr<WorkerJob<int>>>> m_probes;
+  unsigned m_probesStarted = 0;
   SourceHandle m_dropFinished;
   SignalConnection m_downloadStarted;
   SignalConnection m_runFileChooser;

@@ -7,7 +7,9 @@
 #include "core/page_messages.h"
 #include "shell/page/app_scheme.h"
 #include "shell/window/gpu_compositing.h"
+#include "shell/window/page_background.h"
 #include "shell/window/screen_glass.h"
+#include "shell/window/window_fit.h"
 #include "shell/base/shell_log.h"
 #include "shell/records/store_check.h"
 #include "shell/records/store_watch.h"
@@ -105,7 +107,11 @@ Failure<WindowFailure> folderFailure(const char* folder) {
 
 void applyWindowSettings(GtkWindow* window, GtkWidget* view, const WindowSettings& settings) {
   gtk_window_set_title(window, settings.title.c_str());
-  gtk_window_set_default_size(window, settings.innerSize.width, settings.innerSize.height);
+  // A screen too small for the window's size gets a window that fits its
+  // work area, down to the minimum, rather than one whose bottom is off it.
+  const Size opening = fittedInnerSize(settings.innerSize, settings.minInnerSize,
+                                       openingWorkArea(gtk_widget_get_display(GTK_WIDGET(window))));
+  gtk_window_set_default_size(window, opening.width, opening.height);
   // The request sits on the view, which fills the window, so that it bounds
   // the inside of the window and not its frame.
   gtk_widget_set_size_request(view, settings.minInnerSize.width, settings.minInnerSize.height);
@@ -205,6 +211,7 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
   GtkWindow* window = GTK_WINDOW(self->m_window.get());
   WebKitWebView* view = WEBKIT_WEB_VIEW(self->m_view.get());
   applyWindowSettings(window, self->m_view.get(), settings);
+  paintPageBackground(window, view);
   const GlassDrawing glass = ScreenGlass::chosen(automation);
   if (glass != GlassDrawing::byPage) {
     // The glass lies over the view, in a layer of its own.
@@ -247,6 +254,23 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
   self->m_screenLock = std::make_unique<ScreenLockWatcher>([link = self->m_link.get()](bool locked) {
     link->send(page_messages::screen_lock::kName, page_messages::screen_lock::write(locked));
   });
+  // So does the page with the user's absence; it says when it is worth
+  // watching.
+  self->m_away = std::make_unique<AwayMonitor>(
+      [link = self->m_link.get()](std::string_view type, const std::string& body) { link->send(type, body); });
+  self->m_link->on(page_messages::away_watch::kName, [away = self->m_away.get()](const PageMessage& message) {
+    if (auto body = page_messages::away_watch::read(message.json())) away->request(*body);
+  });
+  // Notifications held back during a focus; a record left by a start that
+  // ended without putting them back is acted on first.
+  g_autofree char* quietRecord = g_build_filename(dataFolder, "quiet-desktop.json", nullptr);
+  self->m_quiet = std::make_unique<QuietDesktop>(
+      quietRecord, context.identity.applicationId,
+      [link = self->m_link.get()](std::string_view type, const std::string& body) { link->send(type, body); });
+  self->m_link->on(page_messages::quiet::kName, [quiet = self->m_quiet.get()](const PageMessage& message) {
+    if (const std::optional<bool> on = message.boolean(page_messages::quiet::kQuiet)) quiet->want(*on);
+  });
+  self->m_notifications->setUrgent([quiet = self->m_quiet.get()] { return quiet->holding(); });
   self->m_files = std::make_unique<PageFiles>(
       webContext, view, window, content.origin, fileOverrides(automation),
       [link = self->m_link.get()](const SaveOutcome& outcome) { link->send(kSaveOutcomeMessage, saveOutcomeBody(outcome)); });
@@ -256,6 +280,19 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
     if (const std::optional<std::string> document = message.string(page_messages::backup::kDocument)) {
       backups->offer(localDateKey(), *document);
     }
+  });
+
+  g_autofree char* unreadableFolder = g_build_filename(dataFolder, kUnreadableFolderName, nullptr);
+  self->m_unreadableKeeper = std::make_unique<UnreadableKeeper>(
+      unreadableFolder, backupsFolder,
+      [link = self->m_link.get()](const std::string& body) { link->send(kUnreadableKeptMessage, body); });
+  self->m_link->on(kKeepUnreadableMessage, [keeper = self->m_unreadableKeeper.get()](const PageMessage& message) {
+    const std::optional<std::string> key = message.string(page_messages::keep_unreadable::kKey);
+    const std::optional<std::string> text = message.string(page_messages::keep_unreadable::kText);
+    if (!key || !text) return;
+    g_autoptr(GDateTime) now = g_date_time_new_now_local();
+    g_autofree char* stamp = g_date_time_format(now, "%Y-%m-%dT%H%M%S");
+    keeper->keep(*key, *text, stamp ? stamp : "");
   });
 
   g_autofree char* storePath = g_build_filename(dataFolder, kStoreFolderName, kStoreFileName, nullptr);
@@ -286,10 +323,14 @@ MainWindow::~MainWindow() {
   // close was lost so on a loaded machine.
   if (m_storeWatch) m_storeWatch->settle(kStoreSettleMs);
   m_screenLock.reset();
+  m_away.reset();
+  m_notifications.reset();
+  m_quiet.reset();
   m_desktopStatus.reset();
   m_statusNotifier.reset();
   m_files.reset();
   m_storeWatch.reset();
+  m_unreadableKeeper.reset();
   m_link.reset();
   m_glass.reset();
   m_backups.reset();
@@ -344,6 +385,13 @@ void MainWindow::showCountdownOnDesktop(GtkApplication* application, const Packa
 
 void MainWindow::close() {
   gtk_window_close(GTK_WINDOW(m_window.get()));
+}
+
+void MainWindow::stopAsking() {
+  m_closeGuard.stopAsking();
+  // GTK drops a close of a window while a modal dialog of it holds the
+  // input, so a stop signal would go unheard for as long as the dialog is up.
+  if (m_files) m_files->closeDialogs();
 }
 
 void MainWindow::closeWithoutAsking() {

@@ -19,9 +19,12 @@
 #include "shell/records/page_files.h"
 #include "shell/page/page_link.h"
 #include "shell/desktop/screen_lock.h"
+#include "shell/desktop/away_monitor.h"
+#include "shell/desktop/quiet_desktop.h"
 #include "shell/context/start_problem.h"
 #include "shell/desktop/status_notifier.h"
 #include "shell/records/store_watch.h"
+#include "shell/records/unreadable_keeper.h"
 
 namespace quillby {
 
@@ -54,8 +57,10 @@ class MainWindow {
   // Closes the window the way its close button does: during a focus the
   // page asks first.
   void close();
-  // Every close from now on goes without a question, as a stop signal's.
-  void stopAsking() { m_closeGuard.stopAsking(); }
+  // Every close from now on goes without a question, as a stop signal's;
+  // an open file dialog, which would hold back every close while it is up,
+  // goes unanswered.
+  void stopAsking();
   // Messages to and from the page shown in the window.
   PageLink& link() { return *m_link; }
 
@@ -103,7 +108,11 @@ class MainWindow {
   std::unique_ptr<CountdownCounter> m_countdownCounter;
   std::unique_ptr<PageFiles> m_files;
   std::unique_ptr<DailyBackups> m_backups;
+  // Keeps the text of a record the page could not read.
+  std::unique_ptr<UnreadableKeeper> m_unreadableKeeper;
   std::unique_ptr<ScreenLockWatcher> m_screenLock;
+  std::unique_ptr<AwayMonitor> m_away;
+  std::unique_ptr<QuietDesktop> m_quiet;
   std::unique_ptr<StoreWriteWatcher> m_storeWatch;
   // Declared last so that they are disconnected before anything above goes.
   SignalConnection m_viewClose;

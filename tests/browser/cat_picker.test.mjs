@@ -105,12 +105,13 @@ test('choosing the eighth cell stores patches, redraws the cat and survives a re
   });
 });
 
-test('an unknown stored id is kept and drawn as Snowy; an empty text counts as nothing stored', async () => {
+test('an unknown stored id is kept, named as unreadable and drawn as Snowy; an empty text counts as nothing stored', async () => {
   await withApp({ storage: { 'quillby-breed': 'tiger' } }, async (page) => {
     assert.equal(await button(page), label('Snowy'));
     assert.equal(await stored(page, 'quillby-breed'), 'tiger');
+    assert.equal(await page.locator('.unreadable-title').textContent(), 'The chosen cat could not be read.');
     await page.locator('.change-cat-btn').click();
-    assert.equal(await page.locator('.picker-cell-selected').count(), 0);
+    assert.equal(await page.locator('.picker-cell-selected').count(), 1);
   });
   await withApp({ storage: { 'quillby-breed': '' } }, async (page) => {
     assert.equal(await button(page), label('Snowy'));

@@ -59,6 +59,9 @@ test('the dialog with the keyboard alone: open, step, toggle, reset, close', asy
     await page.keyboard.press('ArrowDown');
     assert.deepEqual(await spin(page, 'settings-long-break-every'), ['spinbutton', '2', '2 focuses', '2', '8']);
     await page.keyboard.press('Tab');
+    await page.keyboard.press('End');
+    assert.deepEqual(await spin(page, 'settings-away-minutes'), ['spinbutton', '30', '30 minutes', '2', '30']);
+    await page.keyboard.press('Tab');
     assert.equal(await focused(page), 'settings-auto-start');
     assert.equal(await page.locator('#settings-auto-start').getAttribute('aria-checked'), 'false');
     await page.keyboard.press('Enter');
@@ -67,9 +70,12 @@ test('the dialog with the keyboard alone: open, step, toggle, reset, close', asy
     await page.keyboard.press('Tab');
     assert.equal(await focused(page), 'settings-pause-locked');
     await page.keyboard.press('Enter');
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(page), 'settings-pause-away');
+    await page.keyboard.press('Enter');
     assert.deepEqual(await settings(page), {
-      focusMinutes: 35, shortBreakMinutes: 1, longBreakMinutes: 60, longBreakEvery: 2,
-      autoStartFocus: true, pauseWhenLocked: true,
+      focusMinutes: 35, shortBreakMinutes: 1, longBreakMinutes: 60, longBreakEvery: 2, awayMinutes: 30,
+      autoStartFocus: true, pauseWhenLocked: true, pauseWhenAway: true, quietDuringFocus: false,
     });
     // SPACE still drives the timer while the dialog is open.
     await page.keyboard.press(' ');
@@ -77,11 +83,13 @@ test('the dialog with the keyboard alone: open, step, toggle, reset, close', asy
     assert.equal(await page.locator('#settings-pause-locked').getAttribute('aria-checked'), 'true');
     await page.keyboard.press(' ');
     await page.keyboard.press('Tab');
+    assert.equal(await focused(page), 'settings-quiet');
+    await page.keyboard.press('Tab');
     assert.equal(await focused(page), 'btn btn-ghost settings-reset');
     await page.keyboard.press('Enter');
     assert.deepEqual(await settings(page), {
-      focusMinutes: 25, shortBreakMinutes: 5, longBreakMinutes: 15, longBreakEvery: 4,
-      autoStartFocus: false, pauseWhenLocked: false,
+      focusMinutes: 25, shortBreakMinutes: 5, longBreakMinutes: 15, longBreakEvery: 4, awayMinutes: 5,
+      autoStartFocus: false, pauseWhenLocked: false, pauseWhenAway: false, quietDuringFocus: false,
     });
     // The focus under way kept the length it started with.
     assert.equal(await screen.clock(page), '35:00');
@@ -146,7 +154,7 @@ test('the lengths show their units, a step at its limit is unavailable, a held s
   await withApp({}, async (page) => {
     await page.locator('.settings-btn').click();
     await page.locator('.settings-panel').waitFor();
-    assert.deepEqual(await page.locator('.settings-value').allTextContents(), ['25 MIN', '5 MIN', '15 MIN', 'EVERY 4']);
+    assert.deepEqual(await page.locator('.settings-value').allTextContents(), ['25 MIN', '5 MIN', '15 MIN', 'EVERY 4', '5 MIN']);
     const step = (name) => page.locator(`.settings-step[aria-label="${name}"]`);
     const limited = (name) => step(name).evaluate((e) => [e.getAttribute('aria-disabled'), getComputedStyle(e).opacity]);
     assert.deepEqual(await limited('shorter short break'), [null, '1']);
@@ -189,8 +197,8 @@ test('the lengths show their units, a step at its limit is unavailable, a held s
     await page.mouse.wheel(0, 20);
     assert.equal(await value.textContent(), '15 MIN');
     assert.deepEqual(await settings(page), {
-      focusMinutes: 30, shortBreakMinutes: 1, longBreakMinutes: 15, longBreakEvery: 4,
-      autoStartFocus: false, pauseWhenLocked: false,
+      focusMinutes: 30, shortBreakMinutes: 1, longBreakMinutes: 15, longBreakEvery: 4, awayMinutes: 5,
+      autoStartFocus: false, pauseWhenLocked: false, pauseWhenAway: false, quietDuringFocus: false,
     });
   });
 });
@@ -207,8 +215,8 @@ test('RESET TO DEFAULTS can be undone until the dialog closes', async () => {
     assert.equal(await reset.textContent(), 'RESET TO DEFAULTS');
     assert.equal(await screen.clock(page), '40:00');
     assert.deepEqual(await settings(page), {
-      focusMinutes: 40, shortBreakMinutes: 7, longBreakMinutes: 15, longBreakEvery: 4,
-      autoStartFocus: true, pauseWhenLocked: false,
+      focusMinutes: 40, shortBreakMinutes: 7, longBreakMinutes: 15, longBreakEvery: 4, awayMinutes: 5,
+      autoStartFocus: true, pauseWhenLocked: false, pauseWhenAway: false, quietDuringFocus: false,
     });
     // A change after the reset keeps it.
     await reset.click();

@@ -9,6 +9,7 @@
 
 #include "core/focus_timer.h"
 #include "core/number_text.h"
+#include "core/records.h"
 #include "host/fake/manual_clock.h"
 #include "host/fake/memory_store.h"
 
@@ -82,28 +83,40 @@ TEST(CareRulesTest, MoodTestsHealthFirstThenHappiness) {
 }
 
 TEST(CareRulesTest, MissedDaysAreJudgedOldestFirstUpToThirtyAndNeverToday) {
+  using enum ClockVerdict;
   const struct {
     const char* name;
     const char* lastEvaluated;
     const char* today;
+    // A session logged today, which is never judged today, makes a clock far
+    // after the day last judged believable.
+    bool sessionToday;
     int days;
     const char* lastAfter;
+    ClockVerdict clock;
   } cases[] = {
-      {"yesterday already judged", "2026-03-06", "2026-03-07", 0, "2026-03-06"},
-      {"one ended day", "2026-03-05", "2026-03-07", 1, "2026-03-06"},
-      {"over a year end", "2025-12-30", "2026-01-02", 2, "2026-01-01"},
-      {"45 ended days, 30 judged", "2026-01-20", "2026-03-07", 30, "2026-02-19"},
-      {"later than today counts as today", "2026-03-09", "2026-03-07", 0, "2026-03-07"},
-      {"further back than a start judges", "2025-12-01", "2026-03-07", 30, "2026-02-04"},
-      {"not a DateKey", "2026-3-5", "2026-03-07", 0, "2026-3-5"},
-      {"empty", "", "2026-03-07", 0, ""},
+      {"yesterday already judged", "2026-03-06", "2026-03-07", false, 0, "2026-03-06", agrees},
+      {"one ended day", "2026-03-05", "2026-03-07", false, 1, "2026-03-06", agrees},
+      {"over a year end", "2025-12-30", "2026-01-02", false, 2, "2026-01-01", agrees},
+      {"three days after the activity is believed", "2026-03-04", "2026-03-07", false, 2, "2026-03-06", agrees},
+      {"four days after it waits", "2026-03-03", "2026-03-07", false, 0, "2026-03-03", farAfterActivity},
+      {"45 ended days, 30 judged", "2026-01-20", "2026-03-07", true, 30, "2026-02-19", agrees},
+      {"45 ended days and no activity wait", "2026-01-20", "2026-03-07", false, 0, "2026-01-20", farAfterActivity},
+      // The day last judged stays: it moves back for no clock.
+      {"later than today waits", "2026-03-09", "2026-03-07", true, 0, "2026-03-09", beforeLastJudged},
+      {"a year later than today waits", "2027-03-07", "2026-03-07", false, 0, "2027-03-07", beforeLastJudged},
+      {"further back than a start judges", "2025-12-01", "2026-03-07", true, 30, "2026-02-04", agrees},
+      {"not a DateKey", "2026-3-5", "2026-03-07", false, 0, "2026-3-5", agrees},
+      {"empty", "", "2026-03-07", false, 0, "", agrees},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     CareRecord record = defaultCareRecord(c.lastEvaluated);
+    if (c.sessionToday) record.sessionLog.push_back({.day = c.today, .count = 2, .keptValue = std::nullopt});
     const Evaluation result = evaluateMissedDays(record, c.today);
     EXPECT_EQ(result.daysEvaluated, c.days);
     EXPECT_EQ(result.record.lastEvaluatedDate, c.lastAfter);
+    EXPECT_EQ(result.clock, c.clock);
     EXPECT_DOUBLE_EQ(result.record.happiness, 70 * std::pow(0.6, c.days));
     EXPECT_EQ(result.changed, result.record.lastEvaluatedDate != c.lastEvaluated);
     if (!result.changed) {
@@ -159,29 +172,45 @@ TEST_F(CareModelTest, FirstStartWritesTheDefaultRecordWithTodayAsJudged) {
   EXPECT_EQ(care.mood(), Mood::neutral);
 }
 
-TEST_F(CareModelTest, UnreadableStoredTextGivesTheDefaultRecord) {
+TEST_F(CareModelTest, NoEntryGivesTheDefaultRecordWrittenAtOnce) {
   const struct {
     const char* name;
     const char* text;  // nullptr: no entry
-    bool failRead;
-  } cases[] = {
-      {"no entry", nullptr, false}, {"empty text", "", false},    {"whitespace", " \t\n", false},
-      {"not json", "{happy", false}, {"null", "null", false},      {"number", "42", false},
-      {"boolean", "true", false},    {"string", "\"{}\"", false}, {"array", "[{\"treats\":5}]", false},
-  };
+  } cases[] = {{"no entry", nullptr}, {"empty text", ""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     store = MemoryStore{};
     if (c.text) store.put(std::string(kCareKey), c.text);
-    store.failReads = c.failRead;
-    start();
+    const CareModel& care = start();
     EXPECT_EQ(stored(), kDefaultText);
     EXPECT_EQ(store.writes(), 1);
+    EXPECT_FALSE(care.entry().damaged());
+  }
+}
+
+// Text that is not a care record runs the model on the defaults, and is kept
+// whole as stored, offered back, until the user starts the record afresh.
+TEST_F(CareModelTest, TextThatIsNoRecordIsKeptUntilStartedAfresh) {
+  const char* cases[] = {" \t\n", "{happy", "null", "42", "true", "\"{}\"", "[{\"treats\":5}]"};
+  for (const char* text : cases) {
+    SCOPED_TRACE(text);
+    store = MemoryStore{};
+    store.put(std::string(kCareKey), text);
+    CareModel& care = start();
+    EXPECT_EQ(care.entry().damaged(), std::optional<std::string>(text));
+    care.evaluateAgain();
+    care.recordSessionCompletion();
+    care.setDailyGoal(5);
+    EXPECT_EQ(stored(), text);
+    EXPECT_EQ(store.writeAttempts(), 0);
+    care.startAfresh();
+    EXPECT_FALSE(care.entry().damaged());
+    EXPECT_NE(stored().find(R"({"dailyGoal":5,"sessionLog":{"2026-03-07":1},)"), std::string::npos);
   }
 }
 
 TEST_F(CareModelTest, FailedReadRunsOnTheDefaultsAndNeverReplacesTheRecord) {
-  const std::string kept = R"({"treats":2,"happiness":50,"lastEvaluatedDate":"2026-03-01"})";
+  const std::string kept = R"({"treats":2,"happiness":50,"lastEvaluatedDate":"2026-03-05"})";
   store.put(std::string(kCareKey), kept);
   store.failReads = true;
   CareModel& care = start();
@@ -212,7 +241,7 @@ TEST_F(CareModelTest, MissedEmptyDaysWearDownHappinessThenHealth) {
   } cases[] = {
       {"one day", 1, 42, 74.3, Mood::neutral, nullptr},
       {"two days", 2, 25.2, 66.935, Mood::sad,
-       R"({"dailyGoal":3,"sessionLog":{},"treats":0,"happiness":25.2,"health":66.93499999999999,)"
+       R"({"dailyGoal":3,"sessionLog":{"2026-03-10":1},"treats":0,"happiness":25.2,"health":66.93499999999999,)"
        R"("lastEvaluatedDate":"2026-03-09","unlockedDecorations":[]})"},
       {"eight days", 8, 1.1757311999999998, 28.242740002109365, Mood::sick, nullptr},
   };
@@ -220,6 +249,10 @@ TEST_F(CareModelTest, MissedEmptyDaysWearDownHappinessThenHealth) {
     SCOPED_TRACE(c.name);
     store = MemoryStore{};
     startOn(toDateKey(kFirstDay));
+    // A focus on the day of the start, which is not judged yet, shows that
+    // the clock agrees with the records after a long gap.
+    store.put(std::string(kCareKey), R"({"dailyGoal":3,"sessionLog":{")" + dayAfterFirst(c.days + 1) +
+                                         R"(":1},"treats":0,"lastEvaluatedDate":"2026-03-07"})");
     const CareModel& care = startOn(dayAfterFirst(c.days + 1));
     EXPECT_NEAR(care.record().happiness, c.happiness, 1e-9);
     EXPECT_NEAR(care.record().health, c.health, 1e-9);
@@ -262,6 +295,9 @@ TEST_F(CareModelTest, LongAbsenceIsJudgedThirtyDaysPerRun) {
     SCOPED_TRACE(c.name);
     store = MemoryStore{};
     startOn(toDateKey(kFirstDay));
+    // A focus on the day of the return, which is not judged yet.
+    store.put(std::string(kCareKey), R"({"sessionLog":{")" + dayAfterFirst(c.daysAway) +
+                                         R"(":1},"lastEvaluatedDate":"2026-03-07"})");
 
     CareModel& care = startOn(dayAfterFirst(c.daysAway));
     EXPECT_EQ(care.record().lastEvaluatedDate, dayAfterFirst(c.lastAfterFirstRun));
@@ -285,43 +321,55 @@ TEST_F(CareModelTest, LongAbsenceIsJudgedThirtyDaysPerRun) {
   }
 }
 
-// A start with the clock far behind or far ahead, then starts with the right
-// clock: the record is back to judging each ended day once, after a single
-// start, and never judges a day that has not come yet.
-TEST_F(CareModelTest, WrongClockAtStartSpoilsNoMoreThanOneStart) {
+// Starts under a clock a year ahead, a year behind, three days ahead and
+// then right again: no start judges a day the records do not vouch for, the
+// day last judged never moves back, a focus under a wrong clock is kept
+// under its day, and what the store holds at each step imports back under
+// the right clock.
+TEST_F(CareModelTest, WrongClocksAtStartJudgeNothingTheRecordsDoNotVouchFor) {
+  using enum ClockVerdict;
+  store.put(std::string(kCareKey), R"({"dailyGoal":3,"sessionLog":{"2026-03-06":3,"2026-03-07":2},"treats":1,)"
+                                   R"("happiness":80,"health":85,"lastEvaluatedDate":"2026-03-06"})");
+  // The record as each step should leave it, judged by the rules themselves.
+  CareRecord expected = parseCareRecord(store.peek(std::string(kCareKey)).value_or(""), "2026-03-07");
+  auto judge = [&expected](std::initializer_list<const char*> days) {
+    for (const char* day : days) expected = evaluateDay(expected, day);
+  };
   const struct {
     const char* name;
-    const char* lastJudged;  // as stored before the start on the first day
-    int firstStartJudges;    // days judged by the start on the first day
-    const char* lastAfterFirstStart;
-  } cases[] = {
-      // A first start under a clock at 2000-01-01 left that day as judged.
-      {"far past", "2000-01-01", kMaxDaysPerStart, "2026-03-06"},
-      {"101 days ago", "2025-11-26", kMaxDaysPerStart, "2026-03-06"},
-      {"60 ended days are one start's worth", "2026-01-05", 60, "2026-03-06"},
-      // A start under a clock a year ahead left that day as judged.
-      {"future", "2027-03-07", 0, "2026-03-07"},
-      {"normal", "2026-03-04", 2, "2026-03-06"},
+    const char* today;
+    ClockVerdict clock;
+    std::initializer_list<const char*> judged;
+    const char* lastAfter;
+    bool focus;  // a focus completed after the start
+  } steps[] = {
+      {"a year ahead", "2027-03-07", farAfterActivity, {}, "2026-03-06", true},
+      {"a year behind", "2025-03-07", beforeLastJudged, {}, "2026-03-06", false},
+      // The focus logged a year ahead vouches for nothing before its day.
+      {"three days ahead", "2026-03-10", agrees, {"2026-03-07", "2026-03-08", "2026-03-09"}, "2026-03-09", false},
+      {"right again", "2026-03-07", beforeLastJudged, {}, "2026-03-09", false},
+      {"the day after the last judged has ended", "2026-03-11", agrees, {"2026-03-10"}, "2026-03-10", false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    store = MemoryStore{};
-    store.put(std::string(kCareKey), std::string(R"({"lastEvaluatedDate":")") + c.lastJudged + "\"}");
-    CareModel& care = startOn(toDateKey(kFirstDay));
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    CareModel& care = startOn(step.today);
     care.evaluateAgain();
-    EXPECT_EQ(care.record().lastEvaluatedDate, c.lastAfterFirstStart);
-    EXPECT_NEAR(care.record().happiness, 70 * std::pow(0.6, c.firstStartJudges), 1e-9);
-    EXPECT_NE(stored().find(std::string("\"lastEvaluatedDate\":\"") + c.lastAfterFirstStart + "\""),
-              std::string::npos);
-
-    // The next day's start judges the day that ended, unless that day
-    // already counted as judged, as the first day ever does.
-    const double happiness = care.record().happiness;
-    const bool firstDayJudged = care.record().lastEvaluatedDate == toDateKey(kFirstDay);
-    CareModel& next = startOn(dayAfterFirst(1));
-    next.evaluateAgain();
-    EXPECT_EQ(next.record().lastEvaluatedDate, toDateKey(kFirstDay));
-    EXPECT_NEAR(next.record().happiness, happiness * (firstDayJudged ? 1 : 0.6), 1e-9);
+    judge(step.judged);
+    EXPECT_EQ(care.clockVerdict(), step.clock);
+    EXPECT_EQ(care.record().lastEvaluatedDate, step.lastAfter);
+    EXPECT_DOUBLE_EQ(care.record().happiness, expected.happiness);
+    EXPECT_DOUBLE_EQ(care.record().health, expected.health);
+    if (step.focus) {
+      care.recordSessionCompletion();
+      expected = care.record();
+    }
+    // The day logged a year ahead stays in the log as it is.
+    if (std::string_view(step.today) != "2027-03-07") {
+      EXPECT_EQ(sessionsOn(care.record(), "2027-03-07"), 1);
+    }
+    // What is stored now imports back under the right clock.
+    const StoredEntries exported{.stats = "", .care = stored(), .breed = ""};
+    EXPECT_TRUE(checkEntryValues(exported, "2026-03-07", [](std::string_view) { return true; }).ok());
   }
 }
 
@@ -575,13 +623,15 @@ TEST_F(CareModelTest, LastEvaluatedDateThatIsNoDateKeyStopsEvaluation) {
   }
 }
 
-TEST_F(CareModelTest, LastEvaluatedDateLaterThanTodayCountsAsToday) {
+TEST_F(CareModelTest, LastEvaluatedDateLaterThanTodayWaitsForItsDate) {
   CareModel& care = startWith(R"({"lastEvaluatedDate":"2026-03-10"})");
-  EXPECT_EQ(care.record().lastEvaluatedDate, "2026-03-07");
+  EXPECT_EQ(care.record().lastEvaluatedDate, "2026-03-10");
+  EXPECT_EQ(care.clockVerdict(), ClockVerdict::beforeLastJudged);
   EXPECT_EQ(care.record().happiness, 70);
   const CareModel& later = startOn("2026-03-12");
+  EXPECT_EQ(later.clockVerdict(), ClockVerdict::agrees);
   EXPECT_EQ(later.record().lastEvaluatedDate, "2026-03-11");
-  EXPECT_DOUBLE_EQ(later.record().happiness, 70 * std::pow(0.6, 4));
+  EXPECT_DOUBLE_EQ(later.record().happiness, 70 * 0.6);
 }
 
 TEST_F(CareModelTest, FailedWritesAreIgnoredAndTheNextChangeWritesEverything) {

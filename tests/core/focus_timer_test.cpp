@@ -87,7 +87,8 @@ TEST_F(FocusTimerTest, StoredTextIsWrittenBackAtStartWithDefaultsFilledInAndOthe
     const char* written;
   } cases[] = {
       {"missing counters", R"({"streak":3,"junk":true})", R"({"streak":3,"best":0,"totalSessions":0,"junk":true})"},
-      {"not json", "{\"streak\":3", R"({"streak":0,"best":0,"totalSessions":0})"},
+      // Kept as stored, for the user to decide on.
+      {"not json", "{\"streak\":3", "{\"streak\":3"},
       {"counters first, index keys before them as JavaScript orders them",
        R"({"z":[],"totalSessions":2,"1":1,"best":1,"streak":"x"})",
        R"({"1":1,"streak":0,"best":1,"totalSessions":2,"z":[]})"},

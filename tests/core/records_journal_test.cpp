@@ -150,6 +150,44 @@ TEST(RecordsJournal, AJournalThisProgramDidNotWriteIsDiscardedAndTheEntriesKept)
   }
 }
 
+// A journal holds an import's entries, so it passes the import's value
+// checks before any is written. A text that does not read as its record at
+// all passes as it is: a rewrite of the store's own texts carries one.
+TEST(RecordsJournal, AJournalIsAppliedOnlyWhereItsValuesPassTheImportsChecks) {
+  const struct {
+    const char* name;
+    std::vector<StoredEntry> entries;
+    JournalFinish finish;
+  } cases[] = {
+      {"the program's own values", kOld, JournalFinish::completed},
+      {"a goal written as text", {{"quillby-care", R"({"dailyGoal":"3"})"}}, JournalFinish::discarded},
+      {"a fractional goal", {{"quillby-care", R"({"dailyGoal":3.5})"}}, JournalFinish::discarded},
+      {"a day's count as text", {{"quillby-care", R"({"sessionLog":{"2026-03-01":"1"}})"}}, JournalFinish::discarded},
+      {"a streak above the best", {{"quillby-stats", R"({"streak":9,"best":2,"totalSessions":9})"}},
+       JournalFinish::discarded},
+      {"a focus length out of range", {{"quillby-settings", R"({"focusMinutes":500})"}}, JournalFinish::discarded},
+      {"a day after today", {{"quillby-care", R"({"sessionLog":{"2027-01-01":1}})"}}, JournalFinish::completed},
+      {"a care text that does not read", {{"quillby-care", R"({"dailyGoal":3-)"}}, JournalFinish::completed},
+      {"a breed the catalogue lacks", {{"quillby-breed", "tiger"}}, JournalFinish::completed},
+  };
+  const JournalCheck check = [](const std::vector<StoredEntry>& entries) {
+    return journalValuesAcceptable(entries, "2026-03-07", [](std::string_view id) { return id == "ginger"; });
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryStore store;
+    put(store, kOld);
+    store.put(std::string(kReplacingKey), replaceJournalText(c.entries));
+    EXPECT_EQ(finishInterruptedReplace(store, check), c.finish);
+    if (c.finish == JournalFinish::completed) {
+      EXPECT_EQ(read(store, c.entries), c.entries);
+    } else {
+      EXPECT_EQ(read(store, kOld), kOld);
+    }
+    EXPECT_EQ(store.peek(std::string(kReplacingKey)), "");
+  }
+}
+
 TEST(RecordsJournal, AJournalThatCannotBeReadOrFinishedIsKeptForTheNextStart) {
   MemoryStore store;
   put(store, kOld);

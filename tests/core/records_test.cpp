@@ -126,6 +126,9 @@ TEST(Records, BadFilesAreRefusedWithTheirReason) {
     EXPECT_EQ(problemOf(check), c.problem);
     EXPECT_FALSE(check.ok());
     EXPECT_EQ(messageOf(check), c.message);
+    // A backup carries an entry that could not be read whole, as the store
+    // held it.
+    EXPECT_EQ(checkRecordsDocument(c.bytes, EntryReading::asStored).ok(), c.problem == RecordsProblem::unreadableEntry);
   }
 }
 
@@ -241,18 +244,16 @@ TEST(Records, EntriesHoldingValuesTheProgramNeverWritesAreRefused) {
        RecordsProblem::valueOutOfRange, "Not imported: a day's sessions in the cat's care record is out of range."},
       {"a day's count beyond a day", {stats, careWith(R"("sessionLog":{"2026-03-01":1e9})"), "snowy"},
        RecordsProblem::valueOutOfRange, "Not imported: a day's sessions in the cat's care record is out of range."},
-      {"a day after today", {stats, careWith(R"("sessionLog":{"9999-12-31":1})"), "snowy"},
-       RecordsProblem::valueOutOfRange, "Not imported: a day's sessions in the cat's care record is out of range."},
-      {"tomorrow", {stats, careWith(R"("sessionLog":{"2026-03-08":1})"), "snowy"},
-       RecordsProblem::valueOutOfRange, "Not imported: a day's sessions in the cat's care record is out of range."},
+      // Days logged under a clock set ahead are kept, and wait for their date.
+      {"a day after today", {stats, careWith(R"("sessionLog":{"9999-12-31":1})"), "snowy"}, std::nullopt, ""},
+      {"tomorrow", {stats, careWith(R"("sessionLog":{"2026-03-08":1})"), "snowy"}, std::nullopt, ""},
       {"a day that is not a date", {stats, careWith(R"("sessionLog":{"not-a-date":1})"), "snowy"},
        RecordsProblem::valueOutOfRange, "Not imported: a day's sessions in the cat's care record is out of range."},
       {"an empty day", {stats, careWith(R"("sessionLog":{"":1})"), "snowy"}, RecordsProblem::valueOutOfRange,
        "Not imported: a day's sessions in the cat's care record is out of range."},
       {"no such day", {stats, careWith(R"("sessionLog":{"2026-02-30":1})"), "snowy"},
        RecordsProblem::valueOutOfRange, "Not imported: a day's sessions in the cat's care record is out of range."},
-      {"judged after today", {stats, careWith(R"("lastEvaluatedDate":"2026-03-08")"), "snowy"},
-       RecordsProblem::valueOutOfRange, "Not imported: the day last judged in the cat's care record is out of range."},
+      {"judged after today", {stats, careWith(R"("lastEvaluatedDate":"2026-03-08")"), "snowy"}, std::nullopt, ""},
       {"judged on no date", {stats, careWith(R"("lastEvaluatedDate":"soon")"), "snowy"},
        RecordsProblem::valueOutOfRange, "Not imported: the day last judged in the cat's care record is out of range."},
       {"a breed not in the catalogue", {stats, care, "unicorn"}, RecordsProblem::unknownBreed,
@@ -263,8 +264,29 @@ TEST(Records, EntriesHoldingValuesTheProgramNeverWritesAreRefused) {
                            R"("lastEvaluatedDate":"2026-03-07")"),
                   "snowy"},
        std::nullopt, ""},
-      {"a fractional goal, happiness and health", {stats, careWith(R"("dailyGoal":2.5,"happiness":61.3,"health":0.25)"), "snowy"},
+      {"fractional happiness and health", {stats, careWith(R"("happiness":61.3,"health":0.25)"), "snowy"},
        std::nullopt, ""},
+      // Whole numbers are meant, written as numbers, as the program writes them.
+      {"a fractional goal", {stats, careWith(R"("dailyGoal":3.5)"), "snowy"}, RecordsProblem::valueOutOfRange,
+       "Not imported: the daily goal in the cat's care record is out of range."},
+      {"a goal as text", {stats, R"({"dailyGoal":"3"})", "snowy"}, RecordsProblem::valueOutOfRange,
+       "Not imported: the daily goal in the cat's care record is out of range."},
+      {"treats as text", {stats, R"({"treats":"2"})", "snowy"}, RecordsProblem::valueOutOfRange,
+       "Not imported: the treats in the cat's care record is out of range."},
+      {"happiness as text", {stats, careWith(R"("happiness":"70")"), "snowy"}, RecordsProblem::valueOutOfRange,
+       "Not imported: the happiness in the cat's care record is out of range."},
+      {"a day's count as text", {stats, careWith(R"("sessionLog":{"2026-03-01":"1"})"), "snowy"},
+       RecordsProblem::valueOutOfRange, "Not imported: a day's sessions in the cat's care record is out of range."},
+      {"a log that is no object", {stats, careWith(R"("sessionLog":[1])"), "snowy"}, RecordsProblem::valueOutOfRange,
+       "Not imported: a day's sessions in the cat's care record is out of range."},
+      {"a focus length out of range", {stats, care, "snowy", R"({"focusMinutes":500})"},
+       RecordsProblem::settingOutOfRange,
+       "Not imported: FOCUS in the settings is 500; it must be a whole number of minutes from 5 to 120."},
+      {"a fractional long-break rhythm", {stats, care, "snowy", R"({"longBreakEvery":2.5})"},
+       RecordsProblem::settingOutOfRange,
+       "Not imported: LONG BREAK AFTER in the settings is 2.5; it must be a whole number of focuses from 2 to 8."},
+      {"settings in range", {stats, care, "snowy", R"({"focusMinutes":120,"shortBreakMinutes":1})"}, std::nullopt,
+       ""},
       {"empty texts stand for no entry", {"", "", ""}, std::nullopt, ""},
       {"members of other names are kept", {R"({"totalSessions":1,"mine":-7})", careWith(R"("extra":-1e400)"), "snowy"},
        std::nullopt, ""},
@@ -300,7 +322,10 @@ TEST(Records, TheSettingsEntryIsCarriedWhereThereIsOneAndCheckedAsTheOthers) {
        R"({"focusMinutes":50,"x":1})"},
       {"empty text", head + R"(,"quillby-settings":"")", std::nullopt, ""},
       {"not text", head + R"(,"quillby-settings":{})", RecordsProblem::entryNotText, std::nullopt},
-      {"a length out of range", head + R"(,"quillby-settings":"{\"focusMinutes\":500}")",
+      // Read whole; its range is a value check, which names the setting.
+      {"a length out of range", head + R"(,"quillby-settings":"{\"focusMinutes\":500}")", std::nullopt,
+       R"({"focusMinutes":500})"},
+      {"a length as text", head + R"(,"quillby-settings":"{\"focusMinutes\":\"50\"}")",
        RecordsProblem::unreadableEntry, std::nullopt},
       {"not an object", head + R"(,"quillby-settings":"[]")", RecordsProblem::unreadableEntry, std::nullopt},
   };

@@ -141,13 +141,18 @@ TEST_F(StoredCorpusTest, WholeTextsUnderEachKey) {
     EXPECT_EQ(t.stats(), c.expectedStats);
     EXPECT_EQ(m.record().treats, c.expectedTreats);
 
-    // Only text that is not JSON, or JSON that is no object, gives the
-    // defaults; an object keeps every member the program does not own.
+    // Text that is not JSON, or JSON that is no object, gives the defaults
+    // and is kept as stored, never written over; an object keeps every
+    // member the program does not own.
     for (const auto& [key, text] : {std::pair{kStatsKey, c.stats}, std::pair{kCareKey, c.care}}) {
       const auto before = json::parse(text);
+      if (!text.empty() && (!before || !before->isObject())) {
+        EXPECT_EQ(stored(key), text) << key;
+        continue;
+      }
       const auto after = json::parse(stored(key));
       ASSERT_TRUE(after.has_value()) << key;
-      if (!before || !before->isObject()) continue;
+      if (!before) continue;
       for (std::size_t i = 0; i < before->size(); ++i) {
         const std::string& name = before->keyAt(i);
         if (name == "streak" || name == "best" || name == "totalSessions") continue;
@@ -159,7 +164,7 @@ TEST_F(StoredCorpusTest, WholeTextsUnderEachKey) {
         EXPECT_EQ(write(*after->find(name)), write(*before->find(name))) << name;
       }
     }
-    if (!json::parse(c.stats)) {
+    if (c.stats.empty()) {
       EXPECT_EQ(stored(kStatsKey), kZeroStats);
     }
   }

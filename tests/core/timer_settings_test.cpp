@@ -242,6 +242,9 @@ TEST(StoredSettingsTest, BadStoredValuesFallBackOneByOne) {
       {"fraction", R"({"focusMinutes":50.5,"shortBreakMinutes":10})", {.shortBreakMinutes = 10}, false},
       {"whole number with exponent", R"({"focusMinutes":5e1})", {.focusMinutes = 50}, true},
       {"unknown members", R"({"theme":"amber","focusMinutes":30})", {.focusMinutes = 30}, true},
+      {"away", R"({"pauseWhenAway":true,"awayMinutes":30})", {.pauseWhenAway = true, .awayMinutes = 30}, true},
+      {"away too soon or too late", R"({"awayMinutes":1})", d, false},
+      {"away too late", R"({"awayMinutes":31,"pauseWhenAway":"yes"})", d, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -259,21 +262,21 @@ TEST(SettingsModelTest, StoredEntryRules) {
     TimerSettings change;  // applied to what was read
     std::string after;     // what is stored after the change
   } cases[] = {
-      {"no entry: the first change writes all six", std::nullopt, false, {.focusMinutes = 50},
-       R"({"focusMinutes":50,"shortBreakMinutes":5,"longBreakMinutes":15,"longBreakEvery":4,)"
-       R"("autoStartFocus":false,"pauseWhenLocked":false})"},
+      {"no entry: the first change writes every member", std::nullopt, false, {.focusMinutes = 50},
+       R"({"focusMinutes":50,"shortBreakMinutes":5,"longBreakMinutes":15,"longBreakEvery":4,"awayMinutes":5,)"
+       R"("autoStartFocus":false,"pauseWhenLocked":false,"pauseWhenAway":false,"quietDuringFocus":false})"},
       {"a bad value stays until its own setting changes",
        R"({"focusMinutes":"lots","shortBreakMinutes":99,"theme":"amber"})", false, {.longBreakMinutes = 20},
-       R"({"focusMinutes":"lots","shortBreakMinutes":99,"theme":"amber","longBreakMinutes":20,"longBreakEvery":4,)"
-       R"("autoStartFocus":false,"pauseWhenLocked":false})"},
+       R"({"focusMinutes":"lots","shortBreakMinutes":99,"theme":"amber","longBreakMinutes":20,"longBreakEvery":4,"awayMinutes":5,)"
+       R"("autoStartFocus":false,"pauseWhenLocked":false,"pauseWhenAway":false,"quietDuringFocus":false})"},
       {"changing it replaces the bad value where it stands", R"({"focusMinutes":"lots","theme":"amber"})", false,
        {.focusMinutes = 30},
-       R"({"focusMinutes":30,"theme":"amber","shortBreakMinutes":5,"longBreakMinutes":15,"longBreakEvery":4,)"
-       R"("autoStartFocus":false,"pauseWhenLocked":false})"},
+       R"({"focusMinutes":30,"theme":"amber","shortBreakMinutes":5,"longBreakMinutes":15,"longBreakEvery":4,"awayMinutes":5,)"
+       R"("autoStartFocus":false,"pauseWhenLocked":false,"pauseWhenAway":false,"quietDuringFocus":false})"},
       {"a failed read: the user's change replaces the entry whole", R"({"theme":"amber"})", true,
        {.pauseWhenLocked = true},
-       R"({"focusMinutes":25,"shortBreakMinutes":5,"longBreakMinutes":15,"longBreakEvery":4,)"
-       R"("autoStartFocus":false,"pauseWhenLocked":true})"},
+       R"({"focusMinutes":25,"shortBreakMinutes":5,"longBreakMinutes":15,"longBreakEvery":4,"awayMinutes":5,)"
+       R"("autoStartFocus":false,"pauseWhenLocked":true,"pauseWhenAway":false,"quietDuringFocus":false})"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -306,7 +309,7 @@ TEST(SettingsModelTest, ChangesAreKeptInRangeAndResetWritesEveryMember) {
   model.replaceStored(*store.peek(key));
   model.resetToDefaults();
   EXPECT_EQ(store.peek(key), R"({"focusMinutes":25,"x":1,"shortBreakMinutes":5,"longBreakMinutes":15,)"
-                             R"("longBreakEvery":4,"autoStartFocus":false,"pauseWhenLocked":false})");
+                             R"("longBreakEvery":4,"awayMinutes":5,"autoStartFocus":false,"pauseWhenLocked":false,"pauseWhenAway":false,"quietDuringFocus":false})");
   EXPECT_EQ(model.settings(), TimerSettings{});
   // A refused write leaves the settings in memory.
   store.failWrites = true;

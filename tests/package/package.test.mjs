@@ -17,6 +17,7 @@ const expectedFiles = [
   '/usr/bin/quillby',
   `/usr/share/applications/${appId}.desktop`,
   ...[16, 32, 48, 64, 128, 256].map((size) => `/usr/share/icons/hicolor/${size}x${size}/apps/${appId}.png`),
+  '/usr/share/doc/quillby/copyright',
   '/usr/share/man/man1/quillby.1.gz',
   `/usr/share/metainfo/${appId}.metainfo.xml`,
 ].sort();
@@ -126,6 +127,17 @@ describe('Debian package', { skip: (await whyNot()) ?? false, timeout: 600000 },
     assert.equal(desktop.code, 0, desktop.stdout + desktop.stderr);
     const metainfo = await sh('appstreamcli', ['validate', '--no-net', `/usr/share/metainfo/${appId}.metainfo.xml`]);
     assert.equal(metainfo.code, 0, metainfo.stdout + metainfo.stderr);
+
+    // The copyright file is in Debian's machine-readable format, and the
+    // package's description names what SETTINGS and the records offer.
+    const copyright = await sh('python3', [join(h.repoRoot, 'tests', 'package', 'check_copyright.py'),
+      '/usr/share/doc/quillby/copyright']);
+    assert.equal(copyright.code, 0, copyright.stdout + copyright.stderr);
+    const description = (await sh('dpkg-query', ['-W', '-f=${Description}', packageName])).stdout;
+    for (const words of ['SETTINGS', 'muted', 'start the next focus by itself', 'screen is locked', '.previous',
+      '.earlier']) {
+      assert.ok(description.includes(words), `the description names ${words}: ${description}`);
+    }
 
     const versionRun = await sh('/usr/bin/quillby', ['--version']);
     assert.deepEqual([versionRun.code, versionRun.stdout, versionRun.stderr], [0, `quillby ${version}\n`, '']);

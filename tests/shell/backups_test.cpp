@@ -235,7 +235,6 @@ TEST(Backups, OnlyARecordsDocumentTakesTheDaysSlot) {
       {"any text", "hello"},
       {"JSON of another kind", R"({"format":"other"})"},
       {"cut short", recordsFor(1).substr(0, 40)},
-      {"an entry that cannot be read", writeRecordsDocument({"[", "", "snowy"}, 0)},
       {"too large", std::string(kMaxBackupBytes + 1, ' ')},
   };
   for (const auto& c : cases) {

@@ -79,6 +79,14 @@ TEST(DesktopNotification, NotifyParameters) {
        }(),
        {"Quillby", 0, "app.quillby.Quillby", "Focus complete", "Time for a 5-minute break.",
         "['default', 'Show']", "{}", -1}},
+      {"an urgent one is critical, which a quiet desktop still shows",
+       [&] {
+         DesktopNotification n = quillby;
+         n.urgent = true;
+         return n;
+       }(),
+       {"Quillby", 0, "app.quillby.Quillby", "Focus complete", "Time for a 5-minute break.",
+        "['default', 'Show']", "{'desktop-entry': <'app.quillby.Quillby'>, 'urgency': <byte 0x02>}", -1}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -45,18 +45,18 @@ TEST(DesktopStatus, UpdatesOverAFocusAndABreak) {
     int icons, labels, tooltips, menus, progresses;
   } cases[] = {
       {"ready only", Statuses{}, 1, 1, 1, 1, 1},
-      // 25 down to "<1" is 26 pictures; each percent of 1500 s is 15 s.
-      {"a whole focus", Statuses{}.counting(P::focus, 1500, 1500, 1), 1 + 26, 1 + 1499, 1 + 1500, 2, 1 + 100},
+      // 25 down to 1 is 25 pictures; each percent of 1500 s is 15 s.
+      {"a whole focus", Statuses{}.counting(P::focus, 1500, 1500, 1), 1 + 25, 1 + 1499, 1 + 1500, 2, 1 + 100},
       {"a focus, its break, and ready again",
-       Statuses{}.counting(P::focus, 1500, 1500, 1).counting(P::breakTime, 300, 300, 1).ready(), 1 + 26 + 6 + 1,
+       Statuses{}.counting(P::focus, 1500, 1500, 1).counting(P::breakTime, 300, 300, 1).ready(), 1 + 25 + 5 + 1,
        1 + 1499 + 300 + 1, 1 + 1500 + 300 + 1, 3, 1 + 100 + 100 + 1},
-      {"a long break", Statuses{}.counting(P::breakTime, 900, 900, 1), 1 + 16, 1 + 900, 1 + 900, 2, 1 + 100},
+      {"a long break", Statuses{}.counting(P::breakTime, 900, 900, 1), 1 + 15, 1 + 900, 1 + 900, 2, 1 + 100},
       // Paused, the icon shows the cat and the dock hides its progress; the
       // time does not move, so the label stays.
       {"a focus paused for a minute and resumed",
        Statuses{}.counting(P::focus, 1500, 1500, 1200).counting(P::focus, 1500, 1200, 1200, false).counting(
            P::focus, 1500, 1200, 1100),
-       1 + 6 + 1 + 1 + 2, 1 + 300 + 100, 1 + 301 + 1 + 1 + 100, 4, 1 + 21 + 1 + 1 + 6},
+       1 + 6 + 1 + 2, 1 + 300 + 100, 1 + 301 + 1 + 1 + 100, 4, 1 + 21 + 1 + 1 + 6},
       {"the same status again and again", Statuses{}.ready().ready().ready(), 1, 1, 1, 1, 1},
   };
   for (const auto& c : cases) {
@@ -84,27 +84,42 @@ TEST(DesktopStatus, WhatEachPartShows) {
     DockProgress progress;
   } cases[] = {
       {"ready", {}, {}, "25:00", "Ready · 25:00", {.canStart = true}, {}},
-      {"a running focus", {P::focus, 1453, true, 1500}, {false, P::focus, 24}, "24:13", "Focus · 24:13 left",
-       {.canStart = false, .canPause = true}, {true, 3, P::focus}},
-      {"its last minute", {P::focus, 59, true, 1500}, {false, P::focus, 0}, "00:59", "Focus · 00:59 left",
-       {.canStart = false, .canPause = true}, {true, 96, P::focus}},
+      {"a running focus", {P::focus, 1453, true, 1500}, {false, P::focus, 25}, "24:13", "Focus · 24:13 left",
+       {.canStart = false, .canPause = true, .canReset = true}, {true, 3, P::focus}},
+      {"its last minute", {P::focus, 59, true, 1500}, {false, P::focus, 1}, "00:59", "Focus · 00:59 left",
+       {.canStart = false, .canPause = true, .canReset = true}, {true, 96, P::focus}},
+      // A countdown's minutes round up: "1" is the last minute.
+      {"24:44 left", {P::focus, 1484, true, 1500}, {false, P::focus, 25}, "24:44", "Focus · 24:44 left",
+       {.canStart = false, .canPause = true, .canReset = true}, {true, 1, P::focus}},
+      {"a whole 24 minutes left", {P::focus, 1440, true, 1500}, {false, P::focus, 24}, "24:00", "Focus · 24:00 left",
+       {.canStart = false, .canPause = true, .canReset = true}, {true, 4, P::focus}},
+      {"4:55 left", {P::focus, 295, true, 1500}, {false, P::focus, 5}, "04:55", "Focus · 04:55 left",
+       {.canStart = false, .canPause = true, .canReset = true}, {true, 80, P::focus}},
+      {"half a minute left", {P::breakTime, 30, true, 300}, {false, P::breakTime, 1}, "00:30", "Break · 00:30 left",
+       {.canStart = false, .canPause = true, .canReset = true}, {true, 90, P::breakTime}},
       {"a paused focus", {P::focus, 1453, false, 1500}, {}, "24:13", "Focus · 24:13 left, paused",
-       {.canStart = false, .canResume = true}, {}},
-      {"a short break", {P::breakTime, 150, true, 300}, {false, P::breakTime, 2}, "02:30", "Break · 02:30 left",
-       {.canStart = false, .canPause = true}, {true, 50, P::breakTime}},
+       {.canStart = false, .canResume = true, .canReset = true}, {}},
+      {"a short break", {P::breakTime, 150, true, 300}, {false, P::breakTime, 3}, "02:30", "Break · 02:30 left",
+       {.canStart = false, .canPause = true, .canReset = true}, {true, 50, P::breakTime}},
       {"a long break", {P::breakTime, 900, true, 900}, {false, P::breakTime, 15}, "15:00",
-       "Long break · 15:00 left", {.canStart = false, .canPause = true}, {true, 0, P::breakTime}},
+       "Long break · 15:00 left", {.canStart = false, .canPause = true, .canReset = true}, {true, 0, P::breakTime}},
       // The user's own lengths: the page says which break is the long one,
       // and the minutes and the dock follow the length of the phase.
       {"a 50-minute focus", {P::focus, 2700, true, 3000}, {false, P::focus, 45}, "45:00", "Focus · 45:00 left",
-       {.canStart = false, .canPause = true}, {true, 10, P::focus}},
+       {.canStart = false, .canPause = true, .canReset = true}, {true, 10, P::focus}},
       {"a 10-minute short break", {P::breakTime, 300, true, 600, false}, {false, P::breakTime, 5}, "05:00",
-       "Break · 05:00 left", {.canStart = false, .canPause = true}, {true, 50, P::breakTime}},
+       "Break · 05:00 left", {.canStart = false, .canPause = true, .canReset = true}, {true, 50, P::breakTime}},
       {"a 5-minute long break", {P::breakTime, 240, true, 300, true}, {false, P::breakTime, 4}, "04:00",
-       "Long break · 04:00 left", {.canStart = false, .canPause = true}, {true, 20, P::breakTime}},
+       "Long break · 04:00 left", {.canStart = false, .canPause = true, .canReset = true}, {true, 20, P::breakTime}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    CountdownStatus withCat = c.status;
+    withCat.breed = "tabby";
+    // The still cat is the chosen one; minutes show no cat.
+    IconFace face = c.face;
+    if (face.cat) face.breed = "tabby";
+    EXPECT_EQ(iconFace(withCat), face);
     EXPECT_EQ(iconFace(c.status), c.face);
     EXPECT_EQ(clockText(c.status.secondsLeft), c.label);
     EXPECT_EQ(tooltipText(c.status), c.tooltip);
@@ -134,6 +149,12 @@ TEST(DesktopStatus, ReadsOnlyAWholeStatus) {
        CountdownStatus{CountdownPhase::breakTime, 60, true, 600, true}},
       {R"({"phase":"break","secondsLeft":60,"running":true,"phaseSeconds":600,"longBreak":"yes"})",
        CountdownStatus{CountdownPhase::breakTime, 60, true, 600}},
+      {R"({"phase":"ready","secondsLeft":1500,"running":false,"phaseSeconds":1500,"breed":"tabby"})",
+       CountdownStatus{.breed = "tabby"}},
+      // A breed that is no short lower-case word is no breed; the status stands.
+      {R"({"phase":"ready","secondsLeft":1500,"running":false,"phaseSeconds":1500,"breed":"../x"})",
+       CountdownStatus{}},
+      {R"({"phase":"ready","secondsLeft":1500,"running":false,"phaseSeconds":1500,"breed":7})", CountdownStatus{}},
       {R"([1,2])", std::nullopt},
   };
   g_autoptr(JSCContext) context = jsc_context_new();
@@ -229,7 +250,7 @@ TEST(CountdownCounter, AWholeFocusFromItsStart) {
   EXPECT_EQ(ticker.wakes, 1499);
   EXPECT_EQ(surface.labels.size(), 1u + 1499u);
   EXPECT_EQ(surface.labels.back(), "00:01");
-  EXPECT_EQ(surface.icons.size(), 1u + 26u);
+  EXPECT_EQ(surface.icons.size(), 1u + 25u);  // 25 down to 1
   EXPECT_EQ(surface.progresses.size(), 1u + 100u);
   // The page's next reading, the break, takes over.
   counter.take({.status = {CountdownPhase::breakTime, 300, true, 300}, .readingMs = 1'503'020});

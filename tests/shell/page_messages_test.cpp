@@ -110,6 +110,8 @@ TEST(PageMessages, PageReadsEverySaveOutcomeTheShellWrites) {
        "Not exported: the file could not be written in /home/ann."},
       {"failed without a path", {.kind = SaveOutcome::Kind::failed, .path = ""},
        "Not exported: the file could not be written."},
+      {"failed, and why", {.kind = SaveOutcome::Kind::failed, .path = "/media/stick/r.json", .reason = "read-only"},
+       "Not exported: the file could not be written in /media/stick: the disk is read-only."},
       {"cancelled", {.kind = SaveOutcome::Kind::cancelled, .path = ""}, ""},
   };
   for (const auto& c : cases) {

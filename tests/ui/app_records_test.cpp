@@ -217,6 +217,45 @@ TEST(AppRecords, ExportSaysWhereItSavedOrWhyItCouldNot) {
   }
 }
 
+// The preview's figures are the ones the tabs show right after REPLACE, also
+// where the file's days are judged on the way in, or wait for their date.
+TEST(AppRecords, ThePreviewShowsWhatReplaceShows) {
+  const struct {
+    const char* name;
+    std::string care;
+  } cases[] = {
+      {"last judged in 1900", R"({"happiness":62,"health":77,"lastEvaluatedDate":"1900-01-01"})"},
+      {"days waiting to be judged",
+       R"({"happiness":62,"health":77,"sessionLog":{"2026-03-05":3},"lastEvaluatedDate":"2026-03-03"})"},
+      {"a day logged after today", R"({"happiness":62,"health":77,"sessionLog":{"2026-03-09":3},)"
+                                   R"("lastEvaluatedDate":"2026-03-06"})"},
+      {"last judged after today", R"({"happiness":62,"health":77,"lastEvaluatedDate":"2026-04-01"})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HistoryScreen s;
+    putMonthOfHistory(s.store);
+    s.open();
+    s.click("IMPORT");
+    s.files.pick(writeRecordsDocument({R"({"streak":1,"best":1,"totalSessions":3})", c.care, "snowy"}, 0));
+    ASSERT_TRUE(s.previewShown()) << s.line();
+    auto previewed = [&s](const std::string& label) {
+      for (int row : s.dom.byClass("records-row")) {
+        const auto& cells = s.dom.node(row).children;
+        if (cells.size() == 3 && s.dom.text(cells[0]).rfind(label, 0) == 0) return s.dom.text(cells[2]);
+      }
+      return std::string("<none>");
+    };
+    const std::string happiness = previewed("HAPPINESS");
+    const std::string health = previewed("HEALTH");
+    s.click("REPLACE");
+    EXPECT_EQ(s.line(), "Records imported.");
+    std::string shown = s.dom.text(s.dom.byClass("history-stats").at(1));
+    EXPECT_NE(shown.find("HAPPY" + happiness), std::string::npos) << shown << " previewed " << happiness;
+    EXPECT_NE(shown.find("HEALTH" + health), std::string::npos) << shown << " previewed " << health;
+  }
+}
+
 TEST(AppRecords, ARefusedFileSaysWhyAndChangesNothing) {
   const std::string good = writeRecordsDocument({"{}", "{}", "snowy"}, 0);
   const struct {
@@ -236,8 +275,10 @@ TEST(AppRecords, ARefusedFileSaysWhyAndChangesNothing) {
       {"unreadable file", std::nullopt, "Not imported: the file could not be read."},
       {"a value the program never writes", writeRecordsDocument({"{}", R"({"happiness":1e400})", "snowy"}, 0),
        "Not imported: the happiness in the cat's care record is out of range."},
-      {"a day after today", writeRecordsDocument({"{}", R"({"sessionLog":{"2026-03-08":1}})", "snowy"}, 0),
-       "Not imported: a day's sessions in the cat's care record is out of range."},
+      {"a goal written as text", writeRecordsDocument({"{}", R"({"dailyGoal":"3"})", "snowy"}, 0),
+       "Not imported: the daily goal in the cat's care record is out of range."},
+      {"a focus length out of range", writeRecordsDocument({"{}", "{}", "snowy", R"({"focusMinutes":500})"}, 0),
+       "Not imported: FOCUS in the settings is 500; it must be a whole number of minutes from 5 to 120."},
       {"a breed the catalogue lacks", writeRecordsDocument({"{}", "{}", "unicorn"}, 0),
        "Not imported: the file's cat is not a breed Quillby knows."},
   };

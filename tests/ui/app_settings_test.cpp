@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/json.h"
 #include "host/fake/fake_host.h"
@@ -48,7 +49,7 @@ TEST(AppSettings, NothingIsStoredUntilAChangeAndTheReadyClockFollowsAtOnce) {
   EXPECT_EQ(s.text("timer-display"), "28:00");
   EXPECT_EQ(s.store.peek("quillby-settings"),
             R"({"focusMinutes":28,"shortBreakMinutes":5,"longBreakMinutes":15,"longBreakEvery":3,)"
-            R"("autoStartFocus":false,"pauseWhenLocked":false})");
+            R"("awayMinutes":5,"autoStartFocus":false,"pauseWhenLocked":false,"pauseWhenAway":false,"quietDuringFocus":false})");
   s.clock.advance(1000);  // the status goes out at most once a second
   EXPECT_EQ(s.status().find("phaseSeconds")->asNumber(), 28 * 60);
   s.press("close");
@@ -116,6 +117,108 @@ TEST(AppSettings, ALockFromTheShellPausesAFocusOnlyWhenAsked) {
   }
 }
 
+TEST(AppSettings, AnAbsenceFromTheShellTakesTheAwayTimeBackAndTheReturnResumes) {
+  Screen s;
+  s.store.put("quillby-settings", R"({"pauseWhenAway":true,"awayMinutes":5})");
+  s.open();
+  auto watchAsked = [&s] {
+    const auto sent = s.shell.sentOfType("away-watch");
+    return sent.empty() ? std::string() : sent.back().body;
+  };
+  EXPECT_EQ(watchAsked(), R"({"minutes":5,"watch":false})");
+  s.app->onKey(" ");
+  EXPECT_EQ(watchAsked(), R"({"minutes":5,"watch":true})");
+  s.clock.advance(400'000);
+  EXPECT_EQ(s.text("timer-display"), "18:20");
+  ASSERT_TRUE(s.shell.deliver("away", R"({"away":true,"idleMs":300000})"));
+  EXPECT_EQ(s.text("timer-display"), "23:20");
+  EXPECT_EQ(s.text("away-note"), "PAUSED: AWAY");
+  EXPECT_EQ(s.dom.text(s.dom.byClass("controls")[0]).find("RESUME"), 0u);
+  EXPECT_EQ(watchAsked(), R"({"minutes":5,"watch":true})") << "the return is still to be heard";
+  s.clock.advance(600'000);
+  s.shell.deliver("away", R"({"away":"no"})");
+  EXPECT_EQ(s.text("timer-display"), "23:20");
+  s.shell.deliver("away", R"({"away":false})");
+  EXPECT_EQ(s.dom.first("away-note"), 0);
+  s.clock.advance(10'000);
+  EXPECT_EQ(s.text("timer-display"), "23:10");
+  s.app->onKey("r");
+  EXPECT_EQ(watchAsked(), R"({"minutes":5,"watch":false})");
+}
+
+TEST(AppSettings, WithTheOptionOffTheShellIsOnlyToldSoOnce) {
+  Screen s;
+  s.open();
+  s.app->onKey(" ");
+  s.clock.advance(1500'000);
+  s.shell.deliver("away", R"({"away":true,"idleMs":300000})");
+  const auto sent = s.shell.sentOfType("away-watch");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].body, R"({"minutes":0,"watch":false})");
+  EXPECT_EQ(s.dom.first("away-note"), 0);
+}
+
+TEST(AppSettings, AfterABreakAwayTheNextFocusWaitsAndOneNoticeSaysSo) {
+  Screen s;
+  s.store.put("quillby-settings", R"({"pauseWhenAway":true,"autoStartFocus":true})");
+  s.notifier.hasFocus = false;
+  s.open();
+  s.app->onKey(" ");
+  s.clock.advance(1500'000);
+  s.shell.deliver("away", R"({"away":true,"idleMs":300000})");
+  s.clock.advance(300'000);
+  EXPECT_EQ(s.text("phase-label"), "FOCUS");
+  EXPECT_EQ(s.text("timer-display"), "25:00");
+  EXPECT_EQ(s.text("away-note"), "PAUSED: AWAY");
+  ASSERT_EQ(s.notifier.shown().size(), 2u);
+  EXPECT_EQ(s.notifier.shown()[1], (ShownNotification{"Break over", "The next focus starts when you are back."}));
+  s.shell.deliver("away", R"({"away":false})");
+  s.clock.advance(1000);
+  EXPECT_EQ(s.text("timer-display"), "24:59");
+}
+
+TEST(AppSettings, TheAwaySwitchSaysWhereTheDesktopCannotTell) {
+  for (const bool available : {true, false}) {
+    SCOPED_TRACE(available);
+    Screen s;
+    s.open();
+    s.shell.deliver("idle-source", available ? R"({"available":true})" : R"({"available":false})");
+    s.press("settings");
+    EXPECT_EQ(s.dom.first("settings-note") ? s.text("settings-note") : "",
+              available ? "" : "this desktop does not say when you are away");
+  }
+}
+
+TEST(AppSettings, TheShellIsToldToKeepTheDesktopQuietWhileAFocusRuns) {
+  const struct {
+    const char* name;
+    const char* settings;
+    std::vector<std::string> told;  // after the start, SPACE, SPACE, R, SPACE and a completed focus
+  } cases[] = {
+      {"on", R"({"quietDuringFocus":true})", {"false", "true", "false", "true", "false", "true", "false"}},
+      {"off", nullptr, {"false"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen s;
+    if (c.settings) s.store.put("quillby-settings", c.settings);
+    s.open();
+    for (const char* key : {" ", " ", " ", "r", " "}) s.app->onKey(key);
+    s.clock.advance(1500'000);
+    std::vector<std::string> told;
+    for (const auto& m : s.shell.sentOfType("quiet")) told.push_back(json::parse(m.body)->find("quiet")->asBoolean() ? "true" : "false");
+    EXPECT_EQ(told, c.told);
+  }
+}
+
+TEST(AppSettings, TheQuietSwitchSaysWhereTheDesktopHasNoWay) {
+  Screen s;
+  s.open();
+  s.shell.deliver("quiet-source", R"({"available":false})");
+  s.press("settings");
+  EXPECT_EQ(s.text("settings-note"), "this desktop's notifications cannot be held back");
+}
+
 TEST(AppSettings, ValuesShowTheirUnitsAndAStepAtItsLimitIsUnavailable) {
   Screen s;
   s.store.put("quillby-settings", R"({"focusMinutes":120,"shortBreakMinutes":1,"longBreakEvery":2})");
@@ -172,7 +275,7 @@ TEST(AppSettings, AResetCanBeUndoneUntilTheDialogClosesOrASettingChanges) {
   EXPECT_EQ(s.text("timer-display"), "40:00");
   EXPECT_EQ(s.store.peek("quillby-settings"),
             R"({"focusMinutes":40,"autoStartFocus":true,"shortBreakMinutes":5,"longBreakMinutes":15,)"
-            R"("longBreakEvery":4,"pauseWhenLocked":false})");
+            R"("longBreakEvery":4,"awayMinutes":5,"pauseWhenLocked":false,"pauseWhenAway":false,"quietDuringFocus":false})");
   // A step that changes nothing keeps the undo; one that changes a setting
   // ends it.
   pressReset();

@@ -14,9 +14,19 @@ TEST(PhaseNotice, TextsForEachPhaseEnd) {
     const char* title;
     const char* body;
   } cases[] = {
-      {"short break", focusCompleteNotice(false), "Focus complete", "Time for a 5-minute break."},
-      {"long break", focusCompleteNotice(true), "Focus complete", "Time for a 15-minute break."},
-      {"break over", breakOverNotice(), "Break over", "Ready for the next focus."},
+      {"short break", focusCompleteNotice(300), "Focus complete", "Time for a 5-minute break."},
+      {"long break", focusCompleteNotice(900), "Focus complete", "Time for a 15-minute break."},
+      {"the user's one-minute break", focusCompleteNotice(60), "Focus complete", "Time for a 1-minute break."},
+      {"the user's hour-long break", focusCompleteNotice(3600), "Focus complete", "Time for a 60-minute break."},
+      // Never said of a real phase, whose lengths are whole minutes; a part
+      // of a minute is not promised away.
+      {"a part of a minute counts as one", focusCompleteNotice(61), "Focus complete", "Time for a 2-minute break."},
+      {"break over, the timer waits", breakOverNotice(AfterBreak::ready, 1500), "Break over",
+       "Ready for the next focus."},
+      {"break over, the next focus counts", breakOverNotice(AfterBreak::focusStarted, 1500), "Break over",
+       "The next 25-minute focus has started."},
+      {"break over, the user's own focus counts", breakOverNotice(AfterBreak::focusStarted, 5 * 60), "Break over",
+       "The next 5-minute focus has started."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -42,7 +52,7 @@ TEST(NotifyIfAway, ShowsOnlyWhileThePageHasNoFocus) {
     RecordingNotifier notifier;
     notifier.hasFocus = c.hasFocus;
     notifier.refuse = c.refuse;
-    EXPECT_EQ(notifyIfAway(notifier, focusCompleteNotice(false)), c.asked);
+    EXPECT_EQ(notifyIfAway(notifier, focusCompleteNotice(300)), c.asked);
     EXPECT_EQ(notifier.shown(), c.shown);
     EXPECT_EQ(notifier.focusQueries(), 1);
   }
@@ -51,8 +61,8 @@ TEST(NotifyIfAway, ShowsOnlyWhileThePageHasNoFocus) {
 TEST(NotifyIfAway, EachPhaseEndShowsItsOwnNotice) {
   RecordingNotifier notifier;
   notifier.hasFocus = false;
-  notifyIfAway(notifier, focusCompleteNotice(true));
-  notifyIfAway(notifier, breakOverNotice());
+  notifyIfAway(notifier, focusCompleteNotice(900));
+  notifyIfAway(notifier, breakOverNotice(AfterBreak::ready, 1500));
   const std::vector<ShownNotification> expected = {
       {"Focus complete", "Time for a 15-minute break."},
       {"Break over", "Ready for the next focus."},

@@ -35,6 +35,32 @@ TEST(ShellStatus, BodyCarriesPhaseTimeRunningAndLength) {
             R"({"phase":"break","secondsLeft":899,"running":true,"phaseSeconds":900,"readingMs":81234.5})");
 }
 
+TEST(ShellStatus, BodyNamesTheChosenCat) {
+  EXPECT_EQ(statusBody({.breed = "tabby"}, 5),
+            R"({"phase":"ready","secondsLeft":1500,"running":false,"phaseSeconds":1500,"readingMs":5,)"
+            R"("breed":"tabby"})");
+}
+
+// The icon shows the chosen cat while nothing counts: the first status names
+// it, and choosing another sends a status at once, the timer standing.
+TEST(ShellStatus, AChosenCatIsSentAsItIsChosen) {
+  Screen s;
+  s.clock.advance(0);
+  auto breedOf = [](const LinkMessage& m) {
+    const std::size_t at = m.body.find("\"breed\":\"");
+    return at == std::string::npos ? std::string() : m.body.substr(at + 9, m.body.find('"', at + 9) - at - 9);
+  };
+  ASSERT_FALSE(s.statuses().empty());
+  EXPECT_EQ(breedOf(s.statuses().back()), "snowy");
+  s.clock.advance(5000);
+  const std::size_t before = s.statuses().size();
+  s.dom.click(s.dom.first("change-cat-btn"));
+  s.dom.click(s.dom.byClass("picker-cell")[7]);
+  s.clock.advance(1000);
+  ASSERT_EQ(s.statuses().size(), before + 1);
+  EXPECT_EQ(breedOf(s.statuses().back()), "patches");
+}
+
 // What the shell shows after a reading, counting on its own.
 TEST(ShellStatus, TheShellCountsWholeSecondsAndHoldsTheLast) {
   const TimerStatus focus{.phase = Phase::focus, .secondsLeft = 1500, .running = true, .phaseSeconds = 1500};

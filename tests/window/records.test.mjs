@@ -176,7 +176,26 @@ describe('EXPORT to a place that cannot be written', { skip: skip ?? false, time
     await session.click(await session.find('button[aria-label="export records"]'));
     const said = await h.waitFor('the records line', async () =>
       (await session.script("return document.querySelector('.records-line').textContent;")) || null);
-    assert.equal(said, `Not exported: the file could not be written in ${folder}.`);
+    assert.equal(said, `Not exported: the file could not be written in ${folder}: it is not a folder.`);
+  });
+
+  test('a read-only folder is named as the reason, and the log says it once', async (t) => {
+    const readOnly = join(home.root, 'read-only');
+    if (!(await fx.tmpfs(readOnly, 'ro,size=1m', t))) return;
+    ({ driver, session } = await fx.app({ ...h.appEnv(fx.display, fx.home()),
+      QUILLBY_TEST_SAVE_AS: join(readOnly, 'records.json') }));
+    await session.pressKey('3');
+    await h.waitFor('the HISTORY tab', () => session.script("return document.querySelector('.records') !== null;"));
+    await session.click(await session.find('button[aria-label="export records"]'));
+    const said = await h.waitFor('the records line', async () =>
+      (await session.script("return document.querySelector('.records-line').textContent;")) || null);
+    assert.equal(said, `Not exported: the file could not be written in ${readOnly}: the disk is read-only.`);
+    const lines = () => driver.log().split('\n').filter((l) => l.includes('the records were not saved'));
+    assert.deepEqual(lines(), [`quillby: the records were not saved to ${join(readOnly, 'records.json')}: Read-only file system`]);
+    // A close after it adds nothing: the end of the program is no failure.
+    await session.delete();
+    await h.waitFor('the program to end', () => driver.browserPids().length === 0);
+    assert.equal(lines().length, 1, driver.log());
   });
 });
 

@@ -48,8 +48,10 @@ async function runInOrder(files, concurrency) {
   const { tap } = await import('node:test/reporters');
   let failed = false;
   const stream = run({ files, concurrency });
-  stream.on('test:fail', () => {
-    failed = true;
+  // A failing test marked todo is a known fault, which node's own runner
+  // does not count as a failure either.
+  stream.on('test:fail', (event) => {
+    if (event.todo === undefined || event.todo === false) failed = true;
   });
   const output = stream.compose(tap);
   output.pipe(process.stdout);

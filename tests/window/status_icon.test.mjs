@@ -30,6 +30,7 @@ describe('status icon and dock progress', { skip: skip ?? false, timeout: 300000
     const menu = await item.menu();
     assert.deepEqual(Object.keys(menu), ['Start', 'Pause', 'Resume', 'Reset', 'Show Quillby', 'Quit']);
     assert.deepEqual(Object.values(menu).map((e) => e.visible), [true, false, false, true, true, true]);
+    assert.equal(menu.Reset.enabled, false, 'nothing to reset at READY');
     const still = await item.iconColours();
     assert.equal(still.colours.has('ffb74d'), false, 'the still cat carries no focus colour');
 
@@ -55,6 +56,7 @@ describe('status icon and dock progress', { skip: skip ?? false, timeout: 300000
     assert.equal(icon.size, 16);
     assert.ok(icon.colours.has('ffb74d'), 'the minutes in the focus colour');
     assert.deepEqual((await item.menu()).Pause.visible, true);
+    assert.equal((await item.menu()).Reset.enabled, true);
 
     // The shell counts the seconds itself, so each second turns on the label
     // when it turns on the screen: within the 200 ms that the page lets its

@@ -64,14 +64,17 @@ export function itemOf(env, name) {
       }
       return { size: Number(first[1]), colours };
     },
-    // The menu's entries by label, with whether they show.
+    // The menu's entries by label, with whether they show and can be chosen.
     async menu() {
       const layout = await gdbus(env, ['--dest', name, '--object-path', menuPath,
         '--method', 'com.canonical.dbusmenu.GetLayout', '--', '0', '-1', '[]']);
       const entries = {};
       for (const m of layout.matchAll(/<\((\d+), \{([^}]*)\}, @av \[\]\)>/g)) {
         const label = /'label': <'([^']*)'>/.exec(m[2])?.[1];
-        if (label) entries[label] = { id: Number(m[1]), visible: !/'visible': <false>/.test(m[2]) };
+        if (label) {
+          entries[label] = { id: Number(m[1]), visible: !/'visible': <false>/.test(m[2]),
+            enabled: !/'enabled': <false>/.test(m[2]) };
+        }
       }
       return entries;
     },

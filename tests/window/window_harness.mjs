@@ -163,10 +163,12 @@ export function makeHome() {
 // An Xvfb server on a display number of its own choosing, with openbox.
 // Where the run already has one of this size (tests/window/run.mjs starts it
 // for all the files), that one is shared, and stopping it is left to its
-// owner.
-export async function startDisplay({ width = 1280, height = 1024 } = {}) {
+// owner. `windowManager: false` leaves openbox out, for a test of what the
+// program itself chooses: openbox moves and shrinks a window that does not
+// fit the screen.
+export async function startDisplay({ width = 1280, height = 1024, windowManager = true } = {}) {
   const shared = process.env.QUILLBY_TEST_DISPLAY;
-  if (shared && width === 1280 && height === 1024) {
+  if (shared && width === 1280 && height === 1024 && windowManager) {
     return { display: shared, width, height, async stop() {} };
   }
   const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp'], {
@@ -182,6 +184,9 @@ export async function startDisplay({ width = 1280, height = 1024 } = {}) {
   });
   const display = `:${number}`;
   const env = { ...process.env, DISPLAY: display };
+  if (!windowManager) {
+    return { display, width, height, async stop() { await stopProcess(xvfb); } };
+  }
   // openbox is started again if it dies before it manages the screen, and
   // nothing is left running when it never does, so a failed start cannot
   // keep the test process alive.
