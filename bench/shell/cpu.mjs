@@ -10,6 +10,10 @@
 // QUILLBY_BENCH_ROUNDS repeats the whole run (default 1): the machines are
 // shared, and WebKit's JIT still compiles hot code a minute into a focus, so
 // a single span can be off by a point. Each ratio is taken within a round.
+// QUILLBY_BENCH_GLASS=page,shell,none measures the program once for each way
+// of drawing the screen's glass (test builds only: by the page, by the shell
+// over the view, or not at all), in turn within each round and in the other
+// order in the next, beside the floor page alone.
 import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
@@ -22,6 +26,7 @@ import { oneGlidePage, replicaPage, textOnlyPage } from './yardsticks.mjs';
 
 const spanMs = Number(process.env.QUILLBY_BENCH_SECONDS ?? 30) * 1000;
 const rounds = Math.max(1, Number(process.env.QUILLBY_BENCH_ROUNDS ?? 1));
+const glassVariants = (process.env.QUILLBY_BENCH_GLASS ?? '').split(',').filter(Boolean);
 const settleMs = 3000;
 // How long a page runs, and then a focus, before either is measured: see
 // measureApp. QUILLBY_BENCH_WARMUP_SECONDS changes it.
@@ -141,7 +146,7 @@ async function startStatusHost() {
 }
 
 // Runs the automation build and leaves it in each state in turn.
-async function measureApp(display, { reducedMotion = false, statusIcon = false } = {}) {
+async function measureApp(display, { reducedMotion = false, statusIcon = false, glass = null } = {}) {
   const home = h.makeHome();
   if (reducedMotion) {
     const gtk = join(home.env.XDG_CONFIG_HOME, 'gtk-3.0');
@@ -149,6 +154,7 @@ async function measureApp(display, { reducedMotion = false, statusIcon = false }
     writeFileSync(join(gtk, 'settings.ini'), '[Settings]\ngtk-enable-animations=0\n');
   }
   const env = h.appEnv(display, home);
+  if (glass) env.QUILLBY_SCREEN_GLASS = glass;
   const statusHost = statusIcon ? await startStatusHost() : null;
   if (statusHost) env.DBUS_SESSION_BUS_ADDRESS = statusHost.address;
   const driver = await h.Driver.start(env);
@@ -314,7 +320,31 @@ async function main() {
     cleanup(() => rmSync(pages, { recursive: true, force: true }));
     for (let round = 1; round <= rounds; round++) {
       const results = {};
-      process.stderr.write(`CPU, ${spanMs / 1000} s per state, round ${round} of ${rounds}, load ${loadavg()[0].toFixed(2)}\nquillby:\n`);
+      process.stderr.write(`CPU, ${spanMs / 1000} s per state, round ${round} of ${rounds}, load ${loadavg()[0].toFixed(2)}\n`);
+      if (glassVariants.length) {
+        const order = round % 2 ? glassVariants : [...glassVariants].reverse();
+        const redrawsOfRound = {};
+        const processesOfRound = {};
+        for (const glass of order) {
+          const label = (name) => `${name} [glass: ${glass}]`;
+          for (const options of [{ glass }, { glass, reducedMotion: true }]) {
+            process.stderr.write(`quillby, the glass: ${glass}${options.reducedMotion ? ', animations turned off in GTK' : ''}:\n`);
+            const run = await measureApp(display, options);
+            for (const [name, value] of Object.entries(run.figures)) results[label(name)] = value;
+            for (const [name, value] of Object.entries(run.redraws)) redrawsOfRound[label(name)] = value;
+            for (const [name, value] of Object.entries(run.processes)) processesOfRound[label(name)] = value;
+          }
+        }
+        const file = join(pages, 'text.html');
+        writeFileSync(file, textOnlyPage());
+        results['text-only page'] = await measurePage(display, file);
+        process.stderr.write(`  text-only page: ${results['text-only page'].toFixed(2)} %\n`);
+        runs.push(results);
+        redrawRuns.push(redrawsOfRound);
+        processRuns.push(processesOfRound);
+        continue;
+      }
+      process.stderr.write('quillby:\n');
       const app = await measureApp(display);
       Object.assign(results, app.figures);
       process.stderr.write('quillby, animations turned off in GTK:\n');
@@ -380,7 +410,7 @@ async function main() {
   }
   const ratio = (label, a, b) => console.log(`  ${label.padEnd(44)} ${row(runs.map((r) => r[a] / r[b]), 2, '')}`);
   console.log('Ratios to the floor (text-only page), with the goal of each');
-  for (const [state, goal] of [
+  const states = [
     ['ready', 1.3],
     ['focus, timer tab', 5],
     ['focus, room tab', null],
@@ -390,10 +420,19 @@ async function main() {
     ['focus, covered', 1.3],
     ['focus, minimised, status icon', null],
     ['focus, minimised, icon, watcher listening', 1.3],
-  ]) {
+  ];
+  const variantStates = glassVariants.length
+    ? glassVariants.flatMap((glass) => states.map(([state, goal]) => [`${state} [glass: ${glass}]`, goal]))
+    : states;
+  for (const [state, goal] of variantStates) {
+    if (!(state in runs[0])) continue;
     const values = runs.map((r) => r[state] / r['text-only page']);
     const mark = goal === null ? '' : `   goal <= ${goal}: ${median(values) <= goal ? 'met' : 'NOT met'}`;
     console.log(`  ${state.padEnd(44)} ${row(values, 2, '')}${mark}`);
+  }
+  if (glassVariants.length) {
+    console.log(`Load average at the end: ${loadavg().map((l) => l.toFixed(2)).join(' ')} (1, 5, 15 min)`);
+    return;
   }
   console.log('Other ratios');
   ratio('focus, timer tab / one-glide page', 'focus, timer tab', 'one-glide page');

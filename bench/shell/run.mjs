@@ -2,6 +2,8 @@
 // WebKitGTK window showing a static page, both under a private Xvfb with
 // openbox. Run from the repository root after the native build:
 //   node bench/shell/run.mjs [--runs N]
+// QUILLBY_BENCH_EARLIER names a second build of the program to measure in
+// the same run, in turn with the others: a change's figures before and after.
 import { spawn } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -17,8 +19,10 @@ const probe = join(benchDir, 'quillby-paint-probe');
 const bare = join(benchDir, 'quillby-bare-window');
 const bundleBench = join(benchDir, 'quillby-bundle-bench');
 
+const earlier = process.env.QUILLBY_BENCH_EARLIER;
 const programs = [
   { name: 'quillby', title: 'Quillby', command: [h.shippedBinary] },
+  ...(earlier ? [{ name: 'quillby, the earlier build', title: 'Quillby', command: [earlier] }] : []),
   { name: 'bare window, WebKitGTK defaults', title: 'Bare', command: [bare] },
   { name: 'bare window, no GPU compositing', title: 'Bare', command: [bare, '--software'] },
 ];
@@ -32,6 +36,18 @@ function pssKb(pid) {
   }
 }
 
+// Memory that only this process holds (USS): unlike PSS, it does not move
+// with the other WebKit programs that share the libraries' pages.
+function ussKb(pid) {
+  try {
+    const text = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+    const field = (name) => Number(new RegExp(`^${name}:\\s+(\\d+) kB`, 'm').exec(text)?.[1] ?? 0);
+    return field('Private_Clean') + field('Private_Dirty');
+  } catch {
+    return 0;
+  }
+}
+
 // The process and every live descendant, with the proportional set size of each.
 function processTree(pid) {
   const tree = [];
@@ -39,7 +55,7 @@ function processTree(pid) {
   while (queue.length) {
     const next = queue.shift();
     if (!h.isRunning(next.pid)) continue;
-    tree.push({ ...next, pssKb: pssKb(next.pid) });
+    tree.push({ ...next, pssKb: pssKb(next.pid), ussKb: ussKb(next.pid) });
     queue.push(...h.childrenOf(next.pid).filter((c) => c.state !== 'Z'));
   }
   return tree;
@@ -75,6 +91,7 @@ async function measureOnce(program, display) {
     firstPaintMs: timing.firstPaintMs,
     mappedMs: timing.mappedMs,
     totalKb: tree.reduce((sum, p) => sum + p.pssKb, 0),
+    ussKb: tree.reduce((sum, p) => sum + p.ussKb, 0),
     shellKb: tree[0]?.pssKb ?? 0,
     webKb: byRole(/WebKitWebProces/),
     networkKb: byRole(/WebKitNetworkPr/),
@@ -102,7 +119,7 @@ async function main() {
       for (const program of programs) {
         const result = await measureOnce(program, display);
         results.get(program.name).push(result);
-        process.stderr.write(`run ${i + 1}/${runs} ${program.name}: paint ${result.firstPaintMs} ms, ${mb(result.totalKb)} MB\n`);
+        process.stderr.write(`run ${i + 1}/${runs} ${program.name}: paint ${result.firstPaintMs} ms, ${mb(result.totalKb)} MB PSS, ${mb(result.ussKb)} MB USS\n`);
       }
     }
   });
@@ -120,6 +137,7 @@ async function main() {
       paint: paints.length ? median(paints) : NaN,
       mapped: median(list.map((r) => r.mappedMs)),
       total: median(list.map((r) => r.totalKb)),
+      uss: median(list.map((r) => r.ussKb)),
       shell: median(list.map((r) => r.shellKb)),
       web: median(list.map((r) => r.webKb)),
       network: median(list.map((r) => r.networkKb)),
@@ -130,13 +148,15 @@ async function main() {
     console.log(`    window mapped        ${s.mapped.toFixed(0)} ms`);
     console.log(`    first paint          ${s.paint.toFixed(0)} ms (range ${s.range} ms)`);
     console.log(`    memory (PSS)         ${mb(s.total)} MB = shell ${mb(s.shell)} + web ${mb(s.web)} + network ${mb(s.network)} MB`);
+    console.log(`    memory (USS)         ${mb(s.uss)} MB`);
   }
   const app = summary.quillby;
-  for (const name of programs.slice(1).map((p) => p.name)) {
+  for (const name of programs.slice(1).map((p) => p.name).filter((n) => summary[n] !== app)) {
     const base = summary[name];
     console.log(`  quillby / ${name}:`);
     console.log(`    first paint          ${(app.paint / base.paint).toFixed(2)}x`);
     console.log(`    memory               ${(app.total / base.total).toFixed(2)}x`);
+    console.log(`    memory (USS)         ${(app.uss / base.uss).toFixed(2)}x`);
   }
 
   if (existsSync(bundleBench)) {

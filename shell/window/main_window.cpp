@@ -12,6 +12,7 @@
 #include "shell/window/gpu_compositing.h"
 #include "shell/window/navigation_policy.h"
 #include "shell/window/page_background.h"
+#include "shell/window/screen_glass.h"
 #include "shell/window/window_fit.h"
 #include "shell/base/shell_log.h"
 #include "shell/base/test_gate.h"
@@ -260,7 +261,15 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
   withholdAudio(view, automation);
   applyWindowSettings(window, self->m_view.get(), settings);
   paintPageBackground(window, view);
-  gtk_container_add(GTK_CONTAINER(window), self->m_view.get());
+  const GlassDrawing glass = ScreenGlass::chosen(automation);
+  if (glass != GlassDrawing::byPage) {
+    // The glass lies over the view, in a layer of its own.
+    GtkWidget* overlay = gtk_overlay_new();
+    gtk_container_add(GTK_CONTAINER(overlay), self->m_view.get());
+    gtk_container_add(GTK_CONTAINER(window), overlay);
+  } else {
+    gtk_container_add(GTK_CONTAINER(window), self->m_view.get());
+  }
 
   self->m_viewClose =
       SignalConnection(view, "close", G_CALLBACK(&MainWindow::onViewClose), self.get());
@@ -284,6 +293,10 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
                          .desktopEntry = context.identity.applicationId},
       [window = self.get()] { window->present(); });
   self->m_link = std::make_unique<PageLink>(view, content.origin);
+  if (glass != GlassDrawing::byPage) {
+    self->m_glass = std::make_unique<ScreenGlass>(
+        GTK_OVERLAY(gtk_widget_get_parent(self->m_view.get())), view, *self->m_link, glass);
+  }
   self->listenForQuitAnswers();
   self->showCountdownOnDesktop(application, context.identity, automation);
   // The page decides what a locked screen does to its countdown.
@@ -409,6 +422,7 @@ MainWindow::~MainWindow() {
   m_storeWatch.reset();
   m_unreadableKeeper.reset();
   m_link.reset();
+  m_glass.reset();
   m_backups.reset();
   m_reload.remove();
   m_notifications.reset();

@@ -12,6 +12,7 @@
 #include "shell/records/backups.h"
 #include "shell/window/close_guard.h"
 #include "shell/window/crash_reloads.h"
+#include "shell/window/screen_glass.h"
 #include "shell/desktop/desktop_status.h"
 #include "shell/base/glib_ptr.h"
 #include "shell/desktop/notifications.h"
@@ -108,6 +109,7 @@ class MainWindow {
   GObjectPtr<GtkWidget> m_view;
   std::unique_ptr<PageNotifications> m_notifications;
   std::unique_ptr<PageLink> m_link;
+  std::unique_ptr<ScreenGlass> m_glass;
   std::unique_ptr<StatusNotifier> m_statusNotifier;
   std::unique_ptr<DesktopStatus> m_desktopStatus;
   GlibSecondTicker m_secondTicker;
