@@ -6,19 +6,11 @@
 
 #include "sprites/breeds.h"
 #include "ui/history_view.h"
+#include "ui/labelled_button.h"
 
 namespace quillby::ui {
 
 namespace {
-
-Element button(std::string classes, std::string label, std::string name, std::function<void()> onClick) {
-  return Element("button")
-      .cls(std::move(classes))
-      .attr("type", "button")
-      .attr("aria-label", std::move(name))
-      .text(std::move(label))
-      .onClick(std::move(onClick));
-}
 
 // A row that REPLACE would change stands out, and a screen reader says so
 // after its label.
@@ -148,7 +140,8 @@ std::vector<PreviewRow> previewRows(const RecordsSummary& now, const RecordsSumm
 }
 
 Element recordsPanel(RecordsPanelProps props) {
-  Element importButton = button("btn btn-ghost records-btn", "IMPORT", "import records", std::move(props.onImport));
+  Element importButton =
+      labelledButton("btn btn-ghost records-btn", "IMPORT", "import records", std::move(props.onImport));
   if (!props.importAllowed) {
     importButton.attrs.emplace_back("disabled", "");
     importButton.attrs.emplace_back("title", kImportWaitsTitle);
@@ -157,14 +150,14 @@ Element recordsPanel(RecordsPanelProps props) {
                       .cls("records")
                       .child(Element("div")
                                  .cls("records-actions")
-                                 .child(button("btn btn-ghost records-btn", "EXPORT", "export records",
+                                 .child(labelledButton("btn btn-ghost records-btn", "EXPORT", "export records",
                                                std::move(props.onExport)))
                                  .child(std::move(importButton)));
 
   if (props.current && props.incoming) {
     const RecordsSummary& now = *props.current;
     const RecordsSummary& file = *props.incoming;
-    Element replace = button("btn btn-primary records-btn", "REPLACE", "replace records with the file's",
+    Element replace = labelledButton("btn btn-primary records-btn", "REPLACE", "replace records with the file's",
                              std::move(props.onReplace));
     if (!props.importAllowed) {
       replace.attrs.emplace_back("disabled", "");
@@ -186,7 +179,7 @@ Element recordsPanel(RecordsPanelProps props) {
             .child(Element("div")
                        .cls("records-actions")
                        .child(std::move(replace))
-                       .child(button("btn btn-ghost records-btn", "CANCEL", "cancel the import",
+                       .child(labelledButton("btn btn-ghost records-btn", "CANCEL", "cancel the import",
                                      std::move(props.onCancel)))));
   }
   // Always present, so that a screen reader hears each new line.

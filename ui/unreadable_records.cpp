@@ -10,21 +10,13 @@
 #include "core/session_log.h"
 #include "core/timer_settings.h"
 #include "sprites/breeds.h"
+#include "ui/labelled_button.h"
 
 namespace quillby::ui {
 
 namespace {
 
 std::string whole(double value) { return std::to_string(static_cast<long long>(std::floor(value + 0.5))); }
-
-Element button(std::string classes, std::string label, std::string name, std::function<void()> onClick) {
-  return Element("button")
-      .cls(std::move(classes))
-      .attr("type", "button")
-      .attr("aria-label", std::move(name))
-      .text(std::move(label))
-      .onClick(std::move(onClick));
-}
 
 std::string capitalised(std::string text) {
   if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
@@ -163,11 +155,11 @@ Element unreadableNotice(UnreadableNoticeProps props) {
   }
   Element actions = Element("div").cls("unreadable-actions");
   if (r.backup) {
-    actions.children.push_back(button("btn btn-primary unreadable-btn", "RESTORE " + r.backup->date,
+    actions.children.push_back(labelledButton("btn btn-primary unreadable-btn", "RESTORE " + r.backup->date,
                                       "restore " + name + " from " + offerSource(*r.backup),
                                       std::move(props.onRestore)));
   }
-  Element afresh = button("btn btn-ghost unreadable-btn", "START AFRESH", "start " + name + " afresh",
+  Element afresh = labelledButton("btn btn-ghost unreadable-btn", "START AFRESH", "start " + name + " afresh",
                           std::move(props.onStartAfresh));
   // Starting afresh writes over the stored text, so it waits until a copy is
   // kept in a file.

@@ -16,6 +16,7 @@
 #include "shell/base/shell_log.h"
 #include "shell/base/test_gate.h"
 #include "shell/base/unique_fd.h"
+#include "shell/records/disk_files.h"
 
 namespace quillby {
 
@@ -55,44 +56,13 @@ bool isPlainFile(int folder, const std::string& name) {
   return ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
 }
 
-// What failed, with the system's reason.
-Failure<std::string> failure(const std::string& what, const std::string& path, int error = errno) {
-  return Failure{what + " " + path + ": " + std::strerror(error)};
-}
 Failure<std::string> failure(std::string what) { return Failure{std::move(what)}; }
-
-// The errors below are the system's errno.
-Result<void, int> makeFolder(const std::string& path) {
-  for (std::size_t at = 1; at <= path.size(); ++at) {
-    if (at != path.size() && path[at] != '/') continue;
-    const std::string part = path.substr(0, at);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return Failure{errno};
-  }
-  struct stat info {};
-  // Something else in the folder's place leaves errno at EEXIST, from the
-  // mkdir above: what is said is that something is there.
-  if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return Failure{errno};
-  return {};
-}
-
-Result<void, int> writeAll(int fd, std::string_view bytes, const std::function<void(BackupStep)>& step) {
-  while (!bytes.empty()) {
-    const std::size_t size = std::min(bytes.size(), kChunkBytes);
-    const ssize_t written = ::write(fd, bytes.data(), size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return Failure{errno};
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-    if (step) step(BackupStep::chunkWritten);
-  }
-  return {};
-}
 
 // Writes the whole document and puts it on disk; the file is then closed.
 Result<void, int> writeAndSync(UniqueFd& file, std::string_view bytes, const std::function<void(BackupStep)>& step) {
-  if (auto written = writeAll(file.get(), bytes, step); !written) return written;
-  if (::fsync(file.get()) != 0) return Failure{errno};
-  if (file.close() != 0) return Failure{errno};
-  return {};
+  std::function<void()> afterChunk;
+  if (step) afterChunk = [&step] { step(BackupStep::chunkWritten); };
+  return writeSyncAndClose(file, bytes, kChunkBytes, afterChunk);
 }
 
 }  // namespace
@@ -152,16 +122,16 @@ std::optional<std::string> BackupFolder::read(std::string_view dateKey) const {
 Result<BackupWritten, std::string> BackupFolder::put(const std::string& name, const std::string& temp,
                                                      std::string_view document, Existing existing,
                                                      const std::function<void(BackupStep)>& step) {
-  if (const auto made = makeFolder(m_path); !made) {
+  if (const auto made = makePrivateFolder(m_path); !made) {
     if (made.error() == EEXIST) return failure(m_path + " is not a folder");
-    return failure("unable to create the folder", m_path, made.error());
+    return fileFailure("unable to create the folder", m_path, made.error());
   }
 
   // Every step works inside the folder opened here, so that nothing swapped
   // in along its path later can send a write or a removal elsewhere; a link
   // in the folder's own place is refused.
   UniqueFd folder(::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (!folder.ok()) return failure("unable to open the folder (a link is refused)", m_path);
+  if (!folder.ok()) return fileFailure("unable to open the folder (a link is refused)", m_path);
   struct stat there {};
   if (::fstatat(folder.get(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
     // A link or a folder under the day's name is nothing this program
@@ -179,11 +149,11 @@ Result<BackupWritten, std::string> BackupFolder::put(const std::string& name, co
   if (isPlainFile(folder.get(), temp)) (void)::unlinkat(folder.get(), temp.c_str(), 0);
   {
     UniqueFd file(::openat(folder.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!file.ok()) return failure("unable to create", m_path + "/" + temp);
+    if (!file.ok()) return fileFailure("unable to create", m_path + "/" + temp);
     if (step) step(BackupStep::tempOpened);
     if (const auto written = writeAndSync(file, document, step); !written) {
       (void)::unlinkat(folder.get(), temp.c_str(), 0);
-      return failure("unable to write", m_path + "/" + temp, written.error());
+      return fileFailure("unable to write", m_path + "/" + temp, written.error());
     }
     if (step) step(BackupStep::tempSynced);
   }
@@ -196,13 +166,13 @@ Result<BackupWritten, std::string> BackupFolder::put(const std::string& name, co
           : ::renameat2(folder.get(), temp.c_str(), folder.get(), name.c_str(), RENAME_NOREPLACE) == 0;
   if (!replaced) {
     const bool already = errno == EEXIST;
-    auto error = failure("unable to rename to", m_path + "/" + name);
+    auto error = fileFailure("unable to rename to", m_path + "/" + name);
     (void)::unlinkat(folder.get(), temp.c_str(), 0);
     if (already && existing == Existing::keep) return BackupWritten::alreadyThere;
     return error;
   }
   if (step) step(BackupStep::renamed);
-  if (::fsync(folder.get()) != 0) return failure("unable to sync the folder", m_path);
+  if (::fsync(folder.get()) != 0) return fileFailure("unable to sync the folder", m_path);
   if (step) step(BackupStep::folderSynced);
   if (isBackupName(name)) removeOldest(folder.get(), name, step);
   return BackupWritten::written;

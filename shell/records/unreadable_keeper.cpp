@@ -15,6 +15,7 @@
 #include "core/records.h"
 #include "core/records_journal.h"
 #include "shell/base/unique_fd.h"
+#include "shell/records/disk_files.h"
 #include "shell/records/store_check.h"
 
 namespace quillby {
@@ -24,21 +25,6 @@ namespace {
 constexpr std::string_view kSuffix = ".txt";
 constexpr std::string_view kBackupPrefix = "records-";
 constexpr std::string_view kBackupSuffix = ".json";
-
-Failure<std::string> failure(const std::string& what, const std::string& path, int error = errno) {
-  return Failure{what + " " + path + ": " + std::strerror(error)};
-}
-
-Result<void, int> makeFolder(const std::string& path) {
-  for (std::size_t at = 1; at <= path.size(); ++at) {
-    if (at != path.size() && path[at] != '/') continue;
-    const std::string part = path.substr(0, at);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return Failure{errno};
-  }
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return Failure{errno ? errno : ENOTDIR};
-  return {};
-}
 
 // The whole of a plain file in the folder, up to `most` bytes; none where it
 // is no plain file or is larger.
@@ -84,24 +70,16 @@ bool endsWith(std::string_view s, std::string_view end) {
   return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
 }
 
-Result<void, int> writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return Failure{errno};
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return {};
-}
-
 }  // namespace
 
 Result<std::string, std::string> keepUnreadableText(const std::string& folder, std::string_view key,
                                                     std::string_view stamp, std::string_view text) {
   if (!page_messages::keep_unreadable::knownKey(key)) return Failure{std::string("not a record: ") + std::string(key)};
-  if (const auto made = makeFolder(folder); !made) return failure("unable to create the folder", folder, made.error());
+  if (const auto made = makePrivateFolder(folder); !made) {
+    return fileFailure("unable to create the folder", folder, made.error());
+  }
   UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (!dir.ok()) return failure("unable to open the folder (a link is refused)", folder);
+  if (!dir.ok()) return fileFailure("unable to open the folder (a link is refused)", folder);
 
   const std::string prefix = std::string(key) + "-";
   for (const std::string& name : names(dir.get())) {
@@ -115,15 +93,12 @@ Result<std::string, std::string> keepUnreadableText(const std::string& folder, s
     UniqueFd file(::openat(dir.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!file.ok() && errno == EEXIST) continue;
     const std::string path = folder + "/" + name;
-    if (!file.ok()) return failure("unable to create", path);
-    auto written = writeAll(file.get(), text);
-    if (written && ::fsync(file.get()) != 0) written = Failure{errno};
-    if (written && file.close() != 0) written = Failure{errno};
-    if (!written) {
+    if (!file.ok()) return fileFailure("unable to create", path);
+    if (const auto written = writeSyncAndClose(file, text); !written) {
       (void)::unlinkat(dir.get(), name.c_str(), 0);
-      return failure("unable to write", path, written.error());
+      return fileFailure("unable to write", path, written.error());
     }
-    if (::fsync(dir.get()) != 0) return failure("unable to sync the folder", folder);
+    if (::fsync(dir.get()) != 0) return fileFailure("unable to sync the folder", folder);
     return path;
   }
   return Failure{"no free name in " + folder};
