@@ -85,7 +85,8 @@ describe('autostart and --hidden', { skip: skip ?? false, timeout: 240000 }, () 
 
   test('started hidden, the window shows whenever the host goes, and goes back when it comes', async () => {
     const { env, app, found } = await startHidden({ watcher: true });
-    await h.waitFor('the page', async () => (await h.run(h.shippedBinary, ['--status'], env)).stdout === 'Ready 25:00\n');
+    await h.waitFor('the page', async () =>
+      (await h.run(h.shippedBinary, ['--status'], env)).stdout === 'Ready 25:00\n');
     assert.equal(await shows(env, app), false);
     await found.setHost(false);
     await h.windowNamed(env, 'Quillby', { pid: app.child.pid });

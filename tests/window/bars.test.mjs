@@ -63,8 +63,10 @@ ${readmeModule('**polybar**', 'ini')}`);
     await h.waitFor('the bar to find Quillby', () => lines().at(-1) === 'Ready 25:00');
 
     // The module sits at the bar's right end.
-    const id = (await h.waitFor('the bar\'s window', async () =>
-      (await h.run('xdotool', ['search', '--onlyvisible', '--class', 'polybar'], env)).stdout.trim().split('\n')[0] || null));
+    const id = await h.waitFor('the bar\'s window', async () => {
+      const { stdout } = await h.run('xdotool', ['search', '--onlyvisible', '--class', 'polybar'], env);
+      return stdout.trim().split('\n')[0] || null;
+    });
     const geometry = Object.fromEntries((await h.run('xdotool', ['getwindowgeometry', '--shell', id], env))
       .stdout.trim().split('\n').map((line) => line.split('=')).map(([k, v]) => [k, Number(v)]));
     const click = (button) => h.run('xdotool', ['mousemove', String(geometry.X + geometry.WIDTH - 3),

@@ -62,7 +62,8 @@ describe('global shortcuts', { skip: skip ?? false, timeout: 180000 }, () => {
     await first.session.script("document.getElementById('shortcuts').click();");
     await h.waitFor('the keys bound', async () => (await first.row()).text === 'CHANGE');
     await first.session.delete();
-    await h.waitFor('the first Quillby to leave the bus', async () => !(await h.busHasOwner(first.env, 'app.quillby.Quillby')));
+    await h.waitFor('the first Quillby to leave the bus',
+      async () => !(await h.busHasOwner(first.env, 'app.quillby.Quillby')));
 
     const again = await openApp({ withPortal: true, bus: first.bus, home });
     assert.deepEqual(await h.waitFor('the row', again.row), { tag: 'BUTTON', text: 'CHANGE' });

@@ -6,7 +6,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { chmodSync, readFileSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import * as h from './window_harness.mjs';
@@ -289,12 +289,13 @@ describe('the command line with no Quillby running', { skip: skip ?? false, time
     assert.ok(exec, service);
     const home = fx.home();
     const wrapper = join(home.root, 'quillby-by-bus');
+    const log = join(home.root, 'by-bus.log');
     const bus = await fx.bus({ services: { [appId]: wrapper + exec[1] } });
     const env = { ...h.appEnv(fx.display, home), DBUS_SESSION_BUS_ADDRESS: bus.address };
     const passed = ['DISPLAY', 'DBUS_SESSION_BUS_ADDRESS', 'NO_AT_BRIDGE', 'QUILLBY_TEST_NO_AUDIO',
       'GST_PLUGIN_FEATURE_RANK', ...Object.keys(home.env)];
     writeFileSync(wrapper, `#!/bin/sh\n${passed.map((k) => `export ${k}='${env[k]}'`).join('\n')}\n` +
-      `exec "${h.shippedBinary}" "$@"\n`);
+      `exec "${h.shippedBinary}" "$@" 2>>"${log}"\n`);
     chmodSync(wrapper, 0o755);
     const quillby = (...args) => cli(h.shippedBinary, env, ...args);
     const status = async () => JSON.parse((await quillby('--status', '--json')).stdout);
@@ -308,8 +309,13 @@ describe('the command line with no Quillby running', { skip: skip ?? false, time
       if (h.isRunning(pid)) process.kill(pid, 'SIGTERM');
       await h.waitFor('the started Quillby to end', () => !h.isRunning(pid));
     });
-    // The action waits for the page, then starts the focus.
-    await h.waitFor('the focus started by the action', async () => (await status()).class === 'focus');
+    // The action waits for the page of a program just started, then starts
+    // the focus; where it does not, the status and the program's words say why.
+    await h.waitFor('the focus started by the action', async () => (await status()).class === 'focus',
+      { timeoutMs: 30000 }).catch(async (error) => {
+      const said = existsSync(log) ? readFileSync(log, 'utf8') : 'never started';
+      throw new Error(`${error.message}: ${JSON.stringify(await status())}\n${said}`);
+    });
     await h.windowNamed(env, 'Quillby', { pid });
 
     // The desktop entry's actions, each as a launcher activates it.
