@@ -14,23 +14,22 @@
 
 namespace quillby {
 
-// One cue's pipeline and what its threads share: the tones, and the samples
-// the worker makes of them before the pipeline starts and the streaming
-// thread then hands to the source. The pipeline owns it.
+// One cue's pipeline and what its threads share: the samples the worker
+// makes before the pipeline starts and the streaming thread then hands to
+// the source. The pipeline owns it.
 struct GstCuePlayer::Cue {
   GstCuePlayer* owner = nullptr;
   GstElement* pipeline = nullptr;
-  std::vector<Tone> tones;
   std::vector<float> samples;
-  bool sent = false;
   bool ending = false;
   guint watch = 0;
 };
 
-// A state change for the worker, holding a reference to the pipeline.
+// A cue for the worker to start, or a pipeline, held by a reference, for it
+// to take down.
 struct GstCuePlayer::Job {
+  std::vector<Tone> tones;
   GstElement* pipeline = nullptr;
-  GstState state = GST_STATE_NULL;
 };
 
 namespace {
@@ -55,20 +54,17 @@ void needData(GstAppSrc* source, guint, gpointer data) {
 
 }  // namespace
 
-GstCuePlayer::GstCuePlayer(std::string sink, Ended ended) : m_sink(std::move(sink)), m_ended(std::move(ended)) {
-  GError* error = nullptr;
-  m_ready = gst_init_check(nullptr, nullptr, &error);
-  if (!m_ready) {
-    logLine("quillby: the sound cues will not play: %s", error ? error->message : "GStreamer did not start");
-    g_clear_error(&error);
-    return;
-  }
+// GStreamer starts on the worker too, with the first cue: its first start
+// in a user's account scans every plugin.
+GstCuePlayer::GstCuePlayer(std::string sink, Ended ended)
+    : m_sink(std::move(sink)), m_ended(std::move(ended)), m_alive(std::make_shared<Alive>(Alive{this})) {
   // One thread, so that a pipeline's state changes come in the order asked.
-  m_worker = g_thread_pool_new(&GstCuePlayer::runJob, nullptr, 1, FALSE, nullptr);
+  m_worker = g_thread_pool_new(&GstCuePlayer::runJob, this, 1, FALSE, nullptr);
 }
 
 GstCuePlayer::~GstCuePlayer() {
-  if (m_worker) g_thread_pool_free(m_worker, FALSE, TRUE);
+  m_alive->player = nullptr;
+  g_thread_pool_free(m_worker, FALSE, TRUE);
   for (GstElement* pipeline : m_live) {
     auto* cue = static_cast<Cue*>(g_object_get_data(G_OBJECT(pipeline), kCueKey));
     g_source_remove(cue->watch);
@@ -77,58 +73,93 @@ GstCuePlayer::~GstCuePlayer() {
   }
 }
 
+std::size_t GstCuePlayer::sounding() const {
+  std::lock_guard lock(m_liveLock);
+  return m_live.size();
+}
+
 void GstCuePlayer::play(std::vector<Tone> tones) {
-  if (!m_ready || tones.empty()) return;
+  if (tones.empty()) return;
+  g_thread_pool_push(m_worker, new Job{.tones = std::move(tones)}, nullptr);
+}
+
+void GstCuePlayer::runJob(gpointer data, gpointer self) {
+  std::unique_ptr<Job> job(static_cast<Job*>(data));
+  auto& player = *static_cast<GstCuePlayer*>(self);
+  if (job->pipeline) {
+    gst_element_set_state(job->pipeline, GST_STATE_NULL);
+    gst_object_unref(job->pipeline);
+    return;
+  }
+  if (!player.start(std::move(job->tones))) {
+    // Said on the main loop, where every other end is, unless the player
+    // has gone by then.
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer alive) -> gboolean {
+          if (GstCuePlayer* p = static_cast<std::shared_ptr<Alive>*>(alive)->get()->player; p && p->m_ended) {
+            p->m_ended(CueEnd::failed);
+          }
+          return G_SOURCE_REMOVE;
+        },
+        new std::shared_ptr<Alive>(player.m_alive),
+        [](gpointer alive) { delete static_cast<std::shared_ptr<Alive>*>(alive); });
+  }
+}
+
+// On the worker: builds the cue's pipeline and starts it. The bus is watched
+// from the main loop.
+bool GstCuePlayer::start(std::vector<Tone> tones) {
+  if (!m_gstStarted) {
+    GError* error = nullptr;
+    m_gstStarted = gst_init_check(nullptr, nullptr, &error);
+    if (!*m_gstStarted) {
+      logLine("quillby: the sound cues will not play: %s", error ? error->message : "GStreamer did not start");
+      g_clear_error(&error);
+    }
+  }
+  if (!*m_gstStarted) return false;
   const std::string description =
       "appsrc name=cue format=time caps=audio/x-raw,format=F32LE,layout=interleaved,channels=1,rate=" +
       std::to_string(kCueSampleRate) + " ! audioconvert ! audioresample ! " + m_sink;
   GError* error = nullptr;
   GstElement* pipeline = gst_parse_launch(description.c_str(), &error);
   if (error || !pipeline) {
-    // Not logged for each cue: a program missing its base plugins says so
-    // once.
-    static const bool said = (logLine("quillby: the sound cues will not play: %s",
-                                      error ? error->message : "no pipeline"), true);
-    (void)said;
+    // Said once, not for every cue: a program missing its plugins.
+    if (!m_saidNoPipeline) {
+      logLine("quillby: the sound cues will not play: %s", error ? error->message : "no pipeline");
+      m_saidNoPipeline = true;
+    }
     g_clear_error(&error);
     if (pipeline) gst_object_unref(pipeline);
-    if (m_ended) m_ended(CueEnd::failed);
-    return;
+    return false;
   }
   gst_object_ref_sink(pipeline);
   auto* cue = new Cue;
   cue->owner = this;
   cue->pipeline = pipeline;
-  cue->tones = std::move(tones);
+  cue->samples = cueSamples(tones);
   g_object_set_data_full(G_OBJECT(pipeline), kCueKey, cue, [](gpointer c) { delete static_cast<Cue*>(c); });
   GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline), "cue");
   GstAppSrcCallbacks callbacks{};
   callbacks.need_data = &needData;
   gst_app_src_set_callbacks(GST_APP_SRC(source), &callbacks, &cue->samples, nullptr);
   gst_object_unref(source);
+  {
+    std::lock_guard lock(m_liveLock);
+    m_live.insert(pipeline);
+  }
+  // The worker has no main context of its own: the watch goes to the
+  // program's.
   GstBus* bus = gst_element_get_bus(pipeline);
   cue->watch = gst_bus_add_watch(bus, &GstCuePlayer::onBusMessage, cue);
   gst_object_unref(bus);
-  m_live.insert(pipeline);
-  g_thread_pool_push(m_worker, new Job{static_cast<GstElement*>(gst_object_ref(pipeline)), GST_STATE_PLAYING},
-                     nullptr);
-}
-
-void GstCuePlayer::runJob(gpointer data, gpointer) {
-  std::unique_ptr<Job> job(static_cast<Job*>(data));
-  if (job->state == GST_STATE_PLAYING) {
-    auto* cue = static_cast<Cue*>(g_object_get_data(G_OBJECT(job->pipeline), kCueKey));
-    cue->samples = cueSamples(cue->tones);
-    if (gst_element_set_state(job->pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
-      // The bus hears of it, error message or not.
-      gst_element_post_message(job->pipeline,
-                               gst_message_new_application(GST_OBJECT(job->pipeline),
-                                                           gst_structure_new_empty(kStartFailed)));
-    }
-  } else {
-    gst_element_set_state(job->pipeline, GST_STATE_NULL);
+  if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+    // The bus hears of it, error message or not.
+    gst_element_post_message(pipeline, gst_message_new_application(GST_OBJECT(pipeline),
+                                                                   gst_structure_new_empty(kStartFailed)));
   }
-  gst_object_unref(job->pipeline);
+  return true;
 }
 
 gboolean GstCuePlayer::onBusMessage(GstBus*, GstMessage* message, gpointer data) {
@@ -157,8 +188,11 @@ void GstCuePlayer::end(Cue& cue, CueEnd how) {
   cue.ending = true;
   cue.watch = 0;
   GstElement* pipeline = cue.pipeline;
-  m_live.erase(pipeline);
-  g_thread_pool_push(m_worker, new Job{pipeline, GST_STATE_NULL}, nullptr);
+  {
+    std::lock_guard lock(m_liveLock);
+    m_live.erase(pipeline);
+  }
+  g_thread_pool_push(m_worker, new Job{.tones = {}, .pipeline = pipeline}, nullptr);
   if (m_ended) m_ended(how);
 }
 

@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -32,8 +34,9 @@ class CuePlayer {
 // Over GStreamer: each cue a pipeline of its own, from its samples through
 // the desktop's default audio output (or `sink`, a pipeline description),
 // taken down once it has played. With no audio device the cue plays into
-// nothing. The state changes, which open and close the sound server's
-// stream, and the cue's synthesis run on a worker thread, one at a time.
+// nothing. Everything but the bus's messages runs on a worker thread, one
+// cue at a time: GStreamer's start, the cue's synthesis and the state
+// changes, which open and close the sound server's stream.
 class GstCuePlayer final : public CuePlayer {
  public:
   using Ended = std::function<void(CueEnd)>;
@@ -45,20 +48,30 @@ class GstCuePlayer final : public CuePlayer {
   ~GstCuePlayer() override;
 
   void play(std::vector<Tone> tones) override;
-  // The cues not yet over.
-  std::size_t sounding() const { return m_live.size(); }
+  // The cues started and not yet over.
+  std::size_t sounding() const;
 
  private:
   struct Cue;
   struct Job;
-  static void runJob(gpointer job, gpointer unused);
+  // What a failure to start, said later on the main loop, finds of the
+  // player: nothing once it has gone.
+  struct Alive {
+    GstCuePlayer* player;
+  };
+  static void runJob(gpointer job, gpointer self);
+  bool start(std::vector<Tone> tones);
   static gboolean onBusMessage(GstBus* bus, GstMessage* message, gpointer cue);
   void end(Cue& cue, CueEnd how);
 
   std::string m_sink;
   Ended m_ended;
-  bool m_ready = false;
+  std::shared_ptr<Alive> m_alive;
   GThreadPool* m_worker = nullptr;
+  // The worker's own.
+  std::optional<bool> m_gstStarted;
+  bool m_saidNoPipeline = false;
+  mutable std::mutex m_liveLock;
   std::set<GstElement*> m_live;
 };
 

@@ -401,6 +401,7 @@ MainWindow::~MainWindow() {
   m_files.reset();
   m_storeWatch.reset();
   m_unreadableKeeper.reset();
+  m_cues.reset();
   m_link.reset();
   m_glass.reset();
   m_backups.reset();
