@@ -271,6 +271,8 @@ for (const mechanism of mechanisms) {
 
       await skipMinutes(1);
       await phaseIs('FOCUS');
+      // This one may meet the next focus's hold. dunst keeps it, urgent or
+      // not, until that pause ends.
       const breakEnd = await noticeNamed('Break over');
       if (breakEnd.quiet) assert.equal(breakEnd.urgent, true, 'a notice through the hold is urgent');
       await quietIs(true, 'quiet in the focus that started by itself');
