@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "base/result.h"
+#include "core/care.h"
+#include "core/focus_timer.h"
+#include "core/session_log.h"
+#include "core/timer_settings.h"
+#include "host/fake/manual_clock.h"
 #include "host/fake/memory_store.h"
 
 namespace quillby {
@@ -132,6 +138,80 @@ TEST(StoredRecordTest, RefusedWriteSaysSo) {
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error(), EntryWriteProblem::refused);
   EXPECT_EQ(record.value(), "x");
+}
+
+// Every owner of a stored record, held back by a failed read or by text
+// that is no record, takes over an entry an import has just stored, so that
+// the user's next change is written; without the takeover the change is
+// held back (but for the settings after a failed read: a change of the
+// user's own replaces settings that could not be read at all).
+TEST(StoredRecordOwnersTest, AnImportedEntryIsTakenOverSoThatChangesAreWritten) {
+  // Starts the owner, takes over the imported entry where `replace` says so,
+  // and makes a change of the user's.
+  using Run = std::function<void(MemoryStore&, ManualClock&, const std::string& imported, bool replace)>;
+  const Run runTimer = [](MemoryStore& store, ManualClock& clock, const std::string& imported, bool replace) {
+    FocusTimer timer(store, clock, clock);
+    store.failReads = false;
+    store.put(std::string(kStatsKey), imported);
+    if (replace) timer.replaceStored(readStoredStats(imported));
+    timer.start();
+    clock.advance(kFocusSeconds * 1000.0);
+  };
+  const Run runCare = [](MemoryStore& store, ManualClock& clock, const std::string& imported, bool replace) {
+    CareModel care(store, clock);
+    store.failReads = false;
+    store.put(std::string(kCareKey), imported);
+    if (replace) care.replaceRecord(parseCareRecord(imported, care.todayKey()));
+    care.setDailyGoal(5);
+  };
+  const Run runSettings = [](MemoryStore& store, ManualClock&, const std::string& imported, bool replace) {
+    SettingsModel settings(store);
+    store.failReads = false;
+    store.put(std::string(kSettingsKey), imported);
+    if (replace) settings.replaceStored(imported);
+    TimerSettings next = settings.settings();
+    next.focusMinutes = 45;
+    settings.change(next);
+  };
+  const Run runSessions = [](MemoryStore& store, ManualClock& clock, const std::string& imported, bool replace) {
+    SessionLogModel sessions(store, clock);
+    store.failReads = false;
+    store.put(std::string(kSessionsKey), imported);
+    if (replace) sessions.replaceStored(imported);
+    sessions.recordFocus(25, "after");
+  };
+  const struct {
+    const char* name;
+    std::string_view key;
+    Run run;
+    std::string imported;
+    bool failedRead;
+    bool heldWithoutTakeover;
+  } cases[] = {
+      {"counters, failed read", kStatsKey, runTimer, R"({"streak":1,"best":7,"totalSessions":40})", true, true},
+      {"counters, no record", kStatsKey, runTimer, R"({"streak":1,"best":7,"totalSessions":40})", false, true},
+      {"care, failed read", kCareKey, runCare, R"({"treats":4,"lastEvaluatedDate":"2026-03-07"})", true, true},
+      {"care, no record", kCareKey, runCare, R"({"treats":4,"lastEvaluatedDate":"2026-03-07"})", false, true},
+      {"settings, failed read", kSettingsKey, runSettings, R"({"focusMinutes":30})", true, false},
+      {"settings, no record", kSettingsKey, runSettings, R"({"focusMinutes":30})", false, true},
+      {"sessions, failed read", kSessionsKey, runSessions, R"({"focuses":[["2026-03-07","09:00",25,"mine"]]})", true,
+       true},
+      {"sessions, no record", kSessionsKey, runSessions, R"({"focuses":[["2026-03-07","09:00",25,"mine"]]})",
+       false, true},
+  };
+  for (const auto& c : cases) {
+    for (const bool replace : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (replace ? ", taken over" : ", not taken over"));
+      MemoryStore store;
+      ManualClock clock(CivilDate{2026, 3, 7});
+      const std::string key(c.key);
+      store.put(key, c.failedRead ? c.imported : "[\"no record\"]");
+      store.failReads = c.failedRead;
+      c.run(store, clock, c.imported, replace);
+      const bool held = !replace && c.heldWithoutTakeover;
+      EXPECT_EQ(store.peek(key) == c.imported, held) << store.peek(key).value_or("<none>");
+    }
+  }
 }
 
 TEST(StoredMemberTest, WholeNumbersInRangeOnly) {
