@@ -3,7 +3,6 @@
 // the record stored under "quillby-care".
 #pragma once
 
-#include <compare>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -123,7 +122,8 @@ class CareField<T, true> : public CareFieldState {
   }
 
   friend bool operator==(const CareField& field, const T& value) { return field.m_value == value; }
-  friend auto operator<=>(const CareField& field, const T& value) { return field.m_value <=> value; }
+  friend bool operator<(const CareField& field, const T& value) { return field.m_value < value; }
+  friend bool operator>(const CareField& field, const T& value) { return field.m_value > value; }
 
  private:
   T m_value;
