@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 
 #include "core/care.h"
 #include "core/decorations.h"
@@ -96,11 +95,14 @@ std::string isoTimestamp(double unixMs) {
     --days;
   }
   const std::chrono::year_month_day date{std::chrono::sys_days{std::chrono::days{days}}};
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02lld:%02lld:%02lld.%03lldZ", static_cast<int>(date.year()),
-                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                rest / 3'600'000, rest / 60'000 % 60, rest / 1000 % 60, rest % 1000);
-  return text;
+  const auto time = [rest](long long unitMs, int units, std::size_t width) {
+    return zeroPadded(static_cast<int>(rest / unitMs % units), width);
+  };
+  return toDateKey({.year = static_cast<int>(date.year()),
+                    .month = static_cast<int>(static_cast<unsigned>(date.month())),
+                    .day = static_cast<int>(static_cast<unsigned>(date.day()))}) +
+         "T" + time(3'600'000, 24, 2) + ":" + time(60'000, 60, 2) + ":" + time(1000, 60, 2) + "." + time(1, 1000, 3) +
+         "Z";
 }
 
 std::string recordsFileName(const DateKey& today) { return "quillby-records-" + today + ".json"; }
