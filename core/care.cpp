@@ -341,7 +341,7 @@ Evaluation evaluateAsStart(const CareRecord& record, const DateKey& today, const
 }
 
 CareModel::CareModel(KeyValueStore& store, LocalCalendar& calendar, RestDays rest)
-    : m_calendar(calendar), m_record(store, CareFormat{.calendar = &calendar}), m_rest(std::move(rest)) {
+    : m_calendar(calendar), m_record(store, CareFormat(calendar)), m_rest(std::move(rest)) {
   Evaluation evaluation = evaluateMissedDays(record(), todayKey(), m_rest);
   m_clock = evaluation.clock;
   // Written even when nothing changed, so that the first start creates the

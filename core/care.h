@@ -188,10 +188,11 @@ std::string serializeCareRecord(const CareRecord& record);
 // The care record's entry, as StoredRecord keeps it and an import checks
 // it. Where there is none, and for the fields a stored record lacks, the
 // day last judged is the calendar's today.
-struct CareFormat {
+struct CareFormat : JsonObjectFormat {
+  explicit CareFormat(LocalCalendar& today) : calendar(&today) {}
+
   using Value = CareRecord;
   static constexpr std::string_view kKey = kCareKey;
-  static bool shape(std::string_view text) { return isJsonObjectText(text); }
   Value none() const;
   Value read(std::string_view text) const;
   std::string write(const Value& record) const { return serializeCareRecord(record); }
@@ -204,7 +205,7 @@ struct CareFormat {
   // stored, so that a number written as text ("3") is refused.
   static std::string_view outOfRange(const json::Value& object);
 
-  LocalCalendar* calendar = nullptr;
+  LocalCalendar* calendar;
 };
 
 // The sessions logged for a day; 0 when it has no entry.

@@ -75,10 +75,9 @@ TimerStats parseTimerStats(std::string_view text);
 std::string serializeTimerStats(const TimerStats& stats, const json::Value& others = json::Value::object());
 
 // The counters' entry, as StoredRecord keeps it and an import checks it.
-struct StatsFormat {
+struct StatsFormat : JsonObjectFormat {
   using Value = StoredStats;
   static constexpr std::string_view kKey = kStatsKey;
-  static bool shape(std::string_view text) { return isJsonObjectText(text); }
   Value none() const { return {}; }
   Value read(std::string_view text) const { return readStoredStats(text); }
   std::string write(const Value& stored) const { return serializeTimerStats(stored.stats, stored.others); }

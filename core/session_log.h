@@ -78,10 +78,9 @@ std::string serializeSessionLog(const SessionLog& log);
 bool sessionLogRead(const SessionLog& log);
 
 // The log's entry, as StoredRecord keeps it and an import checks it.
-struct SessionsFormat {
+struct SessionsFormat : JsonObjectFormat {
   using Value = SessionLog;
   static constexpr std::string_view kKey = kSessionsKey;
-  static bool shape(std::string_view text) { return isJsonObjectText(text); }
   Value none() const { return {}; }
   Value read(std::string_view text) const { return parseSessionLog(text); }
   std::string write(const Value& log) const { return serializeSessionLog(log); }

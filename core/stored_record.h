@@ -41,6 +41,11 @@ using EntryShape = bool (*)(std::string_view text);
 // holds is the owner's own business, and never loses the whole record.
 bool isJsonObjectText(std::string_view text);
 
+// The shape of the formats whose entries are JSON objects.
+struct JsonObjectFormat {
+  static bool shape(std::string_view text) { return isJsonObjectText(text); }
+};
+
 // The stored text as a JSON object, or none where it is not one.
 std::optional<json::Value> storedObject(std::string_view text);
 

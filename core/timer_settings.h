@@ -100,10 +100,9 @@ StoredSettings readStoredSettings(std::string_view text);
 bool settingsEntryReadable(std::string_view text);
 
 // The settings' entry, as StoredRecord keeps it and an import checks it.
-struct SettingsFormat {
+struct SettingsFormat : JsonObjectFormat {
   using Value = StoredSettings;
   static constexpr std::string_view kKey = kSettingsKey;
-  static bool shape(std::string_view text) { return isJsonObjectText(text); }
   Value none() const { return {}; }
   Value read(std::string_view text) const { return readStoredSettings(text); }
   std::string write(const Value& stored) const { return json::stringify(stored.object); }

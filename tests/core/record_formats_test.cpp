@@ -25,7 +25,7 @@ std::string roundTrip(const Format& format, std::string_view text) {
 TEST(RecordFormatsTest, WhatTheProgramWritesReadsBackByteForByte) {
   ManualClock clock(CivilDate{2026, 3, 7});
   const StatsFormat stats;
-  const CareFormat care{.calendar = &clock};
+  const CareFormat care(clock);
   const SettingsFormat settings;
   const SessionsFormat sessions;
   const struct {
