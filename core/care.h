@@ -14,8 +14,8 @@
 
 #include "core/date_key.h"
 #include "core/json.h"
-#include "core/stored_record.h"
 #include "core/rest_days.h"
+#include "core/stored_record.h"
 #include "host/key_value_store.h"
 #include "host/timers.h"
 
@@ -189,7 +189,7 @@ std::string serializeCareRecord(const CareRecord& record);
 // it. Where there is none, and for the fields a stored record lacks, the
 // day last judged is the calendar's today.
 struct CareFormat : JsonObjectFormat {
-  explicit CareFormat(LocalCalendar& today) : calendar(&today) {}
+  explicit CareFormat(LocalCalendar& localCalendar) : calendar(&localCalendar) {}
 
   using Value = CareRecord;
   static constexpr std::string_view kKey = kCareKey;

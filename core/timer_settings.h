@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "core/json.h"
-#include "core/stored_record.h"
 #include "core/rest_days.h"
+#include "core/stored_record.h"
 #include "host/key_value_store.h"
 
 namespace quillby {
