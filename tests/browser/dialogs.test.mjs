@@ -5,10 +5,7 @@
 // finds nothing with each dialog up.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { createRequire } from 'node:module';
-import { serveDist, withApp as harnessWithApp, screen } from './harness.mjs';
-
-const axePath = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
+import { axeViolations, serveDist, withApp as harnessWithApp, screen } from './harness.mjs';
 
 let server;
 before(async () => {
@@ -191,16 +188,7 @@ test('M switches the sound like its button, on every tab, and the hint names it'
 
 test('axe-core finds nothing with the picker or the quit question up', async () => {
   const check = async (page, state) => {
-    await page.addScriptTag({ path: axePath });
-    const result = await page.evaluate(() => window.axe.run(document, {
-      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'] },
-      rules: { 'label-content-name-mismatch': { enabled: false } },
-    }));
-    assert.deepEqual(
-      result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`),
-      [],
-      state,
-    );
+    assert.deepEqual(await axeViolations(page), [], state);
   };
   // The real clock, since axe-core waits on timers of its own.
   await withApp({ clock: false }, async (page) => {

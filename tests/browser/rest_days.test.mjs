@@ -3,10 +3,7 @@
 // its legend and tooltips name; axe-core finds nothing.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { createRequire } from 'node:module';
-import { serveDist, withApp as harnessWithApp, screen } from './harness.mjs';
-
-const axePath = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
+import { axeViolations, serveDist, withApp as harnessWithApp, screen } from './harness.mjs';
 
 let server;
 before(async () => {
@@ -63,11 +60,6 @@ test('the heat map shows days off in their own colour, named by the legend and t
       els.map((e) => e.textContent || e.getAttribute('data-level'))), ['LESS', '0', '1', '2', '3', 'MORE', 'rest', 'REST/AWAY']);
     const color = await page.locator('.heatmap-legend .heatmap-cell[data-level="rest"]').evaluate((e) => getComputedStyle(e).backgroundColor);
     assert.equal(color, 'rgb(34, 49, 66)');
-    await page.addScriptTag({ path: axePath });
-    const result = await page.evaluate(() => window.axe.run(document, {
-      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'] },
-      rules: { 'label-content-name-mismatch': { enabled: false } },
-    }));
-    assert.deepEqual(result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`), []);
+    assert.deepEqual(await axeViolations(page), []);
   });
 });
