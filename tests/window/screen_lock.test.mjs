@@ -59,23 +59,12 @@ describe('a locked screen', { skip: skip ?? false, timeout: 240000 }, () => {
 
   // Starts the page again with these settings, and counts the lock messages
   // it hears from the shell, so that a test knows one has arrived.
-  async function restartWith(settings) {
-    await session.script(
-      'window.__leaving = true; localStorage.setItem("quillby-settings", arguments[0]); location.reload();',
-      [JSON.stringify(settings)],
-    );
-    await h.waitFor('the page to start again', () =>
-      session.script("return !window.__leaving && document.querySelectorAll('#root .crt-screen').length === 1;"));
-    await session.script(`
-      window.__locks = 0;
-      const hear = window.quillbyShell;
-      window.quillbyShell = (type, body) => { if (type === 'screen-lock') window.__locks++; return hear(type, body); };`);
-  }
+  const restartWith = (settings) => h.restartPageWith(session, settings, 'screen-lock');
   const state = () => session.script(`return {
     label: document.querySelector('.phase-label').textContent,
     first: document.querySelector('.controls button').textContent,
     note: document.querySelector('.lock-note')?.textContent ?? null,
-    locks: window.__locks };`);
+    locks: window.__heard };`);
   // Runs a lock change and waits until the page has heard it.
   async function heard(change) {
     const before = (await state()).locks;
