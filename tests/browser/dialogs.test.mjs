@@ -3,17 +3,11 @@
 // back to the control that opened it, the screen behind a dialog takes no
 // focus; the digit row by its physical keys and M for the sound; and axe-core
 // finds nothing with each dialog up.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { axeViolations, serveDist, withApp as harnessWithApp, screen } from './harness.mjs';
+import { axeViolations, screen, servedApp } from './harness.mjs';
 
-let server;
-before(async () => {
-  server = await serveDist();
-});
-after(() => server.close());
-
-const withApp = (options, body) => harnessWithApp(server, options, body);
+const withApp = servedApp();
 // The focused element, named as a user would find it.
 const focused = (page) => page.evaluate(() => {
   const e = document.activeElement;

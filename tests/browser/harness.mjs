@@ -6,7 +6,7 @@ import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { createRequire } from 'node:module';
 import { extname, join, normalize, sep } from 'node:path';
-import { after } from 'node:test';
+import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 const distRoot = fileURLToPath(new URL('../../dist/', import.meta.url));
@@ -181,6 +181,17 @@ export async function withApp(server, options, body) {
   } finally {
     await app.close();
   }
+}
+
+// The app served from dist/ for the tests of one file, from before the first
+// to after the last: `withApp` for that server.
+export function servedApp() {
+  let server;
+  before(async () => {
+    server = await serveDist();
+  });
+  after(() => server.close());
+  return (options, body) => withApp(server, options, body);
 }
 
 // What axe-core finds on the page as it is now, one text for each rule

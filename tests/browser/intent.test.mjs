@@ -2,17 +2,11 @@
 // key types, outside it the keys drive the timer as before; the last intents
 // are picked again by pointer and by the arrows; everything fits the window
 // at its smallest, and axe-core finds nothing.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { axeViolations, serveDist, withApp as harnessWithApp, screen, minutes } from './harness.mjs';
+import { axeViolations, screen, minutes, servedApp } from './harness.mjs';
 
-let server;
-before(async () => {
-  server = await serveDist();
-});
-after(() => server.close());
-
-const withApp = (options, body) => harnessWithApp(server, options, body);
+const withApp = servedApp();
 const fieldFocused = (page) => page.evaluate(() => document.activeElement?.classList.contains('intent-input'));
 const fieldValue = (page) => page.locator('.intent-input').inputValue();
 const logged = async (page) => JSON.parse(await screen.stored(page, 'quillby-sessions')).focuses;

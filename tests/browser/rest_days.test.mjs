@@ -1,17 +1,11 @@
 // REST DAYS and AWAY UNTIL: set in SETTINGS by the keyboard, stored in the
 // settings entry, and shown on the heat map in a colour of their own that
 // its legend and tooltips name; axe-core finds nothing.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { axeViolations, serveDist, withApp as harnessWithApp, screen } from './harness.mjs';
+import { axeViolations, screen, servedApp } from './harness.mjs';
 
-let server;
-before(async () => {
-  server = await serveDist();
-});
-after(() => server.close());
-
-const withApp = (options, body) => harnessWithApp(server, options, body);
+const withApp = servedApp();
 
 test('rest days are toggled by the keyboard and stored only once set', async () => {
   await withApp({}, async (page) => {

@@ -1,17 +1,11 @@
 // The SETTINGS dialog driven by the keyboard alone: every control reached
 // with Tab, changed with the keys, its value said through its role, the
 // choice stored and used by the next phase; and axe-core finds nothing.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { axeViolations, serveDist, withApp as harnessWithApp, screen, minutes } from './harness.mjs';
+import { axeViolations, screen, minutes, servedApp } from './harness.mjs';
 
-let server;
-before(async () => {
-  server = await serveDist();
-});
-after(() => server.close());
-
-const withApp = (options, body) => harnessWithApp(server, options, body);
+const withApp = servedApp();
 const focused = (page) => page.evaluate(() => {
   const e = document.activeElement;
   return e.id || e.getAttribute('aria-label') || e.className;
