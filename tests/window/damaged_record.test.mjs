@@ -19,6 +19,16 @@ function careOfToday(today) {
     `"lastEvaluatedDate":"${today}","unlockedDecorations":[]}`;
 }
 
+// The notice of an unreadable record once it offers RESTORE, as it reads.
+async function restoreNotice(session, what) {
+  await h.waitFor(what, async () => {
+    const shown = await session.script("const n = document.querySelector('.unreadable-notice'); return n ? n.innerText : '';");
+    if (!shown.includes('RESTORE')) throw new Error(`the notice reads ${JSON.stringify(shown)}`);
+    return true;
+  });
+  return session.script("return document.querySelector('.unreadable-notice').innerText;");
+}
+
 describe('a damaged care record in the store', { skip: skip ?? false, timeout: 300000 }, () => {
   const fx = h.windowFixtures();
 
@@ -46,12 +56,7 @@ describe('a damaged care record in the store', { skip: skip ?? false, timeout: 3
     rmSync(join(dataFolder, 'store-copies'), { recursive: true, force: true });
 
     await runProgram(env, async (session) => {
-      await h.waitFor('the notice with the backup', async () => {
-        const shown = await session.script("const n = document.querySelector('.unreadable-notice'); return n ? n.innerText : '';");
-        if (!shown.includes('RESTORE')) throw new Error(`the notice reads ${JSON.stringify(shown)}`);
-        return true;
-      });
-      const shown = await session.script("return document.querySelector('.unreadable-notice').innerText;");
+      const shown = await restoreNotice(session, 'the notice with the backup');
       assert.match(shown, /could not be read/i);
       assert.match(shown, new RegExp(`backup of ${backupDate} holds a readable one: HAPPINESS 82 · HEALTH 77`, 'i'));
       // The text is in a file of its own, whole, and the store still holds it.
@@ -109,12 +114,7 @@ describe('a damaged care record in the store', { skip: skip ?? false, timeout: 3
     const copyBytes = readFileSync(copyPath);
 
     await runProgram(env, async (session) => {
-      await h.waitFor('the notice with the store copy', async () => {
-        const shown = await session.script("const n = document.querySelector('.unreadable-notice'); return n ? n.innerText : '';");
-        if (!shown.includes('RESTORE')) throw new Error(`the notice reads ${JSON.stringify(shown)}`);
-        return true;
-      });
-      const shown = await session.script("return document.querySelector('.unreadable-notice').innerText;");
+      const shown = await restoreNotice(session, 'the notice with the store copy');
       assert.match(shown, new RegExp(`store copy of ${copyDate} holds a readable one: HAPPINESS 82 · HEALTH 77`, 'i'));
       assert.match(shown, new RegExp(`RESTORE ${copyDate}`));
       assert.equal(await h.storedEntry(h.storePath(home), 'quillby-care'), damaged);
