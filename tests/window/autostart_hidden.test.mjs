@@ -19,7 +19,15 @@ describe('autostart and --hidden', { skip: skip ?? false, timeout: 240000 }, () 
   test('the SETTINGS switch writes and removes the autostart entry, and shows what the disk holds', async () => {
     const home = fx.home();
     const entry = join(home.env.XDG_CONFIG_HOME, 'autostart', `${appId}.desktop`);
-    const { session } = await fx.app(h.appEnv(fx.display, home));
+    const { driver, session } = await fx.app(h.appEnv(fx.display, home));
+    // What the shell told the page of the entry, for the message of a failure.
+    await session.script(`
+      const take = window.quillbyShell;
+      window.autostartHeard = [];
+      window.quillbyShell = (type, body) => {
+        if (type === 'autostart') window.autostartHeard.push(body);
+        take(type, body);
+      };`);
     const row = () => session.script(`
       const s = document.getElementById('autostart');
       return s ? { label: document.getElementById('autostart-label').textContent, checked: s.getAttribute('aria-checked') } : null;`);
@@ -48,7 +56,11 @@ describe('autostart and --hidden', { skip: skip ?? false, timeout: 240000 }, () 
     writeFileSync(entry, '[Desktop Entry]\nType=Application\nName=Quillby\nExec=quillby --hidden\n');
     await h.waitFor('the dialog to close', async () => (await row()) === null);
     await openSettings();
-    await h.waitFor('the switch to show the file', async () => (await row()).checked === 'true');
+    await h.waitFor('the switch to show the file', async () => (await row()).checked === 'true').catch(async (error) => {
+      const heard = await session.script('return window.autostartHeard;');
+      throw new Error(`${error.message}: ${JSON.stringify(await row())}, the entry ${existsSync(entry) ? 'there' : 'gone'}, ` +
+        `the page heard ${JSON.stringify(heard)}\n${driver.log()}`);
+    });
   });
 
   async function startHidden({ watcher }) {
