@@ -135,13 +135,6 @@ App::App(Host& host, DomSink& dom)
 }
 
 App::~App() {
-  for (const char* type : {page_messages::start::kName, page_messages::pause::kName, page_messages::reset::kName,
-                           page_messages::screen_lock::kName, kQuitQuestionMessage, kSaveOutcomeMessage,
-                           page_messages::backup_outcome::kName, page_messages::unsaved_taken_back::kName,
-                           kWriteFailureMessage, page_messages::unreadable_kept::kName, page_messages::away::kName,
-                           page_messages::idle_source::kName, page_messages::quiet_source::kName, kToggleMessage,
-                           kSkipBreakMessage, kExtendMessage})
-    m_shell.receive(type, {});
   m_timers.cancel(m_secondEvaluation);
   m_timers.cancel(m_annoyedClear);
   m_timers.cancel(m_storeAgain);
@@ -283,22 +276,23 @@ TimerStatus App::timerStatus() const {
 }
 
 void App::listenToShell() {
-  m_shell.receive(page_messages::start::kName, [this](std::string_view) { onShellCommand(&App::startFromShell); });
-  m_shell.receive(page_messages::pause::kName, [this](std::string_view) { onShellCommand(&App::pauseFromShell); });
-  m_shell.receive(page_messages::reset::kName, [this](std::string_view) { onShellCommand(&App::resetFromShell); });
-  m_shell.receive(page_messages::screen_lock::kName, [this](std::string_view body) {
+  m_fromShell.reserve(16);
+  m_fromShell.push_back(m_shell.receive(page_messages::start::kName, [this](std::string_view) { onShellCommand(&App::startFromShell); }));
+  m_fromShell.push_back(m_shell.receive(page_messages::pause::kName, [this](std::string_view) { onShellCommand(&App::pauseFromShell); }));
+  m_fromShell.push_back(m_shell.receive(page_messages::reset::kName, [this](std::string_view) { onShellCommand(&App::resetFromShell); }));
+  m_fromShell.push_back(m_shell.receive(page_messages::screen_lock::kName, [this](std::string_view body) {
     onScreenLock(body);
     flush();
-  });
-  m_shell.receive(page_messages::away::kName, [this](std::string_view body) {
+  }));
+  m_fromShell.push_back(m_shell.receive(page_messages::away::kName, [this](std::string_view body) {
     onAway(body);
     flush();
-  });
-  m_shell.receive(page_messages::idle_source::kName, [this](std::string_view body) {
+  }));
+  m_fromShell.push_back(m_shell.receive(page_messages::idle_source::kName, [this](std::string_view body) {
     onIdleSource(body);
     flush();
-  });
-  m_shell.receive(page_messages::quiet_source::kName, [this](std::string_view body) {
+  }));
+  m_fromShell.push_back(m_shell.receive(page_messages::quiet_source::kName, [this](std::string_view body) {
     const auto message = json::parse(body);
     const json::Value* available =
         message && message->isObject() ? message->find(page_messages::quiet_source::kAvailable) : nullptr;
@@ -307,35 +301,35 @@ void App::listenToShell() {
       invalidate();
     }
     flush();
-  });
-  m_shell.receive(kQuitQuestionMessage, [this](std::string_view) { onShellCommand(&App::askToQuit); });
-  m_shell.receive(kToggleMessage, [this](std::string_view) { onShellCommand(&App::toggleFromShell); });
-  m_shell.receive(kSkipBreakMessage, [this](std::string_view) { onShellCommand(&App::skipBreakFromShell); });
-  m_shell.receive(kExtendMessage, [this](std::string_view body) {
+  }));
+  m_fromShell.push_back(m_shell.receive(kQuitQuestionMessage, [this](std::string_view) { onShellCommand(&App::askToQuit); }));
+  m_fromShell.push_back(m_shell.receive(kToggleMessage, [this](std::string_view) { onShellCommand(&App::toggleFromShell); }));
+  m_fromShell.push_back(m_shell.receive(kSkipBreakMessage, [this](std::string_view) { onShellCommand(&App::skipBreakFromShell); }));
+  m_fromShell.push_back(m_shell.receive(kExtendMessage, [this](std::string_view body) {
     extendFromShell(body);
     flush();
-  });
-  m_shell.receive(kSaveOutcomeMessage, [this](std::string_view body) {
+  }));
+  m_fromShell.push_back(m_shell.receive(kSaveOutcomeMessage, [this](std::string_view body) {
     m_records.takeSaveOutcome(body);
     flush();
-  });
-  m_shell.receive(page_messages::unsaved_taken_back::kName, [this](std::string_view) {
+  }));
+  m_fromShell.push_back(m_shell.receive(page_messages::unsaved_taken_back::kName, [this](std::string_view) {
     m_records.sayUnsavedTakenBack();
     flush();
-  });
-  m_shell.receive(page_messages::backup_outcome::kName, [this](std::string_view body) {
+  }));
+  m_fromShell.push_back(m_shell.receive(page_messages::backup_outcome::kName, [this](std::string_view body) {
     m_records.takeBackupOutcome(body);
     flush();
-  });
-  m_shell.receive(page_messages::unreadable_kept::kName, [this](std::string_view body) {
+  }));
+  m_fromShell.push_back(m_shell.receive(page_messages::unreadable_kept::kName, [this](std::string_view body) {
     m_unreadable.takeKept(body, m_care.todayKey(), &catalogBreed);
     invalidate();
     flush();
-  });
-  m_shell.receive(kWriteFailureMessage, [this](std::string_view body) {
+  }));
+  m_fromShell.push_back(m_shell.receive(kWriteFailureMessage, [this](std::string_view body) {
     m_writeMarks.takeWriteFailure(body);
     flush();
-  });
+  }));
 }
 
 void App::onScreenLock(std::string_view body) {

@@ -225,6 +225,8 @@ class App {
   bool m_idleKnown = true;
   std::optional<bool> m_quietSent;
   bool m_quietKnown = true;
+  // The shell's messages reach the page while these live.
+  std::vector<Subscription> m_fromShell;
 };
 
 }  // namespace quillby::ui

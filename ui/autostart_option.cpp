@@ -7,11 +7,9 @@ namespace quillby::ui {
 
 namespace messages = page_messages;
 
-AutostartOption::AutostartOption(ShellLink& shell) : m_shell(shell) {
-  m_shell.receive(messages::autostart::kName, [this](std::string_view body) { take(body); });
-}
-
-AutostartOption::~AutostartOption() { m_shell.receive(messages::autostart::kName, {}); }
+AutostartOption::AutostartOption(ShellLink& shell)
+    : m_shell(shell),
+      m_answers(m_shell.receive(messages::autostart::kName, [this](std::string_view body) { take(body); })) {}
 
 void AutostartOption::check() {
   // Where no shell listens, the row never shows.

@@ -16,7 +16,6 @@ namespace quillby::ui {
 class AutostartOption {
  public:
   explicit AutostartOption(ShellLink& shell);
-  ~AutostartOption();
   AutostartOption(const AutostartOption&) = delete;
   AutostartOption& operator=(const AutostartOption&) = delete;
 
@@ -31,6 +30,7 @@ class AutostartOption {
   void flip() const;
 
   ShellLink& m_shell;
+  Subscription m_answers;
   std::optional<bool> m_enabled;
   std::string m_problem;
   std::function<void()> m_onChange;

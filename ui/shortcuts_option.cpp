@@ -7,11 +7,9 @@ namespace quillby::ui {
 
 namespace messages = page_messages;
 
-ShortcutsOption::ShortcutsOption(ShellLink& shell) : m_shell(shell) {
-  m_shell.receive(messages::shortcuts::kName, [this](std::string_view body) { take(body); });
-}
-
-ShortcutsOption::~ShortcutsOption() { m_shell.receive(messages::shortcuts::kName, {}); }
+ShortcutsOption::ShortcutsOption(ShellLink& shell)
+    : m_shell(shell),
+      m_answers(m_shell.receive(messages::shortcuts::kName, [this](std::string_view body) { take(body); })) {}
 
 void ShortcutsOption::check() {
   // Where no shell listens, the row never shows.

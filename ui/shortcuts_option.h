@@ -18,7 +18,6 @@ inline constexpr const char* kToggleCommand = "quillby --toggle";
 class ShortcutsOption {
  public:
   explicit ShortcutsOption(ShellLink& shell);
-  ~ShortcutsOption();
   ShortcutsOption(const ShortcutsOption&) = delete;
   ShortcutsOption& operator=(const ShortcutsOption&) = delete;
 
@@ -31,6 +30,7 @@ class ShortcutsOption {
   void bind() const;
 
   ShellLink& m_shell;
+  Subscription m_answers;
   std::optional<bool> m_portal;
   bool m_bound = false;
   std::function<void()> m_onChange;
