@@ -352,7 +352,7 @@ void CareModel::recordSessionCompletion(double endedMsAgo) {
 }
 
 void CareModel::feed() {
-  if (!(m_record.treats > 0)) return;
+  if (!hasTreat()) return;
   CareRecord next = m_record;
   next.treats = m_record.treats - 1;
   next.happiness = limit(m_record.happiness + kTreatHappiness, 0, kMaxScore);
@@ -361,7 +361,7 @@ void CareModel::feed() {
 }
 
 void CareModel::play() {
-  if (!(m_record.treats > 0)) return;
+  if (!hasTreat()) return;
   CareRecord next = m_record;
   next.treats = m_record.treats - 1;
   next.happiness = limit(m_record.happiness + kTreatHappiness, 0, kMaxScore);

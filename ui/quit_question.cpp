@@ -1,0 +1,53 @@
+#include "ui/quit_question.h"
+
+#include "core/page_messages.h"
+#include "ui/quit_dialog.h"
+
+namespace quillby::ui {
+
+QuitQuestion::QuitQuestion(ShellLink& shell, const FocusTimer& timer, SaveStatus& save)
+    : m_shell(shell),
+      m_timer(timer),
+      m_save(save),
+      m_question(shell.receive(page_messages::quit_question::kName, [this](std::string_view) { ask(); })) {}
+
+void QuitQuestion::ask() {
+  // A break or a ready timer has nothing to lose, unless the store refuses
+  // changes.
+  if (m_timer.phase() != Phase::focus && !m_save.unsaved()) {
+    m_asked = false;
+    quit();
+    return;
+  }
+  m_asked = true;
+  changed();
+  // Where no shell listens, nothing waits to hear it; the question shows.
+  (void)m_shell.send(page_messages::quit_question_shown::kName, "{}");
+}
+
+void QuitQuestion::answer(bool quitting) {
+  m_asked = false;
+  changed();
+  if (quitting) quit();
+}
+
+void QuitQuestion::quit() {
+  m_save.markBeforeQuit();
+  // Where no shell listens, no window waits for the answer.
+  (void)m_shell.send(page_messages::quit::kName, "{}");
+}
+
+void QuitQuestion::noteTimerChange() {
+  if (m_asked && m_timer.phase() != Phase::focus && !m_save.unsaved()) m_asked = false;
+}
+
+Element QuitQuestion::dialog(std::function<void()> onExport) {
+  return quitDialog({.onKeepFocusing = [this] { answer(false); },
+                     .onQuit = [this] { answer(true); },
+                     .focusUnderWay = m_timer.phase() == Phase::focus,
+                     .unsaved = m_save.unsaved() ? m_save.warning() : std::string(),
+                     .onExport = std::move(onExport)})
+      .withKey("quit-question");
+}
+
+}  // namespace quillby::ui
