@@ -266,14 +266,13 @@ void App::onKey(std::string_view key, std::string_view code) {
 
 void App::syncStages() {
   const std::string& breedId = m_records.breed.id();
-  const std::string mood(moodWord(m_records.care.mood()));
+  const Mood mood = m_records.care.mood();
   const int clock = m_records.timer.secondsLeft();
   const int pulse = m_cat.pulse();
-  const std::string state(catStateWord(m_cat.state(m_records.timer)));
   // The room's cat idles whatever the countdown does.
   m_tabs.syncStages(
-      {.state = state, .breedId = breedId, .mood = mood, .pulse = pulse, .displaySize = 176, .clock = clock},
-      {.state = "idle", .breedId = breedId, .mood = mood, .pulse = pulse, .displaySize = 140, .clock = clock});
+      {.state = m_cat.state(m_records.timer), .breedId = breedId, .mood = mood, .pulse = pulse, .displaySize = 176, .clock = clock},
+      {.state = CatState::idle, .breedId = breedId, .mood = mood, .pulse = pulse, .displaySize = 140, .clock = clock});
 }
 
 std::vector<Element> App::timerTab() {
