@@ -27,15 +27,6 @@ int readCount(const json::Value& object, std::string_view key) {
 
 }  // namespace
 
-std::string_view phaseWord(Phase phase) {
-  switch (phase) {
-    case Phase::focus: return "focus";
-    case Phase::breakTime: return "break";
-    case Phase::ready: break;
-  }
-  return "ready";
-}
-
 StoredStats readStoredStats(std::string_view text) {
   StoredStats stored;
   auto value = json::parse(text);

@@ -21,7 +21,7 @@ constexpr double kDriftMs = 200;
 }  // namespace
 
 std::string statusBody(const TimerStatus& status, double readingMs) {
-  return page_messages::status::write({.phase = std::string(phaseWord(status.phase)),
+  return page_messages::status::write({.phase = status.phase,
                                        .secondsLeft = status.secondsLeft,
                                        .running = status.running,
                                        .phaseSeconds = status.phaseSeconds,

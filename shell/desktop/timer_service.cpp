@@ -18,11 +18,11 @@ constexpr guint kAnswerWithoutStatusMs = 2000;
 constexpr std::array<const char*, 8> kTimerProperties{"Phase",       "Running",     "LongBreak", "PhaseSeconds",
                                                  "SecondsLeft", "ReadingTime", "Streak",    "Sessions"};
 
-const char* timerPhaseWord(CountdownPhase phase) {
+const char* timerPhaseWord(Phase phase) {
   switch (phase) {
-    case CountdownPhase::focus: return "focus";
-    case CountdownPhase::breakTime: return "break";
-    case CountdownPhase::ready: break;
+    case Phase::focus: return "focus";
+    case Phase::breakTime: return "break";
+    case Phase::ready: break;
   }
   return "ready";
 }
@@ -152,7 +152,7 @@ void TimerService::onMethodCall(GDBusConnection*, const char*, const char*, cons
     return;
   }
   if (name == "Quit") {
-    const bool asks = self->m_status && self->m_status->phase == CountdownPhase::focus;
+    const bool asks = self->m_status && self->m_status->phase == Phase::focus;
     g_dbus_method_invocation_return_value(
         invocation, g_variant_new("(s)", asks ? "A focus is under way: the window asks whether to quit"
                                               : "Quitting"));
@@ -174,7 +174,7 @@ GVariant* TimerService::property(const std::string& name) const {
   if (name == "Phase") return g_variant_new_string(timerPhaseWord(status.phase));
   if (name == "Running") return g_variant_new_boolean(status.running);
   if (name == "LongBreak") {
-    return g_variant_new_boolean(status.phase == CountdownPhase::breakTime && status.longBreak.value_or(false));
+    return g_variant_new_boolean(status.phase == Phase::breakTime && status.longBreak.value_or(false));
   }
   if (name == "PhaseSeconds") return g_variant_new_int32(status.phaseSeconds);
   if (name == "SecondsLeft") return g_variant_new_int32(status.secondsLeft);

@@ -37,27 +37,27 @@ TEST(PageMessages, ShellReadsEveryStatusThePageWrites) {
   const struct {
     const char* name;
     Phase phase;
-    CountdownPhase shellPhase;
+    Phase shellPhase;
     int secondsLeft;
     bool running;
     int phaseSeconds;
     bool longBreak;
     std::string intent = {};
   } cases[] = {
-      {"ready", Phase::ready, CountdownPhase::ready, 1500, false, 1500, false},
-      {"focus under way", Phase::focus, CountdownPhase::focus, 1453, true, 1500, false},
-      {"focus given the longest intent", Phase::focus, CountdownPhase::focus, 1453, true, 1500, false,
+      {"ready", Phase::ready, Phase::ready, 1500, false, 1500, false},
+      {"focus under way", Phase::focus, Phase::focus, 1453, true, 1500, false},
+      {"focus given the longest intent", Phase::focus, Phase::focus, 1453, true, 1500, false,
        "a long intent of forty characters: \u00e9\u00e9\u00e9\u00e9\u00e9"},
-      {"longest focus, paused", Phase::focus, CountdownPhase::focus, 7200, false, 7200, false},
-      {"long break", Phase::breakTime, CountdownPhase::breakTime, 0, true, 900, true},
-      {"short break", Phase::breakTime, CountdownPhase::breakTime, 1, true, 60, false},
-      {"the most seconds", Phase::focus, CountdownPhase::focus, page_messages::status::kMostSeconds, true,
+      {"longest focus, paused", Phase::focus, Phase::focus, 7200, false, 7200, false},
+      {"long break", Phase::breakTime, Phase::breakTime, 0, true, 900, true},
+      {"short break", Phase::breakTime, Phase::breakTime, 1, true, 60, false},
+      {"the most seconds", Phase::focus, Phase::focus, page_messages::status::kMostSeconds, true,
        page_messages::status::kMostSeconds, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ShellSide shell;
-    const std::string body = page_messages::status::write({.phase = std::string(phaseWord(c.phase)),
+    const std::string body = page_messages::status::write({.phase = c.phase,
                                                            .secondsLeft = c.secondsLeft,
                                                            .running = c.running,
                                                            .phaseSeconds = c.phaseSeconds,
@@ -90,7 +90,7 @@ TEST(PageMessages, ShellRefusesAStatusOutOfTheDefinedRanges) {
     SCOPED_TRACE(c.name);
     ShellSide shell;
     const std::string body = page_messages::status::write(
-        {.phase = "focus", .secondsLeft = c.secondsLeft, .running = true, .phaseSeconds = c.phaseSeconds});
+        {.phase = Phase::focus, .secondsLeft = c.secondsLeft, .running = true, .phaseSeconds = c.phaseSeconds});
     EXPECT_FALSE(readCountdownReading(shell.read(body)));
   }
 }
