@@ -1,7 +1,7 @@
 #include "ui/announcer.h"
 
-#include "core/page_messages.h"
 #include "ui/phase_notice.h"
+#include "ui/shell_messages.h"
 
 namespace quillby::ui {
 
@@ -12,12 +12,12 @@ void Announcer::focusComplete(const FocusTimer& timer, bool isLongBreak) {
   // when it began.
   notifyIfAway(m_notifier, focusCompleteNotice(timer.phaseSeconds()));
   // Where no shell listens, nobody waits to hear it.
-  (void)m_shell.send(page_messages::phase_finished::kName, page_messages::phase_finished::write("focus"));
+  (void)sendMessage(m_shell, page_messages::phase_finished::kMessage, {.phase = Phase::focus});
 }
 
 void Announcer::breakComplete(const FocusTimer& timer) {
   m_cues.playBreakComplete(m_muted);
-  (void)m_shell.send(page_messages::phase_finished::kName, page_messages::phase_finished::write("break"));
+  (void)sendMessage(m_shell, page_messages::phase_finished::kMessage, {.phase = Phase::breakTime});
   if (timer.waitingForInput()) {
     notifyIfAway(m_notifier, breakOverAwayNotice());
     return;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "core/json.h"
 #include "core/page_messages.h"
 #include "core/records.h"
 #include "ui/cat_picker.h"
@@ -12,6 +11,7 @@
 #include "ui/history_view.h"
 #include "ui/records_panel.h"
 #include "ui/room_view.h"
+#include "ui/shell_messages.h"
 #include "ui/timer_view.h"
 
 namespace quillby::ui {
@@ -90,27 +90,26 @@ std::vector<Subscription> App::listenToShell() {
   namespace messages = page_messages;
   // The menu may have been drawn before the state changed, so a command that
   // no longer fits does nothing rather than the opposite.
-  auto command = [this](const char* type, auto action) {
-    return m_shell.receive(type, [this, action](std::string_view) { (this->*action)(); });
+  auto command = [this](const page_messages::Message<page_messages::NoFields>& message, auto action) {
+    return receiveMessage(m_shell, message, [action](const page_messages::NoFields&) { action(); });
   };
+  RecordsTransfer& transfer = m_records.transfer;
   std::vector<Subscription> subscriptions;
-  subscriptions.push_back(m_shell.receive(messages::start::kName, [this](std::string_view) {
+  subscriptions.push_back(command(messages::start::kMessage, [this] {
     if (!m_records.timer.isRunning()) startOrPause();
   }));
-  subscriptions.push_back(m_shell.receive(messages::pause::kName, [this](std::string_view) {
+  subscriptions.push_back(command(messages::pause::kMessage, [this] {
     if (m_records.timer.isRunning()) startOrPause();
   }));
-  subscriptions.push_back(m_shell.receive(messages::reset::kName,
-                                          [this](std::string_view) { clickWrapped(&FocusTimer::reset); }));
-  subscriptions.push_back(command(messages::toggle::kName, &App::startOrPause));
-  subscriptions.push_back(command(messages::skip_break::kName, &App::skipBreak));
-  subscriptions.push_back(
-      m_shell.receive(messages::extend::kName, [this](std::string_view body) { extendFromShell(body); }));
-  RecordsTransfer& transfer = m_records.transfer;
+  subscriptions.push_back(command(messages::reset::kMessage, [this] { clickWrapped(&FocusTimer::reset); }));
+  subscriptions.push_back(command(messages::toggle::kMessage, [this] { startOrPause(); }));
+  subscriptions.push_back(command(messages::skip_break::kMessage, [this] { skipBreak(); }));
+  subscriptions.push_back(command(messages::unsaved_taken_back::kMessage, [&transfer] { transfer.sayUnsavedTakenBack(); }));
+  subscriptions.push_back(receiveMessage(m_shell, messages::extend::kMessage,
+                                         [this](const messages::extend::Body& body) { extendBy(body.minutes); }));
+  // The records' own outcomes read their texts.
   subscriptions.push_back(m_shell.receive(messages::save_outcome::kName,
                                           [&transfer](std::string_view body) { transfer.takeSaveOutcome(body); }));
-  subscriptions.push_back(m_shell.receive(messages::unsaved_taken_back::kName,
-                                          [&transfer](std::string_view) { transfer.sayUnsavedTakenBack(); }));
   subscriptions.push_back(m_shell.receive(messages::backup_outcome::kName,
                                           [&transfer](std::string_view body) { transfer.takeBackupOutcome(body); }));
   return subscriptions;
@@ -152,16 +151,6 @@ TimerStatus App::timerStatus() const {
           .sessions = timer.totalSessions(),
           .breed = m_records.breed.id(),
           .intent = phase == Phase::focus ? m_intent.focusIntent() : std::string()};
-}
-
-void App::extendFromShell(std::string_view body) {
-  const auto message = json::parse(body);
-  const json::Value* minutes =
-      message && message->isObject() ? message->find(page_messages::extend::kMinutes) : nullptr;
-  if (!minutes || !minutes->isNumber()) return;
-  const double value = minutes->asNumber();
-  if (!(value >= kLeastExtendMinutes && value <= kMostExtendMinutes) || static_cast<int>(value) != value) return;
-  extendBy(static_cast<int>(value));
 }
 
 void App::extendBy(int minutes) {

@@ -86,7 +86,6 @@ class App {
 
   // The status the shell shows outside the window.
   TimerStatus timerStatus() const;
-  void extendFromShell(std::string_view body);
 
   Renderer m_renderer;
   // A timer's event, or a message from the shell, ends with endEvent().

@@ -1,61 +1,26 @@
 #include "ui/desktop_watch.h"
 
-#include "core/json.h"
+#include "ui/shell_messages.h"
 
 namespace quillby::ui {
-
-namespace {
-
-// The boolean member `name` of a message's body, where it has one.
-std::optional<bool> booleanMember(std::string_view body, const char* name) {
-  const auto message = json::parse(body);
-  const json::Value* value = message && message->isObject() ? message->find(name) : nullptr;
-  if (!value || !value->isBoolean()) return std::nullopt;
-  return value->asBoolean();
-}
-
-}  // namespace
 
 DesktopWatch::DesktopWatch(ShellLink& shell, FocusTimer& timer, const SettingsModel& settings)
     : m_shell(shell), m_timer(timer), m_settings(settings) {
   namespace messages = page_messages;
-  m_fromShell.push_back(
-      shell.receive(messages::screen_lock::kName, [this](std::string_view body) { onScreenLock(body); }));
-  m_fromShell.push_back(shell.receive(messages::away::kName, [this](std::string_view body) { onAway(body); }));
-  m_fromShell.push_back(
-      shell.receive(messages::idle_source::kName, [this](std::string_view body) { onIdleSource(body); }));
-  m_fromShell.push_back(
-      shell.receive(messages::quiet_source::kName, [this](std::string_view body) { onQuietSource(body); }));
-}
-
-void DesktopWatch::onScreenLock(std::string_view body) {
-  if (const std::optional<bool> locked = booleanMember(body, page_messages::screen_lock::kLocked)) {
-    m_timer.setScreenLocked(*locked);
-  }
-}
-
-void DesktopWatch::onAway(std::string_view body) {
-  const auto message = json::parse(body);
-  if (!message || !message->isObject()) return;
-  const json::Value* away = message->find(page_messages::away::kAway);
-  if (!away || !away->isBoolean()) return;
-  const json::Value* idle = message->find(page_messages::away::kIdleMs);
-  const double idleMs = idle && idle->isNumber() && idle->asNumber() >= 0 ? idle->asNumber() : 0;
-  m_timer.setAway(away->asBoolean(), idleMs);
-}
-
-void DesktopWatch::onIdleSource(std::string_view body) {
-  if (const std::optional<bool> available = booleanMember(body, page_messages::idle_source::kAvailable)) {
-    m_idleKnown = *available;
+  m_fromShell.push_back(receiveMessage(shell, messages::screen_lock::kMessage, [this](const auto& body) {
+    m_timer.setScreenLocked(body.locked);
+  }));
+  m_fromShell.push_back(receiveMessage(shell, messages::away::kMessage, [this](const auto& body) {
+    m_timer.setAway(body.away, body.idleMs);
+  }));
+  m_fromShell.push_back(receiveMessage(shell, messages::idle_source::kMessage, [this](const auto& body) {
+    m_idleKnown = body.available;
     changed();
-  }
-}
-
-void DesktopWatch::onQuietSource(std::string_view body) {
-  if (const std::optional<bool> available = booleanMember(body, page_messages::quiet_source::kAvailable)) {
-    m_quietKnown = *available;
+  }));
+  m_fromShell.push_back(receiveMessage(shell, messages::quiet_source::kMessage, [this](const auto& body) {
+    m_quietKnown = body.available;
     changed();
-  }
+  }));
 }
 
 void DesktopWatch::ask() {
@@ -68,7 +33,7 @@ void DesktopWatch::askForQuiet() {
       m_settings.settings().quietDuringFocus && m_timer.phase() == Phase::focus && m_timer.isRunning();
   if (m_quietSent == quiet) return;
   m_quietSent = quiet;
-  (void)m_shell.send(page_messages::quiet::kName, page_messages::quiet::write(quiet));
+  (void)sendMessage(m_shell, page_messages::quiet::kMessage, {.quiet = quiet});
 }
 
 void DesktopWatch::askForAwayWatch() {
@@ -77,7 +42,7 @@ void DesktopWatch::askForAwayWatch() {
                                              .watch = m_timer.wantsAwayWatch()};
   if (m_awayWatchSent == body) return;
   m_awayWatchSent = body;
-  (void)m_shell.send(page_messages::away_watch::kName, page_messages::away_watch::write(body));
+  (void)sendMessage(m_shell, page_messages::away_watch::kMessage, body);
 }
 
 }  // namespace quillby::ui

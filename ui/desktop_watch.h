@@ -31,10 +31,6 @@ class DesktopWatch {
   void setOnChange(std::function<void()> onChange) { m_onChange = std::move(onChange); }
 
  private:
-  void onScreenLock(std::string_view body);
-  void onAway(std::string_view body);
-  void onIdleSource(std::string_view body);
-  void onQuietSource(std::string_view body);
   void askForAwayWatch();
   void askForQuiet();
   void changed() const {

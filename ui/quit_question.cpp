@@ -1,7 +1,7 @@
 #include "ui/quit_question.h"
 
-#include "core/page_messages.h"
 #include "ui/quit_dialog.h"
+#include "ui/shell_messages.h"
 
 namespace quillby::ui {
 
@@ -9,7 +9,7 @@ QuitQuestion::QuitQuestion(ShellLink& shell, const FocusTimer& timer, SaveStatus
     : m_shell(shell),
       m_timer(timer),
       m_save(save),
-      m_question(shell.receive(page_messages::quit_question::kName, [this](std::string_view) { ask(); })) {}
+      m_question(receiveMessage(shell, page_messages::quit_question::kMessage, [this](const auto&) { ask(); })) {}
 
 void QuitQuestion::ask() {
   // A break or a ready timer has nothing to lose, unless the store refuses
@@ -22,7 +22,7 @@ void QuitQuestion::ask() {
   m_asked = true;
   changed();
   // Where no shell listens, nothing waits to hear it; the question shows.
-  (void)m_shell.send(page_messages::quit_question_shown::kName, "{}");
+  (void)sendMessage(m_shell, page_messages::quit_question_shown::kMessage);
 }
 
 void QuitQuestion::answer(bool quitting) {
@@ -34,7 +34,7 @@ void QuitQuestion::answer(bool quitting) {
 void QuitQuestion::quit() {
   m_save.markBeforeQuit();
   // Where no shell listens, no window waits for the answer.
-  (void)m_shell.send(page_messages::quit::kName, "{}");
+  (void)sendMessage(m_shell, page_messages::quit::kMessage);
 }
 
 void QuitQuestion::noteTimerChange() {

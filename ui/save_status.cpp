@@ -1,6 +1,7 @@
 #include "ui/save_status.h"
 
 #include "core/page_messages.h"
+#include "ui/shell_messages.h"
 
 namespace quillby::ui {
 
@@ -17,8 +18,8 @@ SaveStatus::SaveStatus(SaveStatusDeps deps)
       m_shell(deps.shell),
       m_transfer(deps.transfer),
       m_marks(deps.watched, deps.markStore, deps.shell, deps.wallClock),
-      m_writeFailure(deps.shell.receive(page_messages::write_failure::kName,
-                                        [this](std::string_view body) { m_marks.takeWriteFailure(body); })) {
+      m_writeFailure(receiveMessage(deps.shell, page_messages::write_failure::kMessage,
+                                    [this](const page_messages::write_failure::Body& body) { m_marks.takeWriteFailure(body); })) {
   m_marks.setOnChange([this] { changed(); });
 }
 
@@ -46,10 +47,10 @@ std::string SaveStatus::warning() const {
   if (!m_watched.allStored() && m_watched.refusal() == StoreProblem::full) {
     return "Changes are not being saved: the space for Quillby's records is full.";
   }
-  if (m_watched.allStored() && m_marks.failure() == page_messages::write_failure::kDiskFull) {
+  if (m_watched.allStored() && m_marks.cause() == page_messages::write_failure::Cause::diskFull) {
     return "Changes are not being saved: the disk is full.";
   }
-  if (m_watched.allStored() && m_marks.failure() == page_messages::write_failure::kLocked) {
+  if (m_watched.allStored() && m_marks.cause() == page_messages::write_failure::Cause::locked) {
     return "Changes are not being saved: another program is using Quillby's records.";
   }
   return "Changes are not being saved: the records could not be stored.";
@@ -76,7 +77,7 @@ void SaveStatus::sendUnsavedRecords() {
     document = std::move(*now);
   }
   if (document == m_unsavedSent) return;
-  if (m_shell.send(page_messages::unsaved_records::kName, page_messages::unsaved_records::write(document))) {
+  if (sendMessage(m_shell, page_messages::unsaved_records::kMessage, {.document = document})) {
     m_unsavedSent = std::move(document);
   }
 }

@@ -41,7 +41,7 @@ class SaveStatus {
   void watchRefusals();
   // Whether the store refuses changes, or the shell saw them not reach the
   // disk.
-  bool unsaved() const { return !m_watched.allStored() || !m_marks.failure().empty(); }
+  bool unsaved() const { return !m_watched.allStored() || m_marks.cause().has_value(); }
   // Why changes are not being saved, for the line that says so.
   std::string warning() const;
   // The line itself, while changes are not saved.

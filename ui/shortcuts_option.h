@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/page_messages.h"
 #include "host/shell_link.h"
 #include "ui/element.h"
 
@@ -26,7 +27,7 @@ class ShortcutsOption {
   void setOnChange(std::function<void()> onChange) { m_onChange = std::move(onChange); }
 
  private:
-  void take(std::string_view body);
+  void take(const page_messages::shortcuts::Body& body);
   void bind() const;
 
   ShellLink& m_shell;

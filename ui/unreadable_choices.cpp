@@ -2,6 +2,7 @@
 
 #include "core/page_messages.h"
 #include "core/records_journal.h"
+#include "ui/shell_messages.h"
 
 namespace quillby::ui {
 
@@ -17,7 +18,7 @@ std::string capitalized(std::string name) {
 UnreadableChoices::UnreadableChoices(RecordOwners& records, ShellLink& shell)
     : m_records(records),
       m_waiting(shell),
-      m_kept(shell.receive(page_messages::unreadable_kept::kName, [this](std::string_view body) {
+      m_kept(receiveMessage(shell, page_messages::unreadable_kept::kMessage, [this](const auto& body) {
         m_waiting.takeKept(body, m_records.care.todayKey(), &catalogBreed);
         changed();
       })) {}
