@@ -15,7 +15,7 @@ void CatMood::annoy() {
       [this] {
         m_annoyedClear = kNoTimer;
         m_annoyed = false;
-        if (m_onChange) m_onChange();
+        m_changed();
       },
       kAnnoyedMs);
 }

@@ -8,6 +8,7 @@
 #include "core/focus_timer.h"
 #include "host/timers.h"
 #include "sprites/cat.h"
+#include "ui/change_callback.h"
 
 namespace quillby::ui {
 
@@ -26,14 +27,14 @@ class CatMood {
   // break, idle otherwise.
   CatState state(const FocusTimer& timer) const;
 
-  void setOnChange(std::function<void()> onChange) { m_onChange = std::move(onChange); }
+  void setOnChange(std::function<void()> onChange) { m_changed.set(std::move(onChange)); }
 
  private:
   Timers& m_timers;
   bool m_annoyed = false;
   TimerId m_annoyedClear = kNoTimer;
   int m_pulse = 0;
-  std::function<void()> m_onChange;
+  ChangeCallback m_changed;
 };
 
 }  // namespace quillby::ui

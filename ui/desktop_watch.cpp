@@ -15,11 +15,11 @@ DesktopWatch::DesktopWatch(ShellLink& shell, FocusTimer& timer, const SettingsMo
   }));
   m_fromShell.push_back(receiveMessage(shell, messages::idle_source::kMessage, [this](const auto& body) {
     m_idleKnown = body.available;
-    changed();
+    m_changed();
   }));
   m_fromShell.push_back(receiveMessage(shell, messages::quiet_source::kMessage, [this](const auto& body) {
     m_quietKnown = body.available;
-    changed();
+    m_changed();
   }));
 }
 

@@ -13,6 +13,7 @@
 #include "core/page_messages.h"
 #include "core/timer_settings.h"
 #include "host/shell_link.h"
+#include "ui/change_callback.h"
 
 namespace quillby::ui {
 
@@ -28,14 +29,11 @@ class DesktopWatch {
   bool idleKnown() const { return m_idleKnown; }
   bool quietKnown() const { return m_quietKnown; }
 
-  void setOnChange(std::function<void()> onChange) { m_onChange = std::move(onChange); }
+  void setOnChange(std::function<void()> onChange) { m_changed.set(std::move(onChange)); }
 
  private:
   void askForAwayWatch();
   void askForQuiet();
-  void changed() const {
-    if (m_onChange) m_onChange();
-  }
 
   ShellLink& m_shell;
   FocusTimer& m_timer;
@@ -48,7 +46,7 @@ class DesktopWatch {
   bool m_idleKnown = true;
   bool m_quietKnown = true;
   std::vector<Subscription> m_fromShell;
-  std::function<void()> m_onChange;
+  ChangeCallback m_changed;
 };
 
 }  // namespace quillby::ui

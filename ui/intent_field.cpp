@@ -19,7 +19,7 @@ void IntentField::notePhase(Phase phase) {
 
 void IntentField::take(std::string intent) {
   m_intent = std::move(intent);
-  if (m_onChange) m_onChange();
+  m_changed();
 }
 
 void IntentField::step(int step) {

@@ -9,6 +9,7 @@
 
 #include "core/focus_timer.h"
 #include "core/session_log.h"
+#include "ui/change_callback.h"
 #include "ui/element.h"
 
 namespace quillby::ui {
@@ -26,7 +27,7 @@ class IntentField {
   // The intent of the focus under way, or the last one's.
   const std::string& focusIntent() const { return m_focusIntent; }
 
-  void setOnChange(std::function<void()> onChange) { m_onChange = std::move(onChange); }
+  void setOnChange(std::function<void()> onChange) { m_changed.set(std::move(onChange)); }
 
  private:
   void take(std::string intent);
@@ -36,7 +37,7 @@ class IntentField {
   std::string m_intent;
   std::string m_focusIntent;
   Phase m_shownPhase = Phase::ready;
-  std::function<void()> m_onChange;
+  ChangeCallback m_changed;
 };
 
 }  // namespace quillby::ui

@@ -20,14 +20,14 @@ void QuitQuestion::ask() {
     return;
   }
   m_asked = true;
-  changed();
+  m_changed();
   // Where no shell listens, nothing waits to hear it; the question shows.
   (void)sendMessage(m_shell, page_messages::quit_question_shown::kMessage);
 }
 
 void QuitQuestion::answer(bool quitting) {
   m_asked = false;
-  changed();
+  m_changed();
   if (quitting) quit();
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/focus_timer.h"
 #include "host/shell_link.h"
+#include "ui/change_callback.h"
 #include "ui/element.h"
 #include "ui/save_status.h"
 
@@ -27,21 +28,18 @@ class QuitQuestion {
   // The dialog, while the question shows; `onExport` for its EXPORT.
   Element dialog(std::function<void()> onExport);
 
-  void setOnChange(std::function<void()> onChange) { m_onChange = std::move(onChange); }
+  void setOnChange(std::function<void()> onChange) { m_changed.set(std::move(onChange)); }
 
  private:
   void ask();
   void quit();
-  void changed() const {
-    if (m_onChange) m_onChange();
-  }
 
   ShellLink& m_shell;
   const FocusTimer& m_timer;
   SaveStatus& m_save;
   bool m_asked = false;
   Subscription m_question;
-  std::function<void()> m_onChange;
+  ChangeCallback m_changed;
 };
 
 }  // namespace quillby::ui

@@ -20,7 +20,7 @@ SaveStatus::SaveStatus(SaveStatusDeps deps)
       m_marks(deps.watched, deps.markStore, deps.shell, deps.wallClock),
       m_writeFailure(receiveMessage(deps.shell, page_messages::write_failure::kMessage,
                                     [this](const page_messages::write_failure::Body& body) { m_marks.takeWriteFailure(body); })) {
-  m_marks.setOnChange([this] { changed(); });
+  m_marks.setOnChange([this] { m_changed(); });
 }
 
 SaveStatus::~SaveStatus() { m_timers.cancel(m_storeAgain); }
@@ -31,14 +31,14 @@ void SaveStatus::watchRefusals() {
 }
 
 void SaveStatus::onRefused() {
-  changed();
+  m_changed();
   if (m_storeAgain != kNoTimer) return;
   m_storeAgain = m_timers.startRepeating(
       [this] {
         if (!m_watched.storeAgain()) return;
         m_timers.cancel(m_storeAgain);
         m_storeAgain = kNoTimer;
-        changed();
+        m_changed();
       },
       kStoreAgainMs);
 }

@@ -13,6 +13,7 @@
 #include "host/key_value_store.h"
 #include "host/shell_link.h"
 #include "host/timers.h"
+#include "ui/change_callback.h"
 #include "ui/element.h"
 #include "ui/watched_store.h"
 #include "ui/write_marks.h"
@@ -54,14 +55,11 @@ class SaveStatus {
   // closes: the shell waits for it.
   void markBeforeQuit() { m_marks.markBeforeQuit(); }
 
-  void setOnChange(std::function<void()> onChange) { m_onChange = std::move(onChange); }
+  void setOnChange(std::function<void()> onChange) { m_changed.set(std::move(onChange)); }
 
  private:
   void onRefused();
   void sendUnsavedRecords();
-  void changed() const {
-    if (m_onChange) m_onChange();
-  }
 
   WatchedStore& m_watched;
   Timers& m_timers;
@@ -72,7 +70,7 @@ class SaveStatus {
   // The records last handed to the shell as not saved.
   std::string m_unsavedSent;
   Subscription m_writeFailure;
-  std::function<void()> m_onChange;
+  ChangeCallback m_changed;
 };
 
 }  // namespace quillby::ui

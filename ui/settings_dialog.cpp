@@ -7,8 +7,8 @@ namespace quillby::ui {
 SettingsDialog::SettingsDialog(SettingsModel& settings, ShellLink& shell, std::function<void()> beforeChoice)
     : m_settings(settings), m_autostart(shell), m_shortcuts(shell), m_beforeChoice(std::move(beforeChoice)) {
   // The shell's word on the desktop's rows comes as an event of its own.
-  m_autostart.setOnChange([this] { changed(); });
-  m_shortcuts.setOnChange([this] { changed(); });
+  m_autostart.setOnChange([this] { m_changed(); });
+  m_shortcuts.setOnChange([this] { m_changed(); });
 }
 
 Element SettingsDialog::gear() {
@@ -19,7 +19,7 @@ void SettingsDialog::open() {
   m_open = true;
   m_autostart.check();
   m_shortcuts.check();
-  changed();
+  m_changed();
 }
 
 void SettingsDialog::close() {
@@ -27,7 +27,7 @@ void SettingsDialog::close() {
   m_field = -1;
   ++m_closes;
   m_beforeReset.reset();
-  changed();
+  m_changed();
 }
 
 // A change after a reset is the user's own again: the reset stays.
@@ -35,7 +35,7 @@ void SettingsDialog::change(TimerSettings next) {
   if (next != m_settings.settings()) m_beforeReset.reset();
   m_beforeChoice();
   m_settings.change(next);
-  changed();
+  m_changed();
 }
 
 void SettingsDialog::reset() {
@@ -43,7 +43,7 @@ void SettingsDialog::reset() {
   m_beforeChoice();
   m_settings.resetToDefaults();
   if (before != m_settings.settings()) m_beforeReset = before;
-  changed();
+  m_changed();
 }
 
 void SettingsDialog::undoReset() {
@@ -52,7 +52,7 @@ void SettingsDialog::undoReset() {
   m_beforeReset.reset();
   m_beforeChoice();
   m_settings.change(before);
-  changed();
+  m_changed();
 }
 
 bool SettingsDialog::key(std::string_view key) {

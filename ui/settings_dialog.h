@@ -12,6 +12,7 @@
 #include "core/timer_settings.h"
 #include "host/shell_link.h"
 #include "ui/autostart_option.h"
+#include "ui/change_callback.h"
 #include "ui/element.h"
 #include "ui/shortcuts_option.h"
 
@@ -30,7 +31,7 @@ class SettingsDialog {
   // A key while the dialog is open; false where it does not take it.
   bool key(std::string_view key);
 
-  void setOnChange(std::function<void()> onChange) { m_onChange = std::move(onChange); }
+  void setOnChange(std::function<void()> onChange) { m_changed.set(std::move(onChange)); }
 
  private:
   void open();
@@ -39,9 +40,6 @@ class SettingsDialog {
   void reset();
   void undoReset();
   std::vector<Element> desktopRows() const;
-  void changed() const {
-    if (m_onChange) m_onChange();
-  }
 
   SettingsModel& m_settings;
   AutostartOption m_autostart;
@@ -56,7 +54,7 @@ class SettingsDialog {
   // The settings as they were before RESET TO DEFAULTS, while the dialog
   // can still undo it.
   std::optional<TimerSettings> m_beforeReset;
-  std::function<void()> m_onChange;
+  ChangeCallback m_changed;
 };
 
 }  // namespace quillby::ui

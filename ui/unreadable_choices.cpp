@@ -20,7 +20,7 @@ UnreadableChoices::UnreadableChoices(RecordOwners& records, ShellLink& shell)
       m_waiting(shell),
       m_kept(receiveMessage(shell, page_messages::unreadable_kept::kMessage, [this](const auto& body) {
         m_waiting.takeKept(body, m_records.care.todayKey(), &catalogBreed);
-        changed();
+        m_changed();
       })) {}
 
 void UnreadableChoices::noteEntries() {
@@ -34,7 +34,7 @@ void UnreadableChoices::restore(const std::string& key) {
   if (!record || !record->backup) return;
   const BackupOffer offer = *record->backup;
   const std::vector<StoredEntry> entries = {{key, offer.text}};
-  changed();
+  m_changed();
   if (const auto replaced = replaceEntries(m_records.store, entries); !replaced) {
     // The record waits as it was; a refused restore is not written later.
     m_records.store.forgetUnstored(kReplacingKey, replaceJournalText(entries));
@@ -55,7 +55,7 @@ void UnreadableChoices::startAfresh(const std::string& key) {
   m_records.startAfresh(key);
   m_waiting.settle(key);
   m_line = capitalized(recordName(key)) + " starts afresh; the text that could not be read stays in " + keptPath + ".";
-  changed();
+  m_changed();
 }
 
 void UnreadableChoices::settleByChoice(std::string_view key) {

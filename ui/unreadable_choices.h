@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/shell_link.h"
+#include "ui/change_callback.h"
 #include "ui/element.h"
 #include "ui/record_owners.h"
 #include "ui/unreadable_records.h"
@@ -31,20 +32,17 @@ class UnreadableChoices {
 
   // The notices, and the line on the latest choice, in screen order.
   std::vector<Element> views();
-  void setOnChange(std::function<void()> onChange) { m_onChange = std::move(onChange); }
+  void setOnChange(std::function<void()> onChange) { m_changed.set(std::move(onChange)); }
 
  private:
   void restore(const std::string& key);
   void startAfresh(const std::string& key);
-  void changed() const {
-    if (m_onChange) m_onChange();
-  }
 
   RecordOwners& m_records;
   UnreadableRecords m_waiting;
   std::string m_line;
   Subscription m_kept;
-  std::function<void()> m_onChange;
+  ChangeCallback m_changed;
 };
 
 }  // namespace quillby::ui
