@@ -127,26 +127,6 @@ std::function<void()> storeLookHold(bool automation) {
   };
 }
 
-// Test builds only: set, the page finds no audio context.
-constexpr const char* kNoAudioVariable = "QUILLBY_TEST_NO_AUDIO";
-
-// Test builds may keep the page's audio output from opening, for the many
-// window tests whose subject is not sound. The first sound a page plays
-// makes WebKit's web process connect to the session bus for its media
-// session, and under GLib 2.74 that connection now and then aborts the web
-// process ("getauxval () failed: Interrupted system call") when a signal of
-// JavaScriptCore's lands inside it: a fault outside this program that a test
-// of something else should not fail on. The page plays nothing when it
-// finds no audio context; the shipped program always has one.
-void withholdAudio(WebKitWebView* view, bool automation) {
-  if (!automation || !g_getenv(kNoAudioVariable)) return;
-  WebKitUserScript* script = webkit_user_script_new(
-      "delete window.AudioContext; delete window.webkitAudioContext;", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view), script);
-  webkit_user_script_unref(script);
-}
-
 Failure<WindowFailure> folderFailure(const char* folder) {
   const int error = errno;
   return Failure{WindowFailure{std::string("unable to create the folder ") + folder + ": " + g_strerror(error),
@@ -258,7 +238,6 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
   }
   GtkWindow* window = GTK_WINDOW(self->m_window.get());
   WebKitWebView* view = WEBKIT_WEB_VIEW(self->m_view.get());
-  withholdAudio(view, automation);
   applyWindowSettings(window, self->m_view.get(), settings);
   paintPageBackground(window, view);
   const GlassDrawing glass = ScreenGlass::chosen(automation);
@@ -293,6 +272,7 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
                          .desktopEntry = context.identity.applicationId},
       [window = self.get()] { window->present(); });
   self->m_link = std::make_unique<PageLink>(view, content.origin);
+  self->m_cues = PageCues::listen(*self->m_link, automation);
   if (glass != GlassDrawing::byPage) {
     self->m_glass = std::make_unique<ScreenGlass>(
         GTK_OVERLAY(gtk_widget_get_parent(self->m_view.get())), view, *self->m_link, glass);
@@ -421,6 +401,7 @@ MainWindow::~MainWindow() {
   m_files.reset();
   m_storeWatch.reset();
   m_unreadableKeeper.reset();
+  m_cues.reset();
   m_link.reset();
   m_glass.reset();
   m_backups.reset();

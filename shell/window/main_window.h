@@ -25,6 +25,7 @@
 #include "shell/desktop/status_notifier.h"
 #include "shell/desktop/timer_service.h"
 #include "shell/desktop/autostart.h"
+#include "shell/desktop/cue_player.h"
 #include "shell/records/store_watch.h"
 #include "shell/records/unreadable_keeper.h"
 
@@ -129,6 +130,7 @@ class MainWindow {
   // kept in a file if the window goes before the store takes them.
   std::string m_unsavedDocument;
   bool m_tellUnsavedTakenBack = false;
+  std::unique_ptr<PageCues> m_cues;
   // Declared last so that they are disconnected before anything above goes.
   SignalConnection m_viewClose;
   SignalConnection m_decidePolicy;

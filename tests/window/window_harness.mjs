@@ -242,10 +242,6 @@ export function appEnv(display, home) {
     DISPLAY: display.display,
     DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(home.root, 'no-bus')}`,
     NO_AT_BRIDGE: '1',
-    // The test build's page finds no audio context and plays nothing: its
-    // first sound makes the web process join the session bus, which under
-    // GLib 2.74 now and then aborts it. A test of sound deletes this.
-    QUILLBY_TEST_NO_AUDIO: '1',
     GST_PLUGIN_FEATURE_RANK: 'openalsink:NONE,jackaudiosink:NONE,oss4sink:NONE,osssink:NONE',
   };
   delete env.WAYLAND_DISPLAY;
