@@ -56,8 +56,7 @@ class ShellLink {
   // Hands the shell's messages of one type to `receiver` for as long as the
   // subscription lives, in place of an earlier receiver of that type. An
   // earlier subscription that ends later leaves the newer receiver be.
-  // Messages of a type that nobody receives are dropped. The link outlives
-  // its subscriptions.
+  // Messages of a type that nobody receives are dropped.
   [[nodiscard]] virtual Subscription receive(std::string type, Receiver receiver) = 0;
 };
 

@@ -52,5 +52,14 @@ TEST(ShellSubscription, ReceiversEndWithTheirSubscriptions) {
   }
 }
 
+TEST(ShellSubscription, OneThatOutlivesItsLinkEndsNothing) {
+  Subscription held;
+  {
+    RecordingShellLink link;
+    held = link.receive("tick", [](std::string_view) {});
+  }
+  held.reset();
+}
+
 }  // namespace
 }  // namespace quillby
