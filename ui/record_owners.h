@@ -11,7 +11,7 @@
 
 #include "core/care.h"
 #include "core/focus_timer.h"
-#include "core/persistent_entry.h"
+#include "core/stored_record.h"
 #include "core/records_transfer.h"
 #include "core/session_log.h"
 #include "core/timer_settings.h"

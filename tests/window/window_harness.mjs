@@ -434,6 +434,23 @@ export class Session {
   }
 }
 
+// Starts the page again on these settings, and counts in `window.__heard`
+// the messages of `type` it hears from the shell after that, so that a test
+// knows when one has arrived.
+export async function restartPageWith(session, settings, type) {
+  await session.script(
+    'window.__leaving = true; localStorage.setItem("quillby-settings", arguments[0]); location.reload();',
+    [JSON.stringify(settings)],
+  );
+  await waitFor('the page to start again', () =>
+    session.script("return !window.__leaving && document.querySelectorAll('#root .crt-screen').length === 1;"));
+  await session.script(`
+    window.__heard = 0;
+    const counted = arguments[0];
+    const hear = window.quillbyShell;
+    window.quillbyShell = (type, body) => { if (type === counted) window.__heard++; return hear(type, body); };`, [type]);
+}
+
 // Fills the file system under a folder to the last byte, with the file at
 // `path`; `remove()` frees the space again.
 export function fillDisk(path) {
