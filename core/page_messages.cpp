@@ -317,6 +317,10 @@ std::optional<write_failure::Body> write_failure::read(std::string_view text) {
 
 std::string_view save_outcome::reasonWord(Reason reason) { return wordOf(kReasons, reason); }
 
+save_outcome::Reason save_outcome::reasonNamed(std::string_view word) {
+  return named(kReasons, word).value_or(Reason::none);
+}
+
 std::string save_outcome::write(const Body& body) {
   Out out;
   out.text(kOutcome, wordOf(kOutcomes, body.outcome)).text(kPath, body.path).text(kFolder, body.folder);
@@ -332,7 +336,7 @@ std::optional<save_outcome::Body> save_outcome::read(std::string_view text) {
   return Body{.outcome = *outcome,
               .path = in->text(kPath).value_or(std::string()),
               .folder = in->text(kFolder).value_or(std::string()),
-              .reason = named(kReasons, in->text(kReason).value_or(std::string())).value_or(Reason::none)};
+              .reason = reasonNamed(in->text(kReason).value_or(std::string()))};
 }
 
 std::string unreadable_kept::write(const Body& body) {

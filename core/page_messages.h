@@ -419,8 +419,10 @@ inline constexpr const char* kNotAFolder = "not-a-folder";
 enum class Outcome { saved, failed, cancelled };
 // Why a save failed; none where that is not known.
 enum class Reason { none, readOnly, notAllowed, diskFull, noFolder, notAFolder };
-// The reason's word, empty for none.
+// The reason's word, empty for none; and the reason a word names, none for
+// any other.
 std::string_view reasonWord(Reason reason);
+Reason reasonNamed(std::string_view word);
 struct Body {
   Outcome outcome = Outcome::saved;
   std::string path;

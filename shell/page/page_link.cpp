@@ -3,15 +3,50 @@
 #include "shell/page/page_link.h"
 
 #include <memory>
+#include <utility>
 
 #include "shell/base/shell_log.h"
 
 namespace quillby {
 
+struct PageLink::Handlers {
+  struct Entry {
+    std::uint64_t id = 0;
+    Handler handler;
+  };
+  std::map<std::string, Entry, std::less<>> byType;
+  std::uint64_t lastId = 0;
+};
+
+PageLink::Subscription::Subscription(Subscription&& other) noexcept
+    : m_handlers(std::move(other.m_handlers)), m_type(std::move(other.m_type)), m_id(std::exchange(other.m_id, 0)) {}
+
+PageLink::Subscription& PageLink::Subscription::operator=(Subscription&& other) noexcept {
+  if (this != &other) {
+    end();
+    m_handlers = std::move(other.m_handlers);
+    m_type = std::move(other.m_type);
+    m_id = std::exchange(other.m_id, 0);
+  }
+  return *this;
+}
+
+PageLink::Subscription::~Subscription() { end(); }
+
+void PageLink::Subscription::end() {
+  const std::shared_ptr<Handlers> handlers = m_handlers.lock();
+  m_handlers.reset();
+  if (!handlers || m_id == 0) return;
+  auto it = handlers->byType.find(m_type);
+  if (it != handlers->byType.end() && it->second.id == m_id) handlers->byType.erase(it);
+  m_id = 0;
+}
+
 PageLink::PageLink(WebKitWebView* view, std::string origin)
     : m_view(view),
       m_manager(GObjectPtr<WebKitUserContentManager>::retain(webkit_web_view_get_user_content_manager(view))),
-      m_origin(std::move(origin)) {
+      m_origin(std::move(origin)),
+      m_handlers(std::make_shared<Handlers>()) {
   // Connected before the handler exists, so that no message comes unheard.
   const std::string signal = std::string("script-message-received::") + kPageLinkHandler;
   m_received = SignalConnection(m_manager.get(), signal.c_str(), G_CALLBACK(&PageLink::onScriptMessage), this);
@@ -26,12 +61,10 @@ PageLink::~PageLink() {
   webkit_user_content_manager_unregister_script_message_handler(m_manager.get(), kPageLinkHandler);
 }
 
-void PageLink::on(std::string type, Handler handler) {
-  if (handler) {
-    m_handlers[std::move(type)] = std::move(handler);
-  } else {
-    m_handlers.erase(type);
-  }
+PageLink::Subscription PageLink::on(std::string type, Handler handler) {
+  const std::uint64_t id = ++m_handlers->lastId;
+  m_handlers->byType[type] = Handlers::Entry{.id = id, .handler = std::move(handler)};
+  return Subscription(m_handlers, std::move(type), id);
 }
 
 bool PageLink::viewIsOwnOrigin() const {
@@ -74,10 +107,10 @@ void PageLink::dispatch(JSCValue* message) {
   }
   // A well-formed message that no feature of this shell handles is dropped
   // without a word: the page may be newer than the shell.
-  auto it = m_handlers.find(*type);
-  if (it == m_handlers.end()) return;
-  // The handler may replace itself, so it runs from a copy.
-  Handler handler = it->second;
+  auto it = m_handlers->byType.find(*type);
+  if (it == m_handlers->byType.end()) return;
+  // The handler may replace or end itself, so it runs from a copy.
+  Handler handler = it->second.handler;
   handler(PageMessage(body.get()));
 }
 

@@ -101,6 +101,9 @@ class ShellApplication {
   // Keys anywhere on the desktop for toggle and reset, where the portal
   // binds them.
   std::unique_ptr<GlobalShortcuts> m_shortcuts;
+  // The page's asks about the shortcuts, while the window lasts.
+  PageLink::Subscription m_shortcutsCheck;
+  PageLink::Subscription m_shortcutsBind;
   int m_failureStatus = 0;
   // Why the start was refused before the loop ran, for the dialog that the
   // first activation shows.

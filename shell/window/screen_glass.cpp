@@ -10,7 +10,6 @@ namespace quillby {
 namespace {
 
 constexpr const char* kGlassVariable = "QUILLBY_SCREEN_GLASS";
-constexpr const char* kScreenBoxMessage = "screen-box";
 
 // The theme's numbers, as the stylesheet gives them in CSS pixels.
 constexpr double kCornerRadius = 14;
@@ -145,14 +144,9 @@ ScreenGlass::ScreenGlass(GtkOverlay* overlay, WebKitWebView* view, PageLink& lin
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
 
-  link.on(kScreenBoxMessage, [this](const PageMessage& message) {
-    if (!message.boolean("shown").value_or(false)) return place(std::nullopt);
-    const auto x = message.number("x");
-    const auto y = message.number("y");
-    const auto width = message.number("width");
-    const auto height = message.number("height");
-    if (!x || !y || !width || !height || *width <= 0 || *height <= 0) return place(std::nullopt);
-    place(ScreenBox{*x, *y, *width, *height});
+  m_screenBox = link.on(page_messages::screen_box::kMessage, [this](const page_messages::screen_box::Body& body) {
+    if (!body.box) return place(std::nullopt);
+    place(ScreenBox{body.box->x, body.box->y, body.box->width, body.box->height});
   });
 }
 

@@ -71,6 +71,7 @@ class ScreenGlass {
   SignalConnection m_draw;
   SignalConnection m_scale;
   SignalConnection m_viewMapped;
+  PageLink::Subscription m_screenBox;
 };
 
 }  // namespace quillby
