@@ -59,11 +59,9 @@ class PageLink {
   PageLink& operator=(const PageLink&) = delete;
   ~PageLink();
 
-  // Handles the page's messages of one type, for as long as the
-  // subscription lives; a later handler replaces an earlier one.
-  [[nodiscard]] Subscription on(std::string type, Handler handler);
-  // Handles one message's bodies, read as its definition says; a body that
-  // does not read is left out, with a line in the log.
+  // Handles one message's bodies, read as its definition says, for as long
+  // as the subscription lives; a later handler replaces an earlier one. A
+  // body that does not read is left out, with a line in the log.
   template <typename Body>
   [[nodiscard]] Subscription on(const page_messages::Message<Body>& message,
                                 std::type_identity_t<std::function<void(const Body&)>> handler) {
@@ -86,6 +84,8 @@ class PageLink {
   void logIgnored(const std::string& what);
 
  private:
+  // Handles the page's messages of one type, whatever their bodies.
+  [[nodiscard]] Subscription on(std::string type, Handler handler);
   static void onScriptMessage(WebKitUserContentManager* manager, WebKitJavascriptResult* result,
                               gpointer self);
   void dispatch(JSCValue* message);
