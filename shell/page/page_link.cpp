@@ -9,44 +9,10 @@
 
 namespace quillby {
 
-struct PageLink::Handlers {
-  struct Entry {
-    std::uint64_t id = 0;
-    Handler handler;
-  };
-  std::map<std::string, Entry, std::less<>> byType;
-  std::uint64_t lastId = 0;
-};
-
-PageLink::Subscription::Subscription(Subscription&& other) noexcept
-    : m_handlers(std::move(other.m_handlers)), m_type(std::move(other.m_type)), m_id(std::exchange(other.m_id, 0)) {}
-
-PageLink::Subscription& PageLink::Subscription::operator=(Subscription&& other) noexcept {
-  if (this != &other) {
-    end();
-    m_handlers = std::move(other.m_handlers);
-    m_type = std::move(other.m_type);
-    m_id = std::exchange(other.m_id, 0);
-  }
-  return *this;
-}
-
-PageLink::Subscription::~Subscription() { end(); }
-
-void PageLink::Subscription::end() {
-  const std::shared_ptr<Handlers> handlers = m_handlers.lock();
-  m_handlers.reset();
-  if (!handlers || m_id == 0) return;
-  auto it = handlers->byType.find(m_type);
-  if (it != handlers->byType.end() && it->second.id == m_id) handlers->byType.erase(it);
-  m_id = 0;
-}
-
 PageLink::PageLink(WebKitWebView* view, std::string origin)
     : m_view(view),
       m_manager(GObjectPtr<WebKitUserContentManager>::retain(webkit_web_view_get_user_content_manager(view))),
-      m_origin(std::move(origin)),
-      m_handlers(std::make_shared<Handlers>()) {
+      m_origin(std::move(origin)) {
   // Connected before the handler exists, so that no message comes unheard.
   const std::string signal = std::string("script-message-received::") + kPageLinkHandler;
   m_received = SignalConnection(m_manager.get(), signal.c_str(), G_CALLBACK(&PageLink::onScriptMessage), this);
@@ -62,9 +28,7 @@ PageLink::~PageLink() {
 }
 
 PageLink::Subscription PageLink::on(std::string type, Handler handler) {
-  const std::uint64_t id = ++m_handlers->lastId;
-  m_handlers->byType[type] = Handlers::Entry{.id = id, .handler = std::move(handler)};
-  return Subscription(m_handlers, std::move(type), id);
+  return m_handlers.on(std::move(type), std::move(handler));
 }
 
 bool PageLink::viewIsOwnOrigin() const {
@@ -107,11 +71,7 @@ void PageLink::dispatch(JSCValue* message) {
   }
   // A well-formed message that no feature of this shell handles is dropped
   // without a word: the page may be newer than the shell.
-  auto it = m_handlers->byType.find(*type);
-  if (it == m_handlers->byType.end()) return;
-  // The handler may replace or end itself, so it runs from a copy.
-  Handler handler = it->second.handler;
-  handler(PageMessage(body.get()));
+  (void)m_handlers.dispatch(*type, PageMessage(body.get()));
 }
 
 void PageLink::send(std::string_view type, std::string_view body) {

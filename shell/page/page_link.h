@@ -6,10 +6,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include <cstdint>
 #include <functional>
-#include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +15,7 @@
 #include "core/page_messages.h"
 #include "shell/base/glib_ptr.h"
 #include "shell/base/log_throttle.h"
+#include "shell/page/page_handlers.h"
 #include "shell/page/page_message.h"
 
 namespace quillby {
@@ -25,34 +23,9 @@ namespace quillby {
 inline constexpr const char* kPageLinkHandler = "quillby";
 
 class PageLink {
-  struct Handlers;
-
  public:
-  using Handler = std::function<void(const PageMessage&)>;
-
-  // A handler's hold on its type of message: while it lives, the handler
-  // hears them. Moved, the hold goes with it; destroyed, the handler is
-  // dropped, unless a later one has taken its place. It may outlive the
-  // link.
-  class Subscription {
-   public:
-    Subscription() = default;
-    Subscription(Subscription&& other) noexcept;
-    Subscription& operator=(Subscription&& other) noexcept;
-    Subscription(const Subscription&) = delete;
-    Subscription& operator=(const Subscription&) = delete;
-    ~Subscription();
-
-   private:
-    friend class PageLink;
-    Subscription(std::weak_ptr<Handlers> handlers, std::string type, std::uint64_t id)
-        : m_handlers(std::move(handlers)), m_type(std::move(type)), m_id(id) {}
-    void end();
-
-    std::weak_ptr<Handlers> m_handlers;
-    std::string m_type;
-    std::uint64_t m_id = 0;
-  };
+  using Handler = PageHandlers::Handler;
+  using Subscription = PageHandlers::Subscription;
 
   PageLink(WebKitWebView* view, std::string origin);
   PageLink(const PageLink&) = delete;
@@ -94,7 +67,7 @@ class PageLink {
   WebKitWebView* m_view;
   GObjectPtr<WebKitUserContentManager> m_manager;
   std::string m_origin;
-  std::shared_ptr<Handlers> m_handlers;
+  PageHandlers m_handlers;
   LogThrottle m_ignoredLog;
   SignalConnection m_received;
 };
