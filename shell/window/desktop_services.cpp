@@ -20,8 +20,9 @@ DesktopServices::DesktopServices(PageLink& link, WebKitWebContext* context, WebK
 void DesktopServices::watchAbsence(PageLink& link) {
   // So does the page with the user's absence; it says when it is worth
   // watching.
-  m_away = std::make_unique<AwayMonitor>(
-      [&link](std::string_view type, const std::string& body) { link.send(type, body); });
+  m_away = std::make_unique<AwayMonitor>(AwayMonitor::Tell{
+      .away = [&link](const messages::away::Body& body) { link.send(messages::away::kMessage, body); },
+      .idleSource = [&link](const messages::idle_source::Body& body) { link.send(messages::idle_source::kMessage, body); }});
   m_awayWatch = link.on(messages::away_watch::kMessage,
                         [away = m_away.get()](const messages::away_watch::Body& body) { away->request(body); });
 }
@@ -34,7 +35,7 @@ void DesktopServices::holdNotifications(PageLink& link, WebKitWebContext* contex
   g_autofree char* quietRecord = g_build_filename(dataFolder.c_str(), "quiet-desktop.json", nullptr);
   m_quiet = std::make_unique<QuietDesktop>(
       quietRecord, app.identity.applicationId,
-      [&link](std::string_view type, const std::string& body) { link.send(type, body); });
+      [&link](const messages::quiet_source::Body& body) { link.send(messages::quiet_source::kMessage, body); });
   m_quietAsked = link.on(messages::quiet::kMessage,
                          [quiet = m_quiet.get()](const messages::quiet::Body& body) { quiet->want(body.quiet); });
   // The icon is installed under the application id, as is the desktop entry.
