@@ -290,8 +290,6 @@ std::string backup_outcome::write(const Body& body) {
   return out.done();
 }
 
-std::string backup_outcome::write(const std::string& failure) { return write(Body{.failure = failure}); }
-
 std::optional<backup_outcome::Body> backup_outcome::read(std::string_view text) {
   const std::optional<In> in = In::of(text);
   if (!in) return std::nullopt;
@@ -397,8 +395,6 @@ std::string away::write(const Body& body) {
   return out.done();
 }
 
-std::string away::write(bool away, double idleMs) { return write(Body{.away = away, .idleMs = idleMs}); }
-
 std::optional<away::Body> away::read(std::string_view text) {
   const std::optional<In> in = In::of(text);
   const std::optional<bool> away = in ? in->flag(kAway) : std::nullopt;
@@ -427,8 +423,6 @@ std::optional<quiet_source::Body> quiet_source::read(std::string_view text) {
 
 std::string idle_source::write(const Body& body) { return Out().flag(kAvailable, body.available).done(); }
 
-std::string idle_source::write(bool available) { return write(Body{.available = available}); }
-
 std::optional<idle_source::Body> idle_source::read(std::string_view text) {
   const std::optional<bool> available = readFlag(text, kAvailable);
   if (!available) return std::nullopt;
@@ -446,8 +440,6 @@ std::optional<screen_lock::Body> screen_lock::read(std::string_view text) {
 }
 
 std::string extend::write(const Body& body) { return Out().number(kMinutes, body.minutes).done(); }
-
-std::string extend::write(int minutes) { return write(Body{.minutes = minutes}); }
 
 std::optional<extend::Body> extend::read(std::string_view text) {
   const std::optional<In> in = In::of(text);

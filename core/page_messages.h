@@ -7,7 +7,8 @@
 // fields, write(const Body&), which gives the JSON text, and read(text),
 // which gives the body, or nothing where a field is missing or out of its
 // range; and kMessage, which holds all three for code that handles any
-// message the same way.
+// message the same way. A few keep an older write of loose fields, for
+// callers not yet on the bodies.
 #pragma once
 
 #include <cstddef>
@@ -280,7 +281,6 @@ struct Body {
 std::string write(const Body& body);
 std::optional<Body> read(std::string_view text);
 inline constexpr Message<Body> kMessage{kName, &write, &read};
-std::string write(bool away, double idleMs);
 }  // namespace away
 
 // Whether anything on this desktop tells the idle time: {"available":false}.
@@ -294,7 +294,6 @@ struct Body {
 std::string write(const Body& body);
 std::optional<Body> read(std::string_view text);
 inline constexpr Message<Body> kMessage{kName, &write, &read};
-std::string write(bool available);
 }  // namespace idle_source
 
 // The status icon's menu commands, which act as the keys do: {}.
@@ -347,7 +346,6 @@ struct Body {
 std::string write(const Body& body);
 std::optional<Body> read(std::string_view text);
 inline constexpr Message<Body> kMessage{kName, &write, &read};
-std::string write(int minutes);
 }  // namespace extend
 
 // The screen locked or unlocked: {"locked":true}.
@@ -451,7 +449,6 @@ struct Body {
 std::string write(const Body& body);
 std::optional<Body> read(std::string_view text);
 inline constexpr Message<Body> kMessage{kName, &write, &read};
-std::string write(const std::string& failure);
 }  // namespace backup_outcome
 
 // The records as the page holds them while changes are not being saved:

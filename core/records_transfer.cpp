@@ -156,9 +156,10 @@ Result<StoredEntries, ReplaceProblem> RecordsTransfer::replace() {
   // What the file replaces goes to the shell first, to be kept under a name
   // of its own; an entry that cannot be read stops the replace below anyway.
   if (const Result<StoredEntries, std::string> current = readEntries()) {
-    (void)m_host.shell.send(page_messages::backup::kName,
-                            page_messages::backup::write(writeRecordsDocument(*current, m_host.wallClock.unixMs()),
-                                                         page_messages::backup::Kind::beforeReplace));
+    namespace backup = page_messages::backup;
+    std::string document = writeRecordsDocument(*current, m_host.wallClock.unixMs());
+    (void)m_host.shell.send(backup::kName, backup::write(backup::Body{.document = std::move(document),
+                                                                      .kind = backup::Kind::beforeReplace}));
   }
   StoredEntries incoming = *m_importing;
   std::vector<StoredEntry> entries = entryList(incoming);
@@ -199,7 +200,8 @@ void RecordsTransfer::sendBackupIfDue() {
   const Result<StoredEntries, std::string> entries = readEntries();
   // An entry that cannot be read now is backed up with the next change.
   if (!entries) return;
-  const std::string body = page_messages::backup::write(writeRecordsDocument(*entries, m_host.wallClock.unixMs()));
+  const std::string body = page_messages::backup::write(
+      page_messages::backup::Body{.document = writeRecordsDocument(*entries, m_host.wallClock.unixMs())});
   // Where no shell listens, the next change tries again.
   if (m_host.shell.send(page_messages::backup::kName, body)) m_backedUpOn = day;
 }

@@ -22,7 +22,9 @@ void DesktopServices::watchAbsence(PageLink& link) {
   // watching.
   m_away = std::make_unique<AwayMonitor>(AwayMonitor::Tell{
       .away = [&link](const messages::away::Body& body) { link.send(messages::away::kMessage, body); },
-      .idleSource = [&link](const messages::idle_source::Body& body) { link.send(messages::idle_source::kMessage, body); }});
+      .idleSource = [&link](const messages::idle_source::Body& body) {
+        link.send(messages::idle_source::kMessage, body);
+      }});
   m_awayWatch = link.on(messages::away_watch::kMessage,
                         [away = m_away.get()](const messages::away_watch::Body& body) { away->request(body); });
 }
