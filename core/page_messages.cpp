@@ -63,17 +63,15 @@ class In {
   json::Value m_value;
 };
 
-std::string writeNoFields() { return "{}"; }
-
-std::optional<NoFields> readNoFields(std::string_view text) {
-  if (!In::of(text)) return std::nullopt;
-  return NoFields{};
-}
-
-// One flag: {"name":true}.
-std::optional<bool> readFlag(std::string_view text, const char* name) {
+// A body of one flag: {"name":true}.
+template <typename Body>
+std::optional<Body> readFlagBody(std::string_view text, const char* name, bool Body::*field) {
   const std::optional<In> in = In::of(text);
-  return in ? in->flag(name) : std::nullopt;
+  const std::optional<bool> flag = in ? in->flag(name) : std::nullopt;
+  if (!flag) return std::nullopt;
+  Body body;
+  body.*field = *flag;
+  return body;
 }
 
 // Characters of UTF-8 text, counting each code point once.
@@ -139,24 +137,12 @@ constexpr std::array<std::pair<save_outcome::Reason, const char*>, 5> kReasons{{
 
 }  // namespace
 
-// Bodies without fields.
+std::string writeNoFields(const NoFields&) { return "{}"; }
 
-#define QUILLBY_NO_FIELDS(space)                                                               \
-  std::string space::write(const Body&) { return writeNoFields(); }                           \
-  std::optional<space::Body> space::read(std::string_view text) { return readNoFields(text); }
-QUILLBY_NO_FIELDS(quit_question_shown)
-QUILLBY_NO_FIELDS(quit)
-QUILLBY_NO_FIELDS(start)
-QUILLBY_NO_FIELDS(pause)
-QUILLBY_NO_FIELDS(reset)
-QUILLBY_NO_FIELDS(toggle)
-QUILLBY_NO_FIELDS(skip_break)
-QUILLBY_NO_FIELDS(quit_question)
-QUILLBY_NO_FIELDS(unsaved_taken_back)
-QUILLBY_NO_FIELDS(autostart_check)
-QUILLBY_NO_FIELDS(shortcuts_check)
-QUILLBY_NO_FIELDS(shortcuts_bind)
-#undef QUILLBY_NO_FIELDS
+std::optional<NoFields> readNoFields(std::string_view text) {
+  if (!In::of(text)) return std::nullopt;
+  return NoFields{};
+}
 
 // The status.
 
@@ -407,26 +393,18 @@ std::string quiet::write(const Body& body) { return Out().flag(kQuiet, body.quie
 
 std::string quiet::write(bool quiet) { return write(Body{.quiet = quiet}); }
 
-std::optional<quiet::Body> quiet::read(std::string_view text) {
-  const std::optional<bool> quiet = readFlag(text, kQuiet);
-  if (!quiet) return std::nullopt;
-  return Body{.quiet = *quiet};
-}
+std::optional<quiet::Body> quiet::read(std::string_view text) { return readFlagBody(text, kQuiet, &Body::quiet); }
 
 std::string quiet_source::write(const Body& body) { return Out().flag(kAvailable, body.available).done(); }
 
 std::optional<quiet_source::Body> quiet_source::read(std::string_view text) {
-  const std::optional<bool> available = readFlag(text, kAvailable);
-  if (!available) return std::nullopt;
-  return Body{.available = *available};
+  return readFlagBody(text, kAvailable, &Body::available);
 }
 
 std::string idle_source::write(const Body& body) { return Out().flag(kAvailable, body.available).done(); }
 
 std::optional<idle_source::Body> idle_source::read(std::string_view text) {
-  const std::optional<bool> available = readFlag(text, kAvailable);
-  if (!available) return std::nullopt;
-  return Body{.available = *available};
+  return readFlagBody(text, kAvailable, &Body::available);
 }
 
 std::string screen_lock::write(const Body& body) { return Out().flag(kLocked, body.locked).done(); }
@@ -434,9 +412,7 @@ std::string screen_lock::write(const Body& body) { return Out().flag(kLocked, bo
 std::string screen_lock::write(bool locked) { return write(Body{.locked = locked}); }
 
 std::optional<screen_lock::Body> screen_lock::read(std::string_view text) {
-  const std::optional<bool> locked = readFlag(text, kLocked);
-  if (!locked) return std::nullopt;
-  return Body{.locked = *locked};
+  return readFlagBody(text, kLocked, &Body::locked);
 }
 
 std::string extend::write(const Body& body) { return Out().number(kMinutes, body.minutes).done(); }
@@ -474,9 +450,7 @@ std::optional<screen_box::Body> screen_box::read(std::string_view text) {
 std::string autostart_set::write(const Body& body) { return Out().flag(kEnabled, body.enabled).done(); }
 
 std::optional<autostart_set::Body> autostart_set::read(std::string_view text) {
-  const std::optional<bool> enabled = readFlag(text, kEnabled);
-  if (!enabled) return std::nullopt;
-  return Body{.enabled = *enabled};
+  return readFlagBody(text, kEnabled, &Body::enabled);
 }
 
 std::string autostart::write(const Body& body) {

@@ -29,10 +29,13 @@ struct Message {
   std::optional<B> (*read)(std::string_view);
 };
 
-// The body of a message without fields.
+// The body of a message without fields: "{}", and any object read.
 struct NoFields {
   friend bool operator==(const NoFields&, const NoFields&) = default;
 };
+std::string writeNoFields(const NoFields& body);
+std::optional<NoFields> readNoFields(std::string_view text);
+constexpr Message<NoFields> noFields(const char* name) { return {name, &writeNoFields, &readNoFields}; }
 
 // Page to shell.
 
@@ -175,16 +178,12 @@ std::string write(std::string_view key, std::string_view text);
 namespace quit_question_shown {
 inline constexpr const char* kName = "quit-question-shown";
 using Body = NoFields;
-std::string write(const Body& body);
-std::optional<Body> read(std::string_view text);
-inline constexpr Message<Body> kMessage{kName, &write, &read};
+inline constexpr Message<Body> kMessage = noFields(kName);
 }  // namespace quit_question_shown
 namespace quit {
 inline constexpr const char* kName = "quit";
 using Body = NoFields;
-std::string write(const Body& body);
-std::optional<Body> read(std::string_view text);
-inline constexpr Message<Body> kMessage{kName, &write, &read};
+inline constexpr Message<Body> kMessage = noFields(kName);
 }  // namespace quit
 
 // Whether the shell should watch how long the session has had no input:
@@ -300,39 +299,29 @@ inline constexpr Message<Body> kMessage{kName, &write, &read};
 namespace start {
 inline constexpr const char* kName = "start";
 using Body = NoFields;
-std::string write(const Body& body);
-std::optional<Body> read(std::string_view text);
-inline constexpr Message<Body> kMessage{kName, &write, &read};
+inline constexpr Message<Body> kMessage = noFields(kName);
 }  // namespace start
 namespace pause {
 inline constexpr const char* kName = "pause";
 using Body = NoFields;
-std::string write(const Body& body);
-std::optional<Body> read(std::string_view text);
-inline constexpr Message<Body> kMessage{kName, &write, &read};
+inline constexpr Message<Body> kMessage = noFields(kName);
 }  // namespace pause
 namespace reset {
 inline constexpr const char* kName = "reset";
 using Body = NoFields;
-std::string write(const Body& body);
-std::optional<Body> read(std::string_view text);
-inline constexpr Message<Body> kMessage{kName, &write, &read};
+inline constexpr Message<Body> kMessage = noFields(kName);
 }  // namespace reset
 // What SPACE does, and a break ended now: {}; whole minutes added to the
 // phase under way: {"minutes":5}, kLeastMinutes to kMostMinutes.
 namespace toggle {
 inline constexpr const char* kName = "toggle";
 using Body = NoFields;
-std::string write(const Body& body);
-std::optional<Body> read(std::string_view text);
-inline constexpr Message<Body> kMessage{kName, &write, &read};
+inline constexpr Message<Body> kMessage = noFields(kName);
 }  // namespace toggle
 namespace skip_break {
 inline constexpr const char* kName = "skip-break";
 using Body = NoFields;
-std::string write(const Body& body);
-std::optional<Body> read(std::string_view text);
-inline constexpr Message<Body> kMessage{kName, &write, &read};
+inline constexpr Message<Body> kMessage = noFields(kName);
 }  // namespace skip_break
 namespace extend {
 inline constexpr const char* kName = "extend";
@@ -390,9 +379,7 @@ inline constexpr Message<Body> kMessage{kName, &write, &read};
 namespace quit_question {
 inline constexpr const char* kName = "confirm-quit";
 using Body = NoFields;
-std::string write(const Body& body);
-std::optional<Body> read(std::string_view text);
-inline constexpr Message<Body> kMessage{kName, &write, &read};
+inline constexpr Message<Body> kMessage = noFields(kName);
 }  // namespace quit_question
 
 // How EXPORT's save ended:
@@ -473,9 +460,7 @@ std::string write(const std::string& document);
 namespace unsaved_taken_back {
 inline constexpr const char* kName = "unsaved-taken-back";
 using Body = NoFields;
-std::string write(const Body& body);
-std::optional<Body> read(std::string_view text);
-inline constexpr Message<Body> kMessage{kName, &write, &read};
+inline constexpr Message<Body> kMessage = noFields(kName);
 }  // namespace unsaved_taken_back
 
 // Starting with the desktop. The page asks for the autostart entry's state
@@ -485,9 +470,7 @@ inline constexpr Message<Body> kMessage{kName, &write, &read};
 namespace autostart_check {
 inline constexpr const char* kName = "autostart-check";
 using Body = NoFields;
-std::string write(const Body& body);
-std::optional<Body> read(std::string_view text);
-inline constexpr Message<Body> kMessage{kName, &write, &read};
+inline constexpr Message<Body> kMessage = noFields(kName);
 }  // namespace autostart_check
 namespace autostart_set {
 inline constexpr const char* kName = "autostart-set";
@@ -521,16 +504,12 @@ inline constexpr Message<Body> kMessage{kName, &write, &read};
 namespace shortcuts_check {
 inline constexpr const char* kName = "shortcuts-check";
 using Body = NoFields;
-std::string write(const Body& body);
-std::optional<Body> read(std::string_view text);
-inline constexpr Message<Body> kMessage{kName, &write, &read};
+inline constexpr Message<Body> kMessage = noFields(kName);
 }  // namespace shortcuts_check
 namespace shortcuts_bind {
 inline constexpr const char* kName = "shortcuts-bind";
 using Body = NoFields;
-std::string write(const Body& body);
-std::optional<Body> read(std::string_view text);
-inline constexpr Message<Body> kMessage{kName, &write, &read};
+inline constexpr Message<Body> kMessage = noFields(kName);
 }  // namespace shortcuts_bind
 namespace shortcuts {
 inline constexpr const char* kName = "shortcuts";
