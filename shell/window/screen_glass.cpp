@@ -163,8 +163,7 @@ ScreenGlass::ScreenGlass(GtkOverlay* overlay, WebKitWebView* view, PageLink& lin
   webkit_user_script_unref(script);
 
   m_screenBox = link.on(page_messages::screen_box::kMessage, [this](const page_messages::screen_box::Body& body) {
-    if (!body.box) return place(std::nullopt);
-    place(ScreenBox{body.box->x, body.box->y, body.box->width, body.box->height});
+    place(body.box);
   });
 }
 
