@@ -157,13 +157,14 @@ MainWindow::~MainWindow() {
   m_glass.reset();
   m_reloader.reset();
   if (m_page) m_page->endAutomation();
-  m_quitQuestion.reset();
   m_keyPress.disconnect();
   m_delete.disconnect();
   m_activeChanged.disconnect();
   m_visibility.disconnect();
   m_decidePolicy.disconnect();
   m_viewClose.disconnect();
+  // The signals above may ask it until they go.
+  m_quitQuestion.reset();
   if (m_window) gtk_widget_destroy(m_window.get());
 }
 
