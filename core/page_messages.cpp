@@ -476,4 +476,70 @@ std::optional<shortcuts::Body> shortcuts::read(std::string_view text) {
   return Body{.portal = *portal, .bound = in->flag(kBound).value_or(false)};
 }
 
+// Sound cues.
+
+namespace {
+
+// The oscillator types of Web Audio, in the order of Waveform.
+constexpr const char* kWaveformNames[] = {"sine", "square", "sawtooth", "triangle"};
+constexpr struct {
+  const char* name;
+  double Tone::*field;
+} kToneFields[] = {{"frequency", &Tone::frequency}, {"start", &Tone::start},       {"attackEnd", &Tone::attackEnd},
+                   {"peak", &Tone::peak},           {"decayEnd", &Tone::decayEnd}, {"floor", &Tone::floor},
+                   {"stop", &Tone::stop}};
+
+std::optional<Tone> readTone(const json::Value& value) {
+  if (!value.isObject()) return std::nullopt;
+  Tone tone;
+  const json::Value* waveform = value.find("waveform");
+  if (!waveform || !waveform->isString()) return std::nullopt;
+  const auto named = std::find(std::begin(kWaveformNames), std::end(kWaveformNames), waveform->asString());
+  if (named == std::end(kWaveformNames)) return std::nullopt;
+  tone.waveform = static_cast<Waveform>(named - std::begin(kWaveformNames));
+  for (const auto& f : kToneFields) {
+    const json::Value* field = value.find(f.name);
+    if (!field || !field->isNumber() || !std::isfinite(field->asNumber())) return std::nullopt;
+    tone.*f.field = field->asNumber();
+  }
+  using namespace play_cue;
+  const bool timed = tone.start >= 0 && tone.start <= tone.attackEnd && tone.attackEnd <= tone.decayEnd &&
+                     tone.decayEnd <= tone.stop && tone.stop <= kLongestSeconds;
+  const bool gains = tone.peak > 0 && tone.peak <= 1 && tone.floor > 0 && tone.floor <= tone.peak;
+  const bool audible = tone.frequency >= kLowestFrequency && tone.frequency <= kHighestFrequency;
+  if (!timed || !gains || !audible) return std::nullopt;
+  return tone;
+}
+
+}  // namespace
+
+std::string play_cue::write(const Body& body) {
+  json::Value tones = json::Value::array();
+  for (const Tone& tone : body.tones) {
+    json::Value out = json::Value::object();
+    out.set("waveform", json::Value::string(kWaveformNames[static_cast<int>(tone.waveform)]));
+    for (const auto& f : kToneFields) out.set(f.name, json::Value::number(tone.*f.field));
+    tones.push(std::move(out));
+  }
+  json::Value out = json::Value::object();
+  out.set(kTones, std::move(tones));
+  return json::stringify(out);
+}
+
+// A cue with one unreadable tone is no cue: it is dropped whole, not played
+// in part.
+std::optional<play_cue::Body> play_cue::read(std::string_view text) {
+  const auto message = json::parse(text);
+  if (!message || !message->isObject()) return std::nullopt;
+  const json::Value* tones = message->find(kTones);
+  if (!tones || !tones->isArray() || tones->size() > kMostTones) return std::nullopt;
+  Body body;
+  for (std::size_t i = 0; i < tones->size(); ++i) {
+    std::optional<Tone> tone = readTone(tones->at(i));
+    if (!tone) return std::nullopt;
+    body.tones.push_back(*tone);
+  }
+  return body;
+}
+
 }  // namespace quillby::page_messages

@@ -15,6 +15,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "host/audio_output.h"
 
 #include "core/phase.h"
 
@@ -557,6 +560,28 @@ std::optional<Body> read(std::string_view text);
 inline constexpr Message<Body> kMessage{kName, &write, &read};
 }  // namespace unreadable_kept
 
+// One sound cue for the shell to play at once, as the tones the page would
+// otherwise schedule itself, timed in seconds from the cue's arrival:
+// {"tones":[{"waveform":"square","frequency":523,"start":0,
+// "attackEnd":0.02,"peak":0.15,"decayEnd":0.12,"floor":0.001,"stop":0.17}]}.
+// At most kMostTones tones, each within kLongestSeconds of the arrival, its
+// times in order, its gains from 0 to 1 and its frequency audible.
+namespace play_cue {
+inline constexpr const char* kName = "play-cue";
+inline constexpr const char* kTones = "tones";
+inline constexpr std::size_t kMostTones = 16;
+inline constexpr double kLongestSeconds = 10;
+inline constexpr double kLowestFrequency = 20;
+inline constexpr double kHighestFrequency = 20000;
+struct Body {
+  std::vector<Tone> tones;
+  friend bool operator==(const Body&, const Body&) = default;
+};
+std::string write(const Body& body);
+std::optional<Body> read(std::string_view text);
+inline constexpr Message<Body> kMessage{kName, &write, &read};
+}  // namespace play_cue
+
 // Every message's name, for tests that both sides know the same ones.
 inline constexpr const char* kAllNames[] = {
     status::kName, backup::kName,       quit_question_shown::kName, quit::kName,          start::kName,
@@ -567,6 +592,7 @@ inline constexpr const char* kAllNames[] = {
     phase_finished::kName, toggle::kName, skip_break::kName, extend::kName, autostart_check::kName,
     autostart_set::kName, autostart::kName, shortcuts_check::kName, shortcuts_bind::kName, shortcuts::kName,
     screen_box::kName,
+    play_cue::kName,
 };
 
 }  // namespace quillby::page_messages

@@ -75,6 +75,11 @@ class QuietKeeper {
   void want(bool quiet);
   // Whether Quillby holds the desktop quiet at this moment.
   bool holding() const { return m_state == State::held; }
+  // Whether the desktop may be quiet by Quillby's hand at this moment: from
+  // the focus's start, while the change is still on its way, until the
+  // write that puts it back is answered, so that a notice sent around a
+  // focus's start or end is not lost to it.
+  bool mayBeQuiet() const { return m_state != State::idle && m_state != State::leftAlone; }
   // After the first want(true), whether any mechanism answered.
   std::optional<bool> available() const;
   void setOnAvailable(std::function<void(bool)> onAvailable) { m_onAvailable = std::move(onAvailable); }

@@ -16,6 +16,7 @@ packages=(
   xvfb xauth openbox xdotool x11-utils x11-apps weston
   fonts-dejavu-core
   dbus dbus-bin python3-dbusmock libglib2.0-bin libdbusmenu-glib-dev libxss-dev
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   dpkg-dev file desktop-file-utils appstream
   python3-fonttools python3-brotli
 )

@@ -22,6 +22,7 @@ import { setTimeout as delay } from 'node:timers/promises';
 
 import { dbusNames } from '../../tests/window/dbus_names.mjs';
 import * as h from '../../tests/window/window_harness.mjs';
+import { cpuOverSpan, processTree } from './process_cpu.mjs';
 import { oneGlidePage, replicaPage, textOnlyPage } from './yardsticks.mjs';
 
 const spanMs = Number(process.env.QUILLBY_BENCH_SECONDS ?? 30) * 1000;
@@ -32,39 +33,9 @@ const settleMs = 3000;
 // measureApp. QUILLBY_BENCH_WARMUP_SECONDS changes it.
 const warmUpMs = Number(process.env.QUILLBY_BENCH_WARMUP_SECONDS ?? 60) * 1000;
 const viewer = join(h.binDir, 'bench', 'shell', 'quillby-bare-window');
-const ticksPerSecond = 100; // USER_HZ on Linux
-
-// utime + stime of one process, in clock ticks.
-function cpuTicks(pid) {
-  try {
-    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-    return Number(fields[11]) + Number(fields[12]);
-  } catch {
-    return 0;
-  }
-}
-
-function processTree(pid) {
-  const pids = [];
-  const queue = [pid];
-  while (queue.length) {
-    const next = queue.shift();
-    if (!h.isRunning(next)) continue;
-    pids.push(next);
-    queue.push(...h.childrenOf(next).filter((c) => c.state !== 'Z').map((c) => c.pid));
-  }
-  return pids;
-}
 
 function hasWebProcess(rootPid) {
-  return processTree(rootPid).some((pid) => {
-    try {
-      return readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('WebKitWebProces');
-    } catch {
-      return false;
-    }
-  });
+  return processTree(rootPid).some((pid) => processName(pid).startsWith('WebKitWebProces'));
 }
 
 // Share of one core used by the program and its WebKit processes over one
@@ -78,21 +49,16 @@ async function measure(rootPid, session = null) {
     await session.script(`window.quillbyRedraws = 0;
       globalThis.quillbyTrace = () => { window.quillbyRedraws++; };`);
   }
-  const before = pids.map(cpuTicks);
-  const start = process.hrtime.bigint();
-  await delay(spanMs);
-  const after = pids.map(cpuTicks);
-  const seconds = Number(process.hrtime.bigint() - start) / 1e9;
+  const { seconds, shares, total } = await cpuOverSpan(pids, spanMs);
   const redraws = session ? (await session.script('return window.quillbyRedraws;')) / seconds : null;
-  const ticks = after.reduce((sum, t, i) => sum + t - before[i], 0);
   // Where the time went, by process name: the program, its web process and
   // its network process.
   const byProcess = {};
   pids.forEach((pid, i) => {
     const name = processName(pid);
-    byProcess[name] = (byProcess[name] ?? 0) + (100 * (after[i] - before[i])) / ticksPerSecond / seconds;
+    byProcess[name] = (byProcess[name] ?? 0) + shares[i];
   });
-  return { cpu: (100 * ticks) / ticksPerSecond / seconds, redraws, byProcess };
+  return { cpu: total, redraws, byProcess };
 }
 
 function processName(pid) {

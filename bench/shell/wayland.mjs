@@ -12,44 +12,17 @@ import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
 
 import * as h from '../../tests/window/window_harness.mjs';
+import { cpuOverSpan, processTree } from './process_cpu.mjs';
 import { textOnlyPage } from './yardsticks.mjs';
 
 const spanMs = Number(process.env.QUILLBY_BENCH_SECONDS ?? 25) * 1000;
 const warmUpMs = Number(process.env.QUILLBY_BENCH_WARMUP_SECONDS ?? 60) * 1000;
 const variants = (process.env.QUILLBY_BENCH_GLASS ?? 'page').split(',').filter(Boolean);
 const viewer = join(h.binDir, 'bench', 'shell', 'quillby-bare-window');
-const ticksPerSecond = 100;
-
-function cpuTicks(pid) {
-  try {
-    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-    return Number(fields[11]) + Number(fields[12]);
-  } catch {
-    return 0;
-  }
-}
-
-function processTree(pid) {
-  const pids = [];
-  const queue = [pid];
-  while (queue.length) {
-    const next = queue.shift();
-    if (!h.isRunning(next)) continue;
-    pids.push(next);
-    queue.push(...h.childrenOf(next).filter((c) => c.state !== 'Z').map((c) => c.pid));
-  }
-  return pids;
-}
 
 async function measure(rootPid) {
   await delay(3000);
-  const pids = processTree(rootPid);
-  const before = pids.map(cpuTicks);
-  const start = process.hrtime.bigint();
-  await delay(spanMs);
-  const ticks = pids.map(cpuTicks).reduce((sum, t, i) => sum + t - before[i], 0);
-  return (100 * ticks) / ticksPerSecond / (Number(process.hrtime.bigint() - start) / 1e9);
+  return (await cpuOverSpan(processTree(rootPid), spanMs)).total;
 }
 
 async function startWeston(runtime) {

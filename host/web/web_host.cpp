@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/web/web_audio_output.h"
+#include "sound/shell_audio_output.h"
 
 // Every localStorage call can throw (storage refused, full, or blocked by
 // the browser's settings); the JavaScript side catches it and reports a code
@@ -211,10 +212,12 @@ Host& webHost() {
   static WebTimers timers;
   static WebClock clock;
   static WebRandom random;
-  static WebAudioOutput audio;
   static WebNotifier notifier;
   static WebMotionPreference motion;
   static WebShellLink shell;
+  // Shown by the native program, the page leaves its cues to it.
+  static WebAudioOutput webAudio;
+  static ShellAudioOutput audio(shell, webAudio);
   static WebFiles files;
   static WebWallClock wallClock;
   static Host host{store, timers, clock, clock, random, audio, notifier, motion, shell, files, wallClock};

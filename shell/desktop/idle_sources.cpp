@@ -51,6 +51,11 @@ std::optional<double> readMutterIdle(GVariant* reply) {
 
 // KDE's answer is in milliseconds, whatever the interface's older
 // description says.
+// The interface's own description names the answer "seconds", but KDE, the
+// desktop that answers it, gives its idle-time library's count, which is in
+// milliseconds. Milliseconds is also the safe way to be wrong: a server that
+// answers in seconds reads as a user who is never away, never as one who
+// left long ago.
 std::optional<double> readSessionIdle(GVariant* reply) {
   guint32 ms = 0;
   g_variant_get(reply, "(u)", &ms);

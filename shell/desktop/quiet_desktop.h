@@ -31,8 +31,9 @@ class QuietDesktop {
 
   // The page's quiet message.
   void want(bool quiet);
-  // Whether Quillby holds the desktop quiet now.
-  bool holding() const { return m_keeper && m_keeper->holding(); }
+  // Whether the desktop may be quiet by Quillby's hand now, including while
+  // the change or its undoing is on its way.
+  bool holding() const { return m_keeper && m_keeper->mayBeQuiet(); }
 
  private:
   static void onBus(GObject*, GAsyncResult* result, gpointer self);

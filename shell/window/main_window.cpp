@@ -98,6 +98,8 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
   }
   self->connectSignals();
   self->m_link = std::make_unique<PageLink>(view, content.origin);
+  self->m_cues = PageCues::listen(*self->m_link, automation);
+  self->m_cues = PageCues::listen(*self->m_link, automation);
   if (glass != GlassDrawing::byPage) {
     self->m_glass = std::make_unique<ScreenGlass>(
         GTK_OVERLAY(gtk_widget_get_parent(self->m_page->widget())), view, *self->m_link, glass);
@@ -153,6 +155,7 @@ MainWindow::~MainWindow() {
   m_records.reset();
   m_desktop.reset();
   m_countdown.reset();
+  m_cues.reset();
   m_link.reset();
   m_glass.reset();
   m_reloader.reset();

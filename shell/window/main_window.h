@@ -10,6 +10,7 @@
 #include "base/result.h"
 #include "shell/base/glib_ptr.h"
 #include "shell/context/application_context.h"
+#include "shell/desktop/cue_player.h"
 #include "shell/desktop/timer_service.h"
 #include "shell/page/page_link.h"
 #include "shell/window/desktop_countdown.h"
@@ -84,6 +85,7 @@ class MainWindow {
   std::unique_ptr<DesktopServices> m_desktop;
   std::unique_ptr<RecordsServices> m_records;
   std::unique_ptr<PageReloader> m_reloader;
+  std::unique_ptr<PageCues> m_cues;
   // Declared last so that they are disconnected before anything above goes.
   SignalConnection m_viewClose;
   SignalConnection m_decidePolicy;

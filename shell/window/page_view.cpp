@@ -46,26 +46,6 @@ void chooseCompositingInBackground(WebKitSettings* settings) {
   });
 }
 
-// Test builds only: set, the page finds no audio context.
-constexpr const char* kNoAudioVariable = "QUILLBY_TEST_NO_AUDIO";
-
-// Test builds may keep the page's audio output from opening, for the many
-// window tests whose subject is not sound. The first sound a page plays
-// makes WebKit's web process connect to the session bus for its media
-// session, and under GLib 2.74 that connection now and then aborts the web
-// process ("getauxval () failed: Interrupted system call") when a signal of
-// JavaScriptCore's lands inside it: a fault outside this program that a test
-// of something else should not fail on. The page plays nothing when it
-// finds no audio context; the shipped program always has one.
-void withholdAudio(WebKitWebView* view, bool automation) {
-  if (!automation || !g_getenv(kNoAudioVariable)) return;
-  WebKitUserScript* script = webkit_user_script_new(
-      "delete window.AudioContext; delete window.webkitAudioContext;", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view), script);
-  webkit_user_script_unref(script);
-}
-
 GObjectPtr<WebKitSettings> viewSettings(const ApplicationContext& context, const WindowSettings& settings) {
   auto webSettings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new_with_settings(
       "enable-javascript", gboolean{settings.scriptsEnabled},
@@ -118,7 +98,6 @@ Result<std::unique_ptr<PageView>, WindowFailure> PageView::create(const Applicat
     return Failure{WindowFailure{"unable to create the window or its web view",
                                  windowProblem("the window or its web view could not be made")}};
   }
-  withholdAudio(self->view(), automation);
   return self;
 }
 

@@ -2,17 +2,11 @@
 // the page runs no CSS animation or transition, and what it shows at the
 // moments it draws matches the smooth animations it stands for, within a
 // small tolerance.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serveDist, withApp as harnessWithApp, minutes } from './harness.mjs';
+import { minutes, servedApp } from './harness.mjs';
 
-let server;
-before(async () => {
-  server = await serveDist();
-});
-after(() => server.close());
-
-const withApp = (options, body) => harnessWithApp(server, options, body);
+const withApp = servedApp();
 
 const animations = (page) =>
   page.evaluate(() => document.getAnimations().map((a) => a.animationName ?? a.transitionProperty ?? 'script'));

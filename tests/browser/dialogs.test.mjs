@@ -3,20 +3,11 @@
 // back to the control that opened it, the screen behind a dialog takes no
 // focus; the digit row by its physical keys and M for the sound; and axe-core
 // finds nothing with each dialog up.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createRequire } from 'node:module';
-import { serveDist, withApp as harnessWithApp, screen } from './harness.mjs';
+import { axeViolations, screen, servedApp } from './harness.mjs';
 
-const axePath = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
-
-let server;
-before(async () => {
-  server = await serveDist();
-});
-after(() => server.close());
-
-const withApp = (options, body) => harnessWithApp(server, options, body);
+const withApp = servedApp();
 // The focused element, named as a user would find it.
 const focused = (page) => page.evaluate(() => {
   const e = document.activeElement;
@@ -191,16 +182,7 @@ test('M switches the sound like its button, on every tab, and the hint names it'
 
 test('axe-core finds nothing with the picker or the quit question up', async () => {
   const check = async (page, state) => {
-    await page.addScriptTag({ path: axePath });
-    const result = await page.evaluate(() => window.axe.run(document, {
-      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'] },
-      rules: { 'label-content-name-mismatch': { enabled: false } },
-    }));
-    assert.deepEqual(
-      result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`),
-      [],
-      state,
-    );
+    assert.deepEqual(await axeViolations(page), [], state);
   };
   // The real clock, since axe-core waits on timers of its own.
   await withApp({ clock: false }, async (page) => {

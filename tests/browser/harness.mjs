@@ -4,11 +4,13 @@
 import { chromium } from 'playwright-core';
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
+import { createRequire } from 'node:module';
 import { extname, join, normalize, sep } from 'node:path';
-import { after } from 'node:test';
+import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 const distRoot = fileURLToPath(new URL('../../dist/', import.meta.url));
+const axePath = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 
 const types = {
   '.html': 'text/html',
@@ -179,6 +181,31 @@ export async function withApp(server, options, body) {
   } finally {
     await app.close();
   }
+}
+
+// The app served from dist/ for the tests of one file, from before the first
+// to after the last: `withApp` for that server.
+export function servedApp() {
+  let server;
+  before(async () => {
+    server = await serveDist();
+  });
+  after(() => server.close());
+  return (options, body) => withApp(server, options, body);
+}
+
+// What axe-core finds on the page as it is now, one text for each rule
+// broken with the elements that break it. The WCAG A and AA rules. The mute
+// button's name, "toggle sound", is the product's own while its text shows
+// the state, so the rule that wants the name to contain the text is left
+// out. Under the real clock only: axe-core waits on timers of its own.
+export async function axeViolations(page) {
+  await page.addScriptTag({ path: axePath });
+  const result = await page.evaluate(() => window.axe.run(document, {
+    runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'] },
+    rules: { 'label-content-name-mismatch': { enabled: false } },
+  }));
+  return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
 }
 
 // What the main screen shows, read the way a user sees it.

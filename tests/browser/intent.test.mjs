@@ -2,20 +2,11 @@
 // key types, outside it the keys drive the timer as before; the last intents
 // are picked again by pointer and by the arrows; everything fits the window
 // at its smallest, and axe-core finds nothing.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createRequire } from 'node:module';
-import { serveDist, withApp as harnessWithApp, screen, minutes } from './harness.mjs';
+import { axeViolations, screen, minutes, servedApp } from './harness.mjs';
 
-const axePath = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
-
-let server;
-before(async () => {
-  server = await serveDist();
-});
-after(() => server.close());
-
-const withApp = (options, body) => harnessWithApp(server, options, body);
+const withApp = servedApp();
 const fieldFocused = (page) => page.evaluate(() => document.activeElement?.classList.contains('intent-input'));
 const fieldValue = (page) => page.locator('.intent-input').inputValue();
 const logged = async (page) => JSON.parse(await screen.stored(page, 'quillby-sessions')).focuses;
@@ -125,14 +116,7 @@ test('the field and the intent fit the smallest window, and axe-core finds nothi
       }
       return out;
     });
-    const axe = async () => {
-      await page.addScriptTag({ path: axePath });
-      const result = await page.evaluate(() => window.axe.run(document, {
-        runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'] },
-        rules: { 'label-content-name-mismatch': { enabled: false } },
-      }));
-      return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
-    };
+    const axe = () => axeViolations(page);
     await page.locator('.intent-pick', { hasText: 'read papers' }).click();
     assert.deepEqual(await outside(), []);
     assert.deepEqual(await axe(), []);
@@ -192,12 +176,7 @@ test('axe-core finds nothing on HISTORY with the lists', async () => {
     await page.keyboard.press('3');
     for (const span of ['THIS WEEK', '4 WEEKS']) {
       await page.locator('.span-btn', { hasText: span }).click();
-      await page.addScriptTag({ path: axePath });
-      const result = await page.evaluate(() => window.axe.run(document, {
-        runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'] },
-        rules: { 'label-content-name-mismatch': { enabled: false } },
-      }));
-      assert.deepEqual(result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`), []);
+      assert.deepEqual(await axeViolations(page), []);
     }
   });
 });

@@ -1,17 +1,11 @@
 // Drawing the screen more cheaply must not change how it looks: each state
 // is captured with the shipped stylesheet and again with the costlier rules
 // it replaced, and the two captures are compared pixel by pixel.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serveDist, withApp as harnessWithApp } from './harness.mjs';
+import { servedApp } from './harness.mjs';
 
-let server;
-before(async () => {
-  server = await serveDist();
-});
-after(() => server.close());
-
-const withApp = (options, body) => harnessWithApp(server, options, body);
+const withApp = servedApp();
 
 // The rules as they were before the cheaper drawing, laid over the shipped ones.
 const formerRules = `.scanlines { mix-blend-mode: multiply; }

@@ -4,10 +4,8 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
-import { createRequire } from 'node:module';
-import { serveDist, withApp } from './harness.mjs';
+import { axeViolations, serveDist, withApp } from './harness.mjs';
 
-const axePath = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 const keys = ['quillby-stats', 'quillby-care', 'quillby-breed'];
 
 let server;
@@ -131,19 +129,7 @@ test('a file that is not valid UTF-8 is refused, not repaired by a decoder', asy
 
 test('axe-core finds nothing on the HISTORY tab in any of its states', async () => {
   const check = async (page, state) => {
-    await page.addScriptTag({ path: axePath });
-    // The WCAG A and AA rules. The mute button's name, "toggle sound", is
-    // the product's own while its text shows the state, so the rule that
-    // wants the name to contain the text is left out.
-    const result = await page.evaluate(() => window.axe.run(document, {
-      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'] },
-      rules: { 'label-content-name-mismatch': { enabled: false } },
-    }));
-    assert.deepEqual(
-      result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`),
-      [],
-      state,
-    );
+    assert.deepEqual(await axeViolations(page), [], state);
   };
   // The real clock, since axe-core waits on timers of its own.
   await withApp(server, { clock: false, storage: monthOfHistory() }, async (page) => {

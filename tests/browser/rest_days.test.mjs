@@ -1,20 +1,11 @@
 // REST DAYS and AWAY UNTIL: set in SETTINGS by the keyboard, stored in the
 // settings entry, and shown on the heat map in a colour of their own that
 // its legend and tooltips name; axe-core finds nothing.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createRequire } from 'node:module';
-import { serveDist, withApp as harnessWithApp, screen } from './harness.mjs';
+import { axeViolations, screen, servedApp } from './harness.mjs';
 
-const axePath = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
-
-let server;
-before(async () => {
-  server = await serveDist();
-});
-after(() => server.close());
-
-const withApp = (options, body) => harnessWithApp(server, options, body);
+const withApp = servedApp();
 
 test('rest days are toggled by the keyboard and stored only once set', async () => {
   await withApp({}, async (page) => {
@@ -63,11 +54,6 @@ test('the heat map shows days off in their own colour, named by the legend and t
       els.map((e) => e.textContent || e.getAttribute('data-level'))), ['LESS', '0', '1', '2', '3', 'MORE', 'rest', 'REST/AWAY']);
     const color = await page.locator('.heatmap-legend .heatmap-cell[data-level="rest"]').evaluate((e) => getComputedStyle(e).backgroundColor);
     assert.equal(color, 'rgb(34, 49, 66)');
-    await page.addScriptTag({ path: axePath });
-    const result = await page.evaluate(() => window.axe.run(document, {
-      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'] },
-      rules: { 'label-content-name-mismatch': { enabled: false } },
-    }));
-    assert.deepEqual(result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`), []);
+    assert.deepEqual(await axeViolations(page), []);
   });
 });

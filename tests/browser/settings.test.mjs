@@ -1,20 +1,11 @@
 // The SETTINGS dialog driven by the keyboard alone: every control reached
 // with Tab, changed with the keys, its value said through its role, the
 // choice stored and used by the next phase; and axe-core finds nothing.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createRequire } from 'node:module';
-import { serveDist, withApp as harnessWithApp, screen, minutes } from './harness.mjs';
+import { axeViolations, screen, minutes, servedApp } from './harness.mjs';
 
-const axePath = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
-
-let server;
-before(async () => {
-  server = await serveDist();
-});
-after(() => server.close());
-
-const withApp = (options, body) => harnessWithApp(server, options, body);
+const withApp = servedApp();
 const focused = (page) => page.evaluate(() => {
   const e = document.activeElement;
   return e.id || e.getAttribute('aria-label') || e.className;
@@ -136,17 +127,8 @@ test('axe-core finds nothing with the dialog open, its steps at their limits, an
   await withApp({ clock: false, storage }, async (page) => {
     await page.locator('.settings-btn').click();
     await page.locator('.settings-panel').waitFor();
-    await page.addScriptTag({ path: axePath });
     const check = async (state) => {
-      const result = await page.evaluate(() => window.axe.run(document, {
-        runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'] },
-        rules: { 'label-content-name-mismatch': { enabled: false } },
-      }));
-      assert.deepEqual(
-        result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`),
-        [],
-        state,
-      );
+      assert.deepEqual(await axeViolations(page), [], state);
     };
     await check('steps at their limits');
     await page.locator('.settings-reset').click();

@@ -1,14 +1,8 @@
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serveDist, withApp as harnessWithApp, screen, minutes } from './harness.mjs';
+import { screen, minutes, servedApp } from './harness.mjs';
 
-let server;
-before(async () => {
-  server = await serveDist();
-});
-after(() => server.close());
-
-const withApp = (options, body) => harnessWithApp(server, options, body);
+const withApp = servedApp();
 const { clock, label, fillWidth, stats } = screen;
 
 test('a focus runs down to its break and the counters are kept across a reload', async () => {

@@ -114,6 +114,8 @@ TEST_F(AwayTimerTest, APausedFocusAndABreakAreLeftAsTheyAre) {
   t.start();
   seconds(1400);
   ASSERT_EQ(t.phase(), Phase::breakTime);
+  // The input stopped four minutes before the focus ended, too late for the
+  // absence to be told within it: that focus stays counted.
   seconds(60);
   t.setAway(true, 300 * 1000.0);
   EXPECT_TRUE(t.isRunning());

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quillby {
@@ -21,6 +23,14 @@ class FakeMechanism : public QuietMechanism {
   void read(Read read) override { read(there ? std::optional<bool>(quiet) : std::nullopt); }
   void write(bool q, Done done) override {
     writes.push_back(q);
+    if (slow) {
+      // Answered later, when the test says so, as a bus call is.
+      waiting = [this, q, done = std::move(done)] {
+        quiet = q;
+        done(true);
+      };
+      return;
+    }
     if (!there || refuse) {
       done(false);
       return;
@@ -47,6 +57,8 @@ class FakeMechanism : public QuietMechanism {
   bool quiet = false;
   bool refuse = false;
   bool inhibition = false;
+  bool slow = false;
+  std::function<void()> waiting;
   std::vector<bool> writes;
   std::function<void(bool)> changed;
   // The desktop's state as it stays after the keeper and this are gone.
@@ -191,6 +203,46 @@ TEST(QuietKeeperTest, AStartAfterACrashPutsBackWhatTheRecordSays) {
     EXPECT_EQ(k.gnome->quiet, c.quietAfter);
     EXPECT_EQ(k.records.text.has_value(), c.recordKept);
   }
+}
+
+TEST(QuietKeeperTest, TheDesktopMayBeQuietFromTheFocusUntilItsUndoingIsAnswered) {
+  Keeper k;
+  k.gnome->slow = true;
+  const auto answer = [&] { std::exchange(k.gnome->waiting, nullptr)(); };
+  const struct {
+    const char* name;
+    std::function<void()> step;
+    bool holding;
+    bool mayBeQuiet;
+  } steps[] = {
+      {"before the focus", [] {}, false, false},
+      {"the quieting write on its way", [&] { k.keeper->want(true); }, false, true},
+      {"quiet", answer, true, true},
+      {"the focus over, the write back on its way", [&] { k.keeper->want(false); }, false, true},
+      {"put back", answer, false, false},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.name);
+    s.step();
+    EXPECT_EQ(k.keeper->holding(), s.holding);
+    EXPECT_EQ(k.keeper->mayBeQuiet(), s.mayBeQuiet);
+  }
+
+  Keeper already;
+  already.gnome->quiet = true;
+  already.keeper->want(true);
+  EXPECT_FALSE(already.keeper->mayBeQuiet()) << "the user's own quiet is not Quillby's";
+
+  Keeper none;
+  none.gnome->there = false;
+  none.dunst->there = false;
+  none.keeper->want(true);
+  EXPECT_FALSE(none.keeper->mayBeQuiet()) << "no mechanism: nothing is quiet";
+
+  Keeper records;
+  records.records.refuse = true;
+  records.keeper->want(true);
+  EXPECT_FALSE(records.keeper->mayBeQuiet()) << "without its record the desktop is not changed";
 }
 
 TEST(QuietKeeperTest, AnInhibitionNeedsNoRecord) {

@@ -44,18 +44,7 @@ async function calls(gdbus) {
 
 // Starts the page again with these settings, and counts the away messages
 // it hears from the shell.
-async function restartWith(session, settings) {
-  await session.script(
-    'window.__leaving = true; localStorage.setItem("quillby-settings", arguments[0]); location.reload();',
-    [JSON.stringify(settings)],
-  );
-  await h.waitFor('the page to start again', () =>
-    session.script("return !window.__leaving && document.querySelectorAll('#root .crt-screen').length === 1;"));
-  await session.script(`
-    window.__heard = 0;
-    const hear = window.quillbyShell;
-    window.quillbyShell = (type, body) => { if (type === 'away') window.__heard++; return hear(type, body); };`);
-}
+const restartWith = (session, settings) => h.restartPageWith(session, settings, 'away');
 
 const state = (session) => session.script(`return {
   label: document.querySelector('.phase-label').textContent,

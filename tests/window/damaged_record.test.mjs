@@ -9,39 +9,34 @@ import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, utimesSync, w
 import { join } from 'node:path';
 
 import * as h from './window_harness.mjs';
+import { pageToday, runProgram } from './store_runs.mjs';
 
 const skip = h.skipReason();
 
+// A readable care record of `today`, the day the program's page names.
+function careOfToday(today) {
+  return `{"dailyGoal":3,"sessionLog":{"${today}":2},"treats":4,"happiness":81.5,"health":77,` +
+    `"lastEvaluatedDate":"${today}","unlockedDecorations":[]}`;
+}
+
+// The notice of an unreadable record once it offers RESTORE, as it reads.
+async function restoreNotice(session, what) {
+  await h.waitFor(what, async () => {
+    const shown = await session.script("const n = document.querySelector('.unreadable-notice'); return n ? n.innerText : '';");
+    if (!shown.includes('RESTORE')) throw new Error(`the notice reads ${JSON.stringify(shown)}`);
+    return true;
+  });
+  return session.script("return document.querySelector('.unreadable-notice').innerText;");
+}
+
 describe('a damaged care record in the store', { skip: skip ?? false, timeout: 300000 }, () => {
   const fx = h.windowFixtures();
-
-  async function withDriver(env, work) {
-    const driver = await h.Driver.start(env);
-    try {
-      const session = await driver.newSession(h.automationBinary);
-      await session.waitForUi();
-      const pids = driver.browserPids();
-      const result = await work(session);
-      await session.delete();
-      await h.waitFor('the program to exit', () => pids.every((pid) => !h.isRunning(pid)));
-      return result;
-    } finally {
-      await driver.stop();
-    }
-  }
 
   test('is kept in a file, shown with its backup, and restored on the word of the user', async () => {
     const home = fx.home();
     const env = h.appEnv(fx.display, home);
     const dataFolder = join(home.env.XDG_DATA_HOME, 'quillby');
-    const today = await withDriver(env, (session) =>
-      session.script(
-        "const d = new Date(); return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;",
-      ),
-    );
-    const good =
-      `{"dailyGoal":3,"sessionLog":{"${today}":2},"treats":4,"happiness":81.5,"health":77,` +
-      `"lastEvaluatedDate":"${today}","unlockedDecorations":[]}`;
+    const good = careOfToday(await runProgram(env, pageToday));
     // The first comma turned into a dash: one bit.
     const damaged = good.replace(',', '-');
     const backupDate = '2020-01-01';
@@ -52,7 +47,7 @@ describe('a damaged care record in the store', { skip: skip ?? false, timeout: 3
     });
     writeFileSync(join(dataFolder, 'backups', `records-${backupDate}.json`), backup);
 
-    await withDriver(env, (session) => h.storeEntries(session, home, { 'quillby-care': damaged }));
+    await runProgram(env, (session) => h.storeEntries(session, home, { 'quillby-care': damaged }));
     // The first start's own backup and store copy hold its default record;
     // the backup of 2020 is then the only readable version left.
     for (const name of readdirSync(join(dataFolder, 'backups'))) {
@@ -60,13 +55,8 @@ describe('a damaged care record in the store', { skip: skip ?? false, timeout: 3
     }
     rmSync(join(dataFolder, 'store-copies'), { recursive: true, force: true });
 
-    await withDriver(env, async (session) => {
-      await h.waitFor('the notice with the backup', async () => {
-        const shown = await session.script("const n = document.querySelector('.unreadable-notice'); return n ? n.innerText : '';");
-        if (!shown.includes('RESTORE')) throw new Error(`the notice reads ${JSON.stringify(shown)}`);
-        return true;
-      });
-      const shown = await session.script("return document.querySelector('.unreadable-notice').innerText;");
+    await runProgram(env, async (session) => {
+      const shown = await restoreNotice(session, 'the notice with the backup');
       assert.match(shown, /could not be read/i);
       assert.match(shown, new RegExp(`backup of ${backupDate} holds a readable one: HAPPINESS 82 · HEALTH 77`, 'i'));
       // The text is in a file of its own, whole, and the store still holds it.
@@ -85,7 +75,7 @@ describe('a damaged care record in the store', { skip: skip ?? false, timeout: 3
     });
 
     // The next start reads the record and shows no notice.
-    await withDriver(env, async (session) => {
+    await runProgram(env, async (session) => {
       assert.equal(await session.script("return document.querySelectorAll('.unreadable-notice').length;"), 0);
       assert.equal(await session.script("return localStorage.getItem('quillby-care');"), good);
     });
@@ -97,16 +87,9 @@ describe('a damaged care record in the store', { skip: skip ?? false, timeout: 3
     const env = h.appEnv(fx.display, home);
     const dataFolder = join(home.env.XDG_DATA_HOME, 'quillby');
     const copies = join(dataFolder, 'store-copies');
-    const today = await withDriver(env, (session) =>
-      session.script(
-        "const d = new Date(); return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;",
-      ),
-    );
-    const good =
-      `{"dailyGoal":3,"sessionLog":{"${today}":2},"treats":4,"happiness":81.5,"health":77,` +
-      `"lastEvaluatedDate":"${today}","unlockedDecorations":[]}`;
+    const good = careOfToday(await runProgram(env, pageToday));
     const damaged = good.replace(',', '-');
-    await withDriver(env, (session) => h.storeEntries(session, home, { 'quillby-care': damaged }));
+    await runProgram(env, (session) => h.storeEntries(session, home, { 'quillby-care': damaged }));
     // No backup at all, and of the copies only one that holds the record
     // readable, taken on a day of its own.
     rmSync(join(dataFolder, 'backups'), { recursive: true, force: true });
@@ -130,13 +113,8 @@ describe('a damaged care record in the store', { skip: skip ?? false, timeout: 3
     utimesSync(copyPath, takenAt, takenAt);
     const copyBytes = readFileSync(copyPath);
 
-    await withDriver(env, async (session) => {
-      await h.waitFor('the notice with the store copy', async () => {
-        const shown = await session.script("const n = document.querySelector('.unreadable-notice'); return n ? n.innerText : '';");
-        if (!shown.includes('RESTORE')) throw new Error(`the notice reads ${JSON.stringify(shown)}`);
-        return true;
-      });
-      const shown = await session.script("return document.querySelector('.unreadable-notice').innerText;");
+    await runProgram(env, async (session) => {
+      const shown = await restoreNotice(session, 'the notice with the store copy');
       assert.match(shown, new RegExp(`store copy of ${copyDate} holds a readable one: HAPPINESS 82 · HEALTH 77`, 'i'));
       assert.match(shown, new RegExp(`RESTORE ${copyDate}`));
       assert.equal(await h.storedEntry(h.storePath(home), 'quillby-care'), damaged);

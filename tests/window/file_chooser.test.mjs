@@ -10,6 +10,17 @@ import * as h from './window_harness.mjs';
 
 const skip = h.skipReason();
 
+// Opens the save dialog from the HISTORY tab's EXPORT; its window.
+async function openExport(session, env) {
+  await session.waitForUi();
+  await session.pressKey('3');
+  await h.waitFor('the HISTORY tab', () => session.script("return document.querySelector('.records') !== null;"));
+  // Clicked after the script returns: the dialog is modal.
+  await session.script(
+    "setTimeout(() => document.querySelector('button[aria-label=\"export records\"]').click(), 100);");
+  return h.windowNamed(env, 'Export records');
+}
+
 describe('the save dialog', { skip: skip ?? false, timeout: 120000 }, () => {
   const fx = h.windowFixtures();
   let home;
@@ -34,13 +45,7 @@ describe('the save dialog', { skip: skip ?? false, timeout: 120000 }, () => {
     const driver = await h.Driver.start(env, { cwd: started });
     try {
       const session = await driver.newSession(h.automationBinary);
-      await session.waitForUi();
-      await session.pressKey('3');
-      await h.waitFor('the HISTORY tab', () => session.script("return document.querySelector('.records') !== null;"));
-      // Clicked after the script returns: the dialog is modal.
-      await session.script(
-        "setTimeout(() => document.querySelector('button[aria-label=\"export records\"]').click(), 100);");
-      const dialog = await h.windowNamed(env, 'Export records');
+      const dialog = await openExport(session, env);
       await h.run('xdotool', ['windowactivate', '--sync', dialog], env);
       await h.run('xdotool', ['key', '--clearmodifiers', 'Return'], env);
       const line = await h.waitFor('the records line', async () =>
@@ -64,12 +69,7 @@ describe('the save dialog', { skip: skip ?? false, timeout: 120000 }, () => {
     const driver = await h.Driver.start(env, { cwd: home.root });
     try {
       const session = await driver.newSession(h.automationBinary);
-      await session.waitForUi();
-      await session.pressKey('3');
-      await h.waitFor('the HISTORY tab', () => session.script("return document.querySelector('.records') !== null;"));
-      await session.script(
-        "setTimeout(() => document.querySelector('button[aria-label=\"export records\"]').click(), 100);");
-      await h.windowNamed(env, 'Export records');
+      await openExport(session, env);
       const [program] = driver.browserPids();
       process.kill(program, 'SIGTERM');
       await h.waitFor('the program to end', () => !h.isRunning(program), { timeoutMs: 20000 });

@@ -14,15 +14,11 @@ import { join } from 'node:path';
 
 import * as h from './window_harness.mjs';
 import { itemOf, startWatcher } from './status_notifier.mjs';
+import { dayKey } from './store_runs.mjs';
 
 const skip = h.skipReason();
 const python = '/usr/bin/python3';
 const server = ['--session', '--dest', 'org.freedesktop.Notifications', '--object-path', '/org/freedesktop/Notifications'];
-
-function todayKey() {
-  const d = new Date();
-  return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
-}
 
 // Opens a named pipe for writing and closes it: the reader waiting on it
 // reads its end. Opened off node's own thread, so the test never blocks.
@@ -80,6 +76,22 @@ const watchFramesAndSpace = `
     });
   }, true);`;
 
+// The window keeps drawing (the web process gets each frame shown by the
+// shell's main loop before it draws the next), and SPACE starts the
+// countdown on the frame after the one it arrives in.
+async function spaceOnTheNextFrame(session) {
+  await session.script(watchFramesAndSpace);
+  const framesBefore = await session.script('return window.frames;');
+  await h.waitFor('frames to go on', async () => (await session.script('return window.frames;')) >= framesBefore + 3);
+  await session.pressKey(' ');
+  const shown = await h.waitFor('the frame after SPACE', async () => {
+    const seen = await session.script('return [window.spaceFrame, window.pauseShownFrame];');
+    return seen[1] !== null ? seen : null;
+  });
+  assert.notEqual(shown[1], -1, 'the countdown runs by the frame after SPACE');
+  assert.equal(shown[1], shown[0] + 1, 'SPACE is answered on the next frame');
+}
+
 test('a key press is answered on the next frame while a backup and a notification are under way',
   { skip: skip ?? false, timeout: 240000 }, async (t) => {
     // Each step undoes itself in reverse order, the gates first.
@@ -102,24 +114,12 @@ test('a key press is answered on the next frame while a backup and a notificatio
     // The entries a new profile starts with are its first change of the
     // day: its backup is written up to its temporary file and held there.
     const folder = join(home.env.XDG_DATA_HOME, 'quillby', 'backups');
-    const backupFile = `records-${todayKey()}.json`;
-    await h.waitFor('the backup to be under way', () => existsSync(join(folder, `.records-${todayKey()}.tmp`)));
+    const backupFile = `records-${dayKey()}.json`;
+    await h.waitFor('the backup to be under way', () => existsSync(join(folder, `.records-${dayKey()}.tmp`)));
     assert.equal(await session.script("new Notification('Focus complete', { body: 'Time for a break.' }); return 1;"), 1);
     await h.waitFor('the notification server to be answering', () => existsSync(notifyEntered));
 
-    await session.script(watchFramesAndSpace);
-    // The window keeps drawing: the web process gets each frame shown by
-    // the shell's main loop before it draws the next.
-    const framesBefore = await session.script('return window.frames;');
-    await h.waitFor('frames to go on', async () => (await session.script('return window.frames;')) >= framesBefore + 3);
-
-    await session.pressKey(' ');
-    const shown = await h.waitFor('the frame after SPACE', async () => {
-      const seen = await session.script('return [window.spaceFrame, window.pauseShownFrame];');
-      return seen[1] !== null ? seen : null;
-    });
-    assert.notEqual(shown[1], -1, 'the countdown runs by the frame after SPACE');
-    assert.equal(shown[1], shown[0] + 1, 'SPACE is answered on the next frame');
+    await spaceOnTheNextFrame(session);
     // Both were still under way while the key was answered.
     assert.ok(!readdirSync(folder).includes(backupFile), 'the backup was held until now');
 
@@ -191,16 +191,7 @@ test('the loop answers a key while the store is looked at, and the bus while the
     // The entries a new profile starts with are written, and looked for on
     // the disk a while later: that look is held on its worker.
     await h.waitFor('a look at the store to be under way', () => existsSync(lookEntered), { timeoutMs: 30000 });
-    await session.script(watchFramesAndSpace);
-    const framesBefore = await session.script('return window.frames;');
-    await h.waitFor('frames to go on', async () => (await session.script('return window.frames;')) >= framesBefore + 3);
-    await session.pressKey(' ');
-    const shown = await h.waitFor('the frame after SPACE', async () => {
-      const seen = await session.script('return [window.spaceFrame, window.pauseShownFrame];');
-      return seen[1] !== null ? seen : null;
-    });
-    assert.notEqual(shown[1], -1, 'the countdown runs by the frame after SPACE');
-    assert.equal(shown[1], shown[0] + 1, 'SPACE is answered on the next frame');
+    await spaceOnTheNextFrame(session);
 
     // The window closes while the look is still held: the end waits for the
     // store, and meanwhile the loop answers the status item's host.

@@ -37,8 +37,26 @@ async function mock(fx, env, name, path, iface, { methods = [], properties = [] 
   return call;
 }
 
+// The server's Notify, as the desktop's server would take it: each notice
+// is kept with whether the desktop was held quiet when it came (`quietNow`,
+// Python over the mock's `self`) and whether it was marked urgent, which the
+// servers of GNOME, Plasma and Xfce show through their quiet.
+function noticeMethods(quietNow) {
+  const keep = "if not hasattr(self, 'notices'): self.notices = []\n";
+  return [
+    ['Notify', 'susssasa{sv}i', 'u', `${keep}import os, subprocess\nquiet = bool(${quietNow})\n` +
+      "urgent = int(args[6].get('urgency', 1)) == 2\n" +
+      "self.notices.append('%s|%s|%s' % (args[3], quiet, urgent))\nret = len(self.notices)"],
+    ['Notices', '', 'as', `${keep}ret = self.notices`],
+  ];
+}
+
+// Python that asks, from inside a mock, what a command prints.
+const printed = (command) => `subprocess.run(${JSON.stringify(command)}, capture_output=True, text=True).stdout`;
+
 // Each mechanism: what the test's bus and environment need, how the desktop
-// reads (true when quiet), and how the user changes it.
+// reads (true when quiet), how the user changes it, and the notices its
+// notification server received.
 const mechanisms = [
   {
     name: "GNOME's show-banners",
@@ -46,7 +64,17 @@ const mechanisms = [
       Object.assign(env, { GSETTINGS_BACKEND: 'keyfile', XDG_CURRENT_DESKTOP: 'GNOME' });
       const gsettings = (...args) => h.run('gsettings', [...args], env);
       assert.equal((await gsettings('set', 'org.gnome.desktop.notifications', 'show-banners', 'true')).code, 0);
+      // The shell's own server, which has no Inhibit.
+      const server = await mock(fx, env, kNotifications, kNotificationsPath, kNotifications, {
+        methods: [
+          ['GetServerInformation', '', 'ssss', 'ret = ("gnome-shell", "GNOME", "43", "1.2")'],
+          // The keyfile itself, read at once as the shell would know it.
+          ...noticeMethods("'show-banners=false' in open(os.path.join(os.environ['XDG_CONFIG_HOME'], " +
+            "'glib-2.0', 'settings', 'keyfile')).read()"),
+        ],
+      });
       return {
+        server,
         quiet: async () =>
           (await gsettings('get', 'org.gnome.desktop.notifications', 'show-banners')).stdout.trim() === 'false',
         userSets: (quiet) => gsettings('set', 'org.gnome.desktop.notifications', 'show-banners', String(!quiet)),
@@ -62,14 +90,15 @@ const mechanisms = [
     async setup(fx, env) {
       const call = await mock(fx, env, kNotifications, kNotificationsPath, kNotifications, {
         methods: [
-          ['Inhibit', 'ssa{sv}', 'u', 'ret = 7'],
-          ['UnInhibit', 'u', '', ''],
-          ['Notify', 'susssasa{sv}i', 'u', 'ret = 1'],
+          ['Inhibit', 'ssa{sv}', 'u', "self.held = getattr(self, 'held', 0) + 1\nret = 7"],
+          ['UnInhibit', 'u', '', "self.held = getattr(self, 'held', 0) - 1"],
+          ...noticeMethods("getattr(self, 'held', 0) > 0"),
           ['GetServerInformation', '', 'ssss', 'ret = ("Plasma", "KDE", "6", "1.2")'],
           ['GetCapabilities', '', 'as', 'ret = ["body", "inhibitions"]'],
         ],
       });
       return {
+        server: call,
         // As a server does, an inhibition lasts while its holder runs: only
         // the calls of the program running now count.
         quiet: async (app) => {
@@ -89,7 +118,13 @@ const mechanisms = [
       const call = await mock(fx, env, kNotifications, kNotificationsPath, 'org.dunstproject.cmd0', {
         properties: [['paused', '<false>']],
       });
+      // dunst keeps what comes while it is paused, urgent or not, and shows
+      // it when the pause ends.
+      for (const [method, inSig, outSig, code] of noticeMethods("self.props['org.dunstproject.cmd0']['paused']")) {
+        await call(`${kMock}.AddMethod`, kNotifications, method, inSig, outSig, code);
+      }
       return {
+        server: call,
         quiet: async () =>
           (await call(`${kProperties}.Get`, 'org.dunstproject.cmd0', 'paused')).includes('true'),
         userSets: (quiet) => call(`${kProperties}.Set`, 'org.dunstproject.cmd0', 'paused', `<${quiet}>`),
@@ -99,8 +134,13 @@ const mechanisms = [
   {
     name: "xfce4-notifyd's do-not-disturb",
     async setup(fx, env) {
-      await mock(fx, env, kNotifications, kNotificationsPath, kNotifications, {
-        methods: [['GetServerInformation', '', 'ssss', 'ret = ("Xfce Notify Daemon", "Xfce", "0.8", "1.2")']],
+      const server = await mock(fx, env, kNotifications, kNotificationsPath, kNotifications, {
+        methods: [
+          ['GetServerInformation', '', 'ssss', 'ret = ("Xfce Notify Daemon", "Xfce", "0.8", "1.2")'],
+          ...noticeMethods(`'true' in ${printed(['gdbus', 'call', '--session', '--dest', 'org.xfce.Xfconf',
+            '--object-path', '/org/xfce/Xfconf', '--method', 'org.xfce.Xfconf.GetProperty', 'xfce4-notifyd',
+            '/do-not-disturb'])}`),
+        ],
       });
       const store = "if not hasattr(self, 'xf'): self.xf = {}\n";
       const call = await mock(fx, env, 'org.xfce.Xfconf', '/org/xfce/Xfconf', 'org.xfce.Xfconf', {
@@ -118,6 +158,7 @@ const mechanisms = [
         return result.code === 0 && result.stdout.includes('true');
       };
       return {
+        server,
         quiet: get,
         userSets: (quiet) => call('org.xfce.Xfconf.SetProperty', 'xfce4-notifyd', '/do-not-disturb', `<${quiet}>`),
       };
@@ -141,13 +182,13 @@ for (const mechanism of mechanisms) {
     });
 
     // The automation build, the option on, and the pid of the program.
-    async function start() {
+    async function start(settings = {}) {
       const callsBefore = { callsBefore: 0 };
       await desktop.started?.(callsBefore);
       app = { ...(await fx.app(env)), ...callsBefore };
       await app.session.script(
         'window.__leaving = true; localStorage.setItem("quillby-settings", arguments[0]); location.reload();',
-        [JSON.stringify({ quietDuringFocus: true })]);
+        [JSON.stringify({ quietDuringFocus: true, ...settings })]);
       await h.waitFor('the page to start again', () =>
         app.session.script("return !window.__leaving && document.querySelectorAll('#root .crt-screen').length === 1;"));
       app.pid = await h.waitFor('the program', () =>
@@ -189,6 +230,54 @@ for (const mechanism of mechanisms) {
       await quietIs(false, 'back after the completion');
       assert.equal(existsSync(record()), false, 'no record left');
       await press('r');
+      await stopWith('SIGTERM');
+    });
+
+    // The page's clock moved on by whole minutes: the countdown takes off
+    // the seconds its clock says have passed.
+    const skipMinutes = (minutes) => app.session.script(`
+      if (window.__skipped === undefined) {
+        window.__skipped = 0;
+        const now = performance.now.bind(performance);
+        performance.now = () => now() + window.__skipped;
+      }
+      window.__skipped += arguments[0] * 60 * 1000;`, [minutes]);
+    const phaseIs = (label) => h.waitFor(`the phase ${label}`, () => app.session.script(
+      'return document.querySelector(".phase-label").textContent === arguments[0];', [label]));
+    // What the server received: each notice's title, whether the desktop was
+    // held quiet when it came, and whether it was marked urgent.
+    async function notices() {
+      const list = await desktop.server(`${kNotifications}.Notices`);
+      return [...list.matchAll(/'([^'|]*)\|(True|False)\|(True|False)'/g)]
+        .map(([, title, quiet, urgent]) => ({ title, quiet: quiet === 'True', urgent: urgent === 'True' }));
+    }
+    const noticeNamed = (title) => h.waitFor(`the notice "${title}"`, async () =>
+      (await notices()).find((n) => n.title === title));
+
+    test("Quillby's own phase-end notices reach the user through the hold", async () => {
+      await start({ autoStartFocus: true, shortBreakMinutes: 1 });
+      // The notices are for a user who is not looking at the window.
+      await app.session.script('document.hasFocus = () => false;');
+      await press(' ');
+      await quietIs(true, 'quiet during the focus');
+      await skipMinutes(25);
+      await phaseIs('BREAK');
+      const focusEnd = await noticeNamed('Focus complete');
+      // It comes as the hold ends: where the desktop was still quiet, it is
+      // urgent, which the servers show through; dunst shows it on the
+      // pause's end, which follows.
+      if (focusEnd.quiet) assert.equal(focusEnd.urgent, true, 'a notice through the hold is urgent');
+      await quietIs(false, 'back in the break');
+
+      await skipMinutes(1);
+      await phaseIs('FOCUS');
+      // This one may meet the next focus's hold. dunst keeps it, urgent or
+      // not, until that pause ends.
+      const breakEnd = await noticeNamed('Break over');
+      if (breakEnd.quiet) assert.equal(breakEnd.urgent, true, 'a notice through the hold is urgent');
+      await quietIs(true, 'quiet in the focus that started by itself');
+      await press('r');
+      await quietIs(false, 'back after the reset');
       await stopWith('SIGTERM');
     });
 

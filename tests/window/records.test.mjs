@@ -9,21 +9,16 @@ import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync
 import { join } from 'node:path';
 
 import * as h from './window_harness.mjs';
+import { dayKey } from './store_runs.mjs';
 
 const skip = h.skipReason();
 const keys = ['quillby-stats', 'quillby-care', 'quillby-breed'];
-
-function todayKey() {
-  const d = new Date();
-  return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
-}
 
 function monthOfHistory() {
   const sessionLog = {};
   for (let i = 0; i < 30; i++) {
     const d = new Date(Date.now() - (30 - i) * 86400000);
-    const key = `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
-    sessionLog[key] = i % 5;
+    sessionLog[dayKey(d)] = i % 5;
   }
   return {
     'quillby-care': JSON.stringify({ dailyGoal: 3, sessionLog, treats: 2, happiness: 61.5, health: 77.25, unlockedDecorations: [] }),
@@ -141,7 +136,7 @@ describe('records through the desktop dialogs', { skip: skip ?? false, timeout: 
 
   test('the day leaves one backup of the records under the data folder, and the REPLACE one of its own', async () => {
     const folder = join(home.env.XDG_DATA_HOME, 'quillby', 'backups');
-    const file = join(folder, `records-${todayKey()}.json`);
+    const file = join(folder, `records-${dayKey()}.json`);
     const backup = await h.waitFor('the day\'s backup', () => {
       try {
         return JSON.parse(readFileSync(file, 'utf8'));
@@ -153,8 +148,8 @@ describe('records through the desktop dialogs', { skip: skip ?? false, timeout: 
     assert.deepEqual(Object.keys(backup.entries), keys);
     const names = readdirSync(folder).sort();
     assert.equal(names.length, 2, `one file a day and the one before the REPLACE, no temporary files left: ${names}`);
-    assert.match(names[0], new RegExp(`^before-replace-${todayKey()}-\\d{6}\\.json$`));
-    assert.equal(names[1], `records-${todayKey()}.json`);
+    assert.match(names[0], new RegExp(`^before-replace-${dayKey()}-\\d{6}\\.json$`));
+    assert.equal(names[1], `records-${dayKey()}.json`);
     assert.equal(JSON.parse(readFileSync(join(folder, names[0]), 'utf8')).format, 'quillby-records');
   });
 });

@@ -1,7 +1,8 @@
 // A locked screen on private buses: python3-dbusmock's logind stands in for
-// the system bus and a mock screen saver sits on the session bus. With the
-// option on, a focus waits while the screen is locked and runs on after;
-// a break runs on; with the option off nothing pauses.
+// the system bus, and mock screen savers, the freedesktop one and GNOME's,
+// sit on the session bus. With the option on, a focus waits while the screen
+// is locked and runs on after; a break runs on; with the option off nothing
+// pauses.
 import { before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -11,7 +12,9 @@ import * as h from './window_harness.mjs';
 
 const skip = h.skipReason();
 const python = '/usr/bin/python3';
-const { kLogind, kLogindPath, kLogindSession, kFreedesktopSaver, kFreedesktopSaverPath } = dbusNames;
+const { kLogind, kLogindPath, kLogindSession, kFreedesktopSaver, kFreedesktopSaverPath, kGnomeSaver, kGnomeSaverPath } =
+  dbusNames;
+const savers = [[kFreedesktopSaver, kFreedesktopSaverPath], [kGnomeSaver, kGnomeSaverPath]];
 const sessionPath = `${kLogindPath}/session/auto`;
 
 describe('a locked screen', { skip: skip ?? false, timeout: 240000 }, () => {
@@ -26,9 +29,9 @@ describe('a locked screen', { skip: skip ?? false, timeout: 240000 }, () => {
   }
   const logind = (method, ...args) => gdbus('system', ['--dest', kLogind, '--object-path', sessionPath,
     '--method', `${kLogindSession}.${method}`, ...args]);
-  const saverActive = (active) => gdbus('session', ['--dest', kFreedesktopSaver, '--object-path',
-    kFreedesktopSaverPath, '--method', 'org.freedesktop.DBus.Mock.EmitSignal',
-    kFreedesktopSaver, 'ActiveChanged', 'b', `[<${active}>]`]);
+  // A saver's own name is its interface too.
+  const saverActive = ([name, path], active) => gdbus('session', ['--dest', name, '--object-path', path,
+    '--method', 'org.freedesktop.DBus.Mock.EmitSignal', name, 'ActiveChanged', 'b', `[<${active}>]`]);
 
   before(async () => {
     const home = fx.home();
@@ -41,41 +44,31 @@ describe('a locked screen', { skip: skip ?? false, timeout: 240000 }, () => {
     };
     const mocks = [
       spawn(python, ['-m', 'dbusmock', '--template', 'logind'], { env, stdio: 'ignore' }),
-      spawn(python, ['-m', 'dbusmock', '--session', kFreedesktopSaver, kFreedesktopSaverPath, kFreedesktopSaver],
-        { env, stdio: 'ignore' }),
+      ...savers.map(([name, path]) => spawn(python, ['-m', 'dbusmock', '--session', name, path, name],
+        { env, stdio: 'ignore' })),
     ];
     fx.cleanup(async () => {
       for (const mock of mocks) await h.stopProcess(mock);
     });
     await h.waitFor('the mock logind', () => h.busHasOwner(env, kLogind, 'system'));
-    await h.waitFor('the mock screen saver', () => h.busHasOwner(env, kFreedesktopSaver));
+    for (const [name] of savers) await h.waitFor(`the mock ${name}`, () => h.busHasOwner(env, name));
     await gdbus('system', ['--dest', kLogind, '--object-path', kLogindPath,
       '--method', 'org.freedesktop.DBus.Mock.AddSession', 'auto', 'seat0', '1000', 'tester', 'true']);
-    await gdbus('session', ['--dest', kFreedesktopSaver, '--object-path', kFreedesktopSaverPath,
-      '--method', 'org.freedesktop.DBus.Mock.AddMethod', kFreedesktopSaver, 'GetActive', '', 'b',
-      'ret = False']);
+    for (const [name, path] of savers) {
+      await gdbus('session', ['--dest', name, '--object-path', path,
+        '--method', 'org.freedesktop.DBus.Mock.AddMethod', name, 'GetActive', '', 'b', 'ret = False']);
+    }
     ({ session } = await fx.app(env));
   });
 
   // Starts the page again with these settings, and counts the lock messages
   // it hears from the shell, so that a test knows one has arrived.
-  async function restartWith(settings) {
-    await session.script(
-      'window.__leaving = true; localStorage.setItem("quillby-settings", arguments[0]); location.reload();',
-      [JSON.stringify(settings)],
-    );
-    await h.waitFor('the page to start again', () =>
-      session.script("return !window.__leaving && document.querySelectorAll('#root .crt-screen').length === 1;"));
-    await session.script(`
-      window.__locks = 0;
-      const hear = window.quillbyShell;
-      window.quillbyShell = (type, body) => { if (type === 'screen-lock') window.__locks++; return hear(type, body); };`);
-  }
+  const restartWith = (settings) => h.restartPageWith(session, settings, 'screen-lock');
   const state = () => session.script(`return {
     label: document.querySelector('.phase-label').textContent,
     first: document.querySelector('.controls button').textContent,
     note: document.querySelector('.lock-note')?.textContent ?? null,
-    locks: window.__locks };`);
+    locks: window.__heard };`);
   // Runs a lock change and waits until the page has heard it.
   async function heard(change) {
     const before = (await state()).locks;
@@ -94,7 +87,7 @@ describe('a locked screen', { skip: skip ?? false, timeout: 240000 }, () => {
     const locks = [
       ['logind Lock and Unlock', () => logind('Lock'), () => logind('Unlock')],
       ['logind LockedHint', () => logind('SetLockedHint', 'true'), () => logind('SetLockedHint', 'false')],
-      ['the screen saver', () => saverActive(true), () => saverActive(false)],
+      ...savers.map((saver) => [saver[0], () => saverActive(saver, true), () => saverActive(saver, false)]),
     ];
     for (const [name, lock, unlock] of locks) {
       const locked = await heard(lock);

@@ -7,6 +7,7 @@ import { before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import * as h from './window_harness.mjs';
+import { endSession } from './store_runs.mjs';
 
 const skip = h.skipReason();
 
@@ -19,12 +20,6 @@ describe('the log of focuses', { skip: skip ?? false, timeout: 180000 }, () => {
     home = fx.home();
     driver = await fx.driver(h.appEnv(fx.display, home));
   });
-
-  async function endSession(session) {
-    const pids = driver.browserPids();
-    await session.delete();
-    await h.waitFor('the program to exit', () => pids.every((pid) => !h.isRunning(pid)));
-  }
 
   const logOnDisk = async () => {
     const text = await h.storedEntry(h.storePath(home), 'quillby-sessions');
@@ -57,7 +52,7 @@ describe('the log of focuses', { skip: skip ?? false, timeout: 180000 }, () => {
     assert.deepEqual(focus.slice(2), [5, 'thesis r 1']);
     assert.match(focus[0], /^\d{4}-\d\d-\d\d$/);
     assert.match(focus[1], /^\d\d:\d\d$/);
-    await endSession(first);
+    await endSession(driver, first);
 
     const second = await driver.newSession(h.automationBinary);
     await second.waitForUi();
@@ -69,7 +64,7 @@ describe('the log of focuses', { skip: skip ?? false, timeout: 180000 }, () => {
       "return [...document.querySelectorAll('.intent-time')].map((e) => [...e.children].map((c) => c.textContent).join(' '));");
     assert.deepEqual(rows, ['thesis r 1 5 min']);
     assert.equal(await second.script("return document.querySelector('.focus-time-value').textContent;"), '5 min');
-    await endSession(second);
+    await endSession(driver, second);
     assert.equal((await logOnDisk()).length, 1);
   });
 });

@@ -6,6 +6,7 @@ import { existsSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 
 import * as h from './window_harness.mjs';
+import { endSession } from './store_runs.mjs';
 
 const skip = h.skipReason();
 
@@ -19,19 +20,12 @@ describe('stored entries', { skip: skip ?? false, timeout: 180000 }, () => {
     driver = await fx.driver(h.appEnv(fx.display, home));
   });
 
-  // Ends the session and waits until the program it started is gone.
-  async function endSession(session) {
-    const pids = driver.browserPids();
-    await session.delete();
-    await h.waitFor('the program to exit', () => pids.every((pid) => !h.isRunning(pid)));
-  }
-
   test('survive closing and starting the program again', async () => {
     const stats = { streak: 2, best: 4, totalSessions: 9 };
     const first = await driver.newSession(h.automationBinary);
     await first.waitForUi();
     await h.storeEntries(first, home, { 'quillby-window-test': 'kept across runs', 'quillby-stats': JSON.stringify(stats) });
-    await endSession(first);
+    await endSession(driver, first);
 
     const dataFolder = join(home.env.XDG_DATA_HOME, 'quillby');
     assert.ok(existsSync(dataFolder) && readdirSync(dataFolder).length > 0, 'storage lives under XDG_DATA_HOME/quillby');
@@ -41,7 +35,7 @@ describe('stored entries', { skip: skip ?? false, timeout: 180000 }, () => {
     const stored = await second.script(
       "return [localStorage.getItem('quillby-window-test'), localStorage.getItem('quillby-stats')];",
     );
-    await endSession(second);
+    await endSession(driver, second);
     assert.equal(stored[0], 'kept across runs');
     assert.deepEqual(JSON.parse(stored[1]), stats);
   });

@@ -4,46 +4,16 @@
 // cause is gone the records are back.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs';
+import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 
 import * as h from './window_harness.mjs';
+import { runProgram, storeFiles } from './store_runs.mjs';
 
 const skip = h.skipReason();
-const storeFolder = 'localstorage';
-
-// Every file under a folder with its bytes, for the folders WebKit and the
-// copies keep.
-function snapshot(dataFolder) {
-  const files = {};
-  for (const sub of [storeFolder, 'store-copies']) {
-    const folder = join(dataFolder, sub);
-    if (!existsSync(folder)) continue;
-    for (const name of readdirSync(folder)) {
-      const path = join(folder, name);
-      if (statSync(path).isFile()) files[join(sub, name)] = readFileSync(path).toString('base64');
-    }
-  }
-  return files;
-}
 
 describe('records the store engine cannot open', { skip: skip ?? false, timeout: 300000 }, () => {
   const fx = h.windowFixtures();
-
-  async function withDriver(env, work) {
-    const driver = await h.Driver.start(env);
-    try {
-      const session = await driver.newSession(h.automationBinary);
-      await session.waitForUi();
-      const pids = driver.browserPids();
-      const result = await work(session);
-      await session.delete();
-      await h.waitFor('the program to exit', () => pids.every((pid) => !h.isRunning(pid)));
-      return result;
-    } finally {
-      await driver.stop();
-    }
-  }
 
   const cases = [
     {
@@ -77,12 +47,12 @@ describe('records the store engine cannot open', { skip: skip ?? false, timeout:
       const env = h.appEnv(fx.display, home);
       const dataFolder = join(home.env.XDG_DATA_HOME, 'quillby');
       const stats = { streak: 2, best: 7, totalSessions: 31 };
-      await withDriver(env, (session) => h.storeEntries(session, home, { 'quillby-stats': JSON.stringify(stats) }));
+      await runProgram(env, (session) => h.storeEntries(session, home, { 'quillby-stats': JSON.stringify(stats) }));
       assert.ok(existsSync(h.storePath(home)), 'the records are stored');
       const cause = await c.cause(home);
       // Taken with the cause in place: a lock holder's own connection may
       // already have opened the store's journal.
-      const before = snapshot(dataFolder);
+      const before = storeFiles(dataFolder);
       h.requireProgram(h.shippedBinary);
       const { child: app, stderr } = h.spawnCapturing(h.shippedBinary, [], { env });
       let after;
@@ -98,14 +68,14 @@ describe('records the store engine cannot open', { skip: skip ?? false, timeout:
         // Taken while the cause is still there: a lock holder that lets go
         // closes its connection, and SQLite then folds the journal into the
         // store on its own.
-        after = snapshot(dataFolder);
+        after = storeFiles(dataFolder);
       } finally {
         await h.stopProcess(app, 'SIGKILL');
         await cause.remove();
       }
       assert.deepEqual(after, before, 'every file is as it was');
 
-      const shown = await withDriver(env, async (session) => {
+      const shown = await runProgram(env, async (session) => {
         await h.waitFor('the stored stats on screen', async () => {
           const shown = await session.script("return document.querySelector('.stats-row').innerText;");
           if (!shown.includes('31')) throw new Error(`the stats read ${JSON.stringify(shown)}`);

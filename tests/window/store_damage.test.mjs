@@ -5,26 +5,13 @@
 // with what it replaced kept aside.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import * as h from './window_harness.mjs';
+import { runProgram, storeFiles } from './store_runs.mjs';
 
 const skip = h.skipReason();
-
-// Every file under the folders of the store and its copies, with its bytes.
-function snapshot(dataFolder) {
-  const files = {};
-  for (const sub of ['localstorage', 'store-copies']) {
-    const folder = join(dataFolder, sub);
-    if (!existsSync(folder)) continue;
-    for (const name of readdirSync(folder)) {
-      const path = join(folder, name);
-      if (statSync(path).isFile()) files[join(sub, name)] = readFileSync(path).toString('base64');
-    }
-  }
-  return files;
-}
 
 // What a killed writer leaves: a write into the journal, copied into the
 // store by a checkpoint, and the journal left beside it.
@@ -46,21 +33,6 @@ async function leaveJournal(store, key, value) {
 
 describe('records that would open as something else', { skip: skip ?? false, timeout: 300000 }, () => {
   const fx = h.windowFixtures();
-
-  async function withDriver(env, work) {
-    const driver = await h.Driver.start(env);
-    try {
-      const session = await driver.newSession(h.automationBinary);
-      await session.waitForUi();
-      const pids = driver.browserPids();
-      const result = await work(session);
-      await session.delete();
-      await h.waitFor('the program to exit', () => pids.every((pid) => !h.isRunning(pid)));
-      return result;
-    } finally {
-      await driver.stop();
-    }
-  }
 
   const stats = { streak: 2, best: 7, totalSessions: 31 };
   const cases = [
@@ -92,12 +64,12 @@ describe('records that would open as something else', { skip: skip ?? false, tim
       const env = h.appEnv(fx.display, home);
       const dataFolder = join(home.env.XDG_DATA_HOME, 'quillby');
       const store = h.storePath(home);
-      await withDriver(env, (session) => h.storeEntries(session, home, { 'quillby-stats': JSON.stringify(stats) }));
+      await runProgram(env, (session) => h.storeEntries(session, home, { 'quillby-stats': JSON.stringify(stats) }));
       // The next start keeps a copy of them.
-      await withDriver(env, async () => {});
+      await runProgram(env, async () => {});
       assert.ok(existsSync(join(dataFolder, 'store-copies', 'quillby_app_0.localstorage')), 'a copy is kept');
       await c.damage(store);
-      const before = snapshot(dataFolder);
+      const before = storeFiles(dataFolder);
 
       h.requireProgram(h.shippedBinary);
       const { child: app, stderr } = fx.launch(h.shippedBinary, [], { env });
@@ -105,7 +77,7 @@ describe('records that would open as something else', { skip: skip ?? false, tim
       assert.match(stderr(), c.message);
       const pages = await h.run('xdotool', ['search', '--onlyvisible', '--all', '--pid', String(app.pid), '--name', '^Quillby$'], env);
       assert.equal(pages.stdout.trim(), '', 'no window with the page opened');
-      assert.deepEqual(snapshot(dataFolder), before, 'every file is as it was');
+      assert.deepEqual(storeFiles(dataFolder), before, 'every file is as it was');
 
       await h.run('xdotool', ['windowactivate', '--sync', dialog], env);
       await h.run('xdotool', ['key', '--clearmodifiers', `alt+${c.key}`], env);

@@ -242,10 +242,6 @@ export function appEnv(display, home) {
     DISPLAY: display.display,
     DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(home.root, 'no-bus')}`,
     NO_AT_BRIDGE: '1',
-    // The test build's page finds no audio context and plays nothing: its
-    // first sound makes the web process join the session bus, which under
-    // GLib 2.74 now and then aborts it. A test of sound deletes this.
-    QUILLBY_TEST_NO_AUDIO: '1',
     GST_PLUGIN_FEATURE_RANK: 'openalsink:NONE,jackaudiosink:NONE,oss4sink:NONE,osssink:NONE',
   };
   delete env.WAYLAND_DISPLAY;
@@ -436,6 +432,23 @@ export class Session {
   async delete() {
     await this.driver.request('DELETE', `/session/${this.id}`);
   }
+}
+
+// Starts the page again on these settings, and counts in `window.__heard`
+// the messages of `type` it hears from the shell after that, so that a test
+// knows when one has arrived.
+export async function restartPageWith(session, settings, type) {
+  await session.script(
+    'window.__leaving = true; localStorage.setItem("quillby-settings", arguments[0]); location.reload();',
+    [JSON.stringify(settings)],
+  );
+  await waitFor('the page to start again', () =>
+    session.script("return !window.__leaving && document.querySelectorAll('#root .crt-screen').length === 1;"));
+  await session.script(`
+    window.__heard = 0;
+    const counted = arguments[0];
+    const hear = window.quillbyShell;
+    window.quillbyShell = (type, body) => { if (type === counted) window.__heard++; return hear(type, body); };`, [type]);
 }
 
 // Fills the file system under a folder to the last byte, with the file at
