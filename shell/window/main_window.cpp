@@ -182,6 +182,10 @@ void MainWindow::present() {
   gtk_window_present(GTK_WINDOW(m_window.get()));
 }
 
+void MainWindow::hide() { gtk_widget_hide(m_window.get()); }
+
+bool MainWindow::visible() const { return gtk_widget_get_visible(m_window.get()); }
+
 void MainWindow::close() { gtk_window_close(GTK_WINDOW(m_window.get())); }
 
 void MainWindow::stopAsking() {
