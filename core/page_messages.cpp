@@ -63,17 +63,15 @@ class In {
   json::Value m_value;
 };
 
-std::string writeNoFields() { return "{}"; }
-
-std::optional<NoFields> readNoFields(std::string_view text) {
-  if (!In::of(text)) return std::nullopt;
-  return NoFields{};
-}
-
-// One flag: {"name":true}.
-std::optional<bool> readFlag(std::string_view text, const char* name) {
+// A body of one flag: {"name":true}.
+template <typename Body>
+std::optional<Body> readFlagBody(std::string_view text, const char* name, bool Body::*field) {
   const std::optional<In> in = In::of(text);
-  return in ? in->flag(name) : std::nullopt;
+  const std::optional<bool> flag = in ? in->flag(name) : std::nullopt;
+  if (!flag) return std::nullopt;
+  Body body;
+  body.*field = *flag;
+  return body;
 }
 
 // Characters of UTF-8 text, counting each code point once.
@@ -139,24 +137,12 @@ constexpr std::array<std::pair<save_outcome::Reason, const char*>, 5> kReasons{{
 
 }  // namespace
 
-// Bodies without fields.
+std::string writeNoFields(const NoFields&) { return "{}"; }
 
-#define QUILLBY_NO_FIELDS(space)                                                               \
-  std::string space::write(const Body&) { return writeNoFields(); }                           \
-  std::optional<space::Body> space::read(std::string_view text) { return readNoFields(text); }
-QUILLBY_NO_FIELDS(quit_question_shown)
-QUILLBY_NO_FIELDS(quit)
-QUILLBY_NO_FIELDS(start)
-QUILLBY_NO_FIELDS(pause)
-QUILLBY_NO_FIELDS(reset)
-QUILLBY_NO_FIELDS(toggle)
-QUILLBY_NO_FIELDS(skip_break)
-QUILLBY_NO_FIELDS(quit_question)
-QUILLBY_NO_FIELDS(unsaved_taken_back)
-QUILLBY_NO_FIELDS(autostart_check)
-QUILLBY_NO_FIELDS(shortcuts_check)
-QUILLBY_NO_FIELDS(shortcuts_bind)
-#undef QUILLBY_NO_FIELDS
+std::optional<NoFields> readNoFields(std::string_view text) {
+  if (!In::of(text)) return std::nullopt;
+  return NoFields{};
+}
 
 // The status.
 
@@ -290,8 +276,6 @@ std::string backup_outcome::write(const Body& body) {
   return out.done();
 }
 
-std::string backup_outcome::write(const std::string& failure) { return write(Body{.failure = failure}); }
-
 std::optional<backup_outcome::Body> backup_outcome::read(std::string_view text) {
   const std::optional<In> in = In::of(text);
   if (!in) return std::nullopt;
@@ -317,6 +301,10 @@ std::optional<write_failure::Body> write_failure::read(std::string_view text) {
 
 std::string_view save_outcome::reasonWord(Reason reason) { return wordOf(kReasons, reason); }
 
+save_outcome::Reason save_outcome::reasonNamed(std::string_view word) {
+  return named(kReasons, word).value_or(Reason::none);
+}
+
 std::string save_outcome::write(const Body& body) {
   Out out;
   out.text(kOutcome, wordOf(kOutcomes, body.outcome)).text(kPath, body.path).text(kFolder, body.folder);
@@ -332,7 +320,7 @@ std::optional<save_outcome::Body> save_outcome::read(std::string_view text) {
   return Body{.outcome = *outcome,
               .path = in->text(kPath).value_or(std::string()),
               .folder = in->text(kFolder).value_or(std::string()),
-              .reason = named(kReasons, in->text(kReason).value_or(std::string())).value_or(Reason::none)};
+              .reason = reasonNamed(in->text(kReason).value_or(std::string()))};
 }
 
 std::string unreadable_kept::write(const Body& body) {
@@ -393,8 +381,6 @@ std::string away::write(const Body& body) {
   return out.done();
 }
 
-std::string away::write(bool away, double idleMs) { return write(Body{.away = away, .idleMs = idleMs}); }
-
 std::optional<away::Body> away::read(std::string_view text) {
   const std::optional<In> in = In::of(text);
   const std::optional<bool> away = in ? in->flag(kAway) : std::nullopt;
@@ -407,28 +393,18 @@ std::string quiet::write(const Body& body) { return Out().flag(kQuiet, body.quie
 
 std::string quiet::write(bool quiet) { return write(Body{.quiet = quiet}); }
 
-std::optional<quiet::Body> quiet::read(std::string_view text) {
-  const std::optional<bool> quiet = readFlag(text, kQuiet);
-  if (!quiet) return std::nullopt;
-  return Body{.quiet = *quiet};
-}
+std::optional<quiet::Body> quiet::read(std::string_view text) { return readFlagBody(text, kQuiet, &Body::quiet); }
 
 std::string quiet_source::write(const Body& body) { return Out().flag(kAvailable, body.available).done(); }
 
 std::optional<quiet_source::Body> quiet_source::read(std::string_view text) {
-  const std::optional<bool> available = readFlag(text, kAvailable);
-  if (!available) return std::nullopt;
-  return Body{.available = *available};
+  return readFlagBody(text, kAvailable, &Body::available);
 }
 
 std::string idle_source::write(const Body& body) { return Out().flag(kAvailable, body.available).done(); }
 
-std::string idle_source::write(bool available) { return write(Body{.available = available}); }
-
 std::optional<idle_source::Body> idle_source::read(std::string_view text) {
-  const std::optional<bool> available = readFlag(text, kAvailable);
-  if (!available) return std::nullopt;
-  return Body{.available = *available};
+  return readFlagBody(text, kAvailable, &Body::available);
 }
 
 std::string screen_lock::write(const Body& body) { return Out().flag(kLocked, body.locked).done(); }
@@ -436,14 +412,10 @@ std::string screen_lock::write(const Body& body) { return Out().flag(kLocked, bo
 std::string screen_lock::write(bool locked) { return write(Body{.locked = locked}); }
 
 std::optional<screen_lock::Body> screen_lock::read(std::string_view text) {
-  const std::optional<bool> locked = readFlag(text, kLocked);
-  if (!locked) return std::nullopt;
-  return Body{.locked = *locked};
+  return readFlagBody(text, kLocked, &Body::locked);
 }
 
 std::string extend::write(const Body& body) { return Out().number(kMinutes, body.minutes).done(); }
-
-std::string extend::write(int minutes) { return write(Body{.minutes = minutes}); }
 
 std::optional<extend::Body> extend::read(std::string_view text) {
   const std::optional<In> in = In::of(text);
@@ -478,9 +450,7 @@ std::optional<screen_box::Body> screen_box::read(std::string_view text) {
 std::string autostart_set::write(const Body& body) { return Out().flag(kEnabled, body.enabled).done(); }
 
 std::optional<autostart_set::Body> autostart_set::read(std::string_view text) {
-  const std::optional<bool> enabled = readFlag(text, kEnabled);
-  if (!enabled) return std::nullopt;
-  return Body{.enabled = *enabled};
+  return readFlagBody(text, kEnabled, &Body::enabled);
 }
 
 std::string autostart::write(const Body& body) {
@@ -505,6 +475,8 @@ std::optional<shortcuts::Body> shortcuts::read(std::string_view text) {
   if (!portal) return std::nullopt;
   return Body{.portal = *portal, .bound = in->flag(kBound).value_or(false)};
 }
+
+// Sound cues.
 
 namespace {
 

@@ -7,7 +7,8 @@
 // fields, write(const Body&), which gives the JSON text, and read(text),
 // which gives the body, or nothing where a field is missing or out of its
 // range; and kMessage, which holds all three for code that handles any
-// message the same way.
+// message the same way. A few keep an older write of loose fields, for
+// callers not yet on the bodies.
 #pragma once
 
 #include <cstddef>
@@ -16,8 +17,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/phase.h"
 #include "host/audio_output.h"
+
+#include "core/phase.h"
 
 namespace quillby::page_messages {
 
@@ -30,10 +32,13 @@ struct Message {
   std::optional<B> (*read)(std::string_view);
 };
 
-// The body of a message without fields.
+// The body of a message without fields: "{}", and any object read.
 struct NoFields {
   friend bool operator==(const NoFields&, const NoFields&) = default;
 };
+std::string writeNoFields(const NoFields& body);
+std::optional<NoFields> readNoFields(std::string_view text);
+constexpr Message<NoFields> noFields(const char* name) { return {name, &writeNoFields, &readNoFields}; }
 
 // Page to shell.
 
@@ -176,16 +181,12 @@ std::string write(std::string_view key, std::string_view text);
 namespace quit_question_shown {
 inline constexpr const char* kName = "quit-question-shown";
 using Body = NoFields;
-std::string write(const Body& body);
-std::optional<Body> read(std::string_view text);
-inline constexpr Message<Body> kMessage{kName, &write, &read};
+inline constexpr Message<Body> kMessage = noFields(kName);
 }  // namespace quit_question_shown
 namespace quit {
 inline constexpr const char* kName = "quit";
 using Body = NoFields;
-std::string write(const Body& body);
-std::optional<Body> read(std::string_view text);
-inline constexpr Message<Body> kMessage{kName, &write, &read};
+inline constexpr Message<Body> kMessage = noFields(kName);
 }  // namespace quit
 
 // Whether the shell should watch how long the session has had no input:
@@ -282,7 +283,6 @@ struct Body {
 std::string write(const Body& body);
 std::optional<Body> read(std::string_view text);
 inline constexpr Message<Body> kMessage{kName, &write, &read};
-std::string write(bool away, double idleMs);
 }  // namespace away
 
 // Whether anything on this desktop tells the idle time: {"available":false}.
@@ -296,46 +296,35 @@ struct Body {
 std::string write(const Body& body);
 std::optional<Body> read(std::string_view text);
 inline constexpr Message<Body> kMessage{kName, &write, &read};
-std::string write(bool available);
 }  // namespace idle_source
 
 // The status icon's menu commands, which act as the keys do: {}.
 namespace start {
 inline constexpr const char* kName = "start";
 using Body = NoFields;
-std::string write(const Body& body);
-std::optional<Body> read(std::string_view text);
-inline constexpr Message<Body> kMessage{kName, &write, &read};
+inline constexpr Message<Body> kMessage = noFields(kName);
 }  // namespace start
 namespace pause {
 inline constexpr const char* kName = "pause";
 using Body = NoFields;
-std::string write(const Body& body);
-std::optional<Body> read(std::string_view text);
-inline constexpr Message<Body> kMessage{kName, &write, &read};
+inline constexpr Message<Body> kMessage = noFields(kName);
 }  // namespace pause
 namespace reset {
 inline constexpr const char* kName = "reset";
 using Body = NoFields;
-std::string write(const Body& body);
-std::optional<Body> read(std::string_view text);
-inline constexpr Message<Body> kMessage{kName, &write, &read};
+inline constexpr Message<Body> kMessage = noFields(kName);
 }  // namespace reset
 // What SPACE does, and a break ended now: {}; whole minutes added to the
 // phase under way: {"minutes":5}, kLeastMinutes to kMostMinutes.
 namespace toggle {
 inline constexpr const char* kName = "toggle";
 using Body = NoFields;
-std::string write(const Body& body);
-std::optional<Body> read(std::string_view text);
-inline constexpr Message<Body> kMessage{kName, &write, &read};
+inline constexpr Message<Body> kMessage = noFields(kName);
 }  // namespace toggle
 namespace skip_break {
 inline constexpr const char* kName = "skip-break";
 using Body = NoFields;
-std::string write(const Body& body);
-std::optional<Body> read(std::string_view text);
-inline constexpr Message<Body> kMessage{kName, &write, &read};
+inline constexpr Message<Body> kMessage = noFields(kName);
 }  // namespace skip_break
 namespace extend {
 inline constexpr const char* kName = "extend";
@@ -349,7 +338,6 @@ struct Body {
 std::string write(const Body& body);
 std::optional<Body> read(std::string_view text);
 inline constexpr Message<Body> kMessage{kName, &write, &read};
-std::string write(int minutes);
 }  // namespace extend
 
 // The screen locked or unlocked: {"locked":true}.
@@ -394,9 +382,7 @@ inline constexpr Message<Body> kMessage{kName, &write, &read};
 namespace quit_question {
 inline constexpr const char* kName = "confirm-quit";
 using Body = NoFields;
-std::string write(const Body& body);
-std::optional<Body> read(std::string_view text);
-inline constexpr Message<Body> kMessage{kName, &write, &read};
+inline constexpr Message<Body> kMessage = noFields(kName);
 }  // namespace quit_question
 
 // How EXPORT's save ended:
@@ -421,8 +407,10 @@ inline constexpr const char* kNotAFolder = "not-a-folder";
 enum class Outcome { saved, failed, cancelled };
 // Why a save failed; none where that is not known.
 enum class Reason { none, readOnly, notAllowed, diskFull, noFolder, notAFolder };
-// The reason's word, empty for none.
+// The reason's word, empty for none; and the reason a word names, none for
+// any other.
 std::string_view reasonWord(Reason reason);
+Reason reasonNamed(std::string_view word);
 struct Body {
   Outcome outcome = Outcome::saved;
   std::string path;
@@ -451,7 +439,6 @@ struct Body {
 std::string write(const Body& body);
 std::optional<Body> read(std::string_view text);
 inline constexpr Message<Body> kMessage{kName, &write, &read};
-std::string write(const std::string& failure);
 }  // namespace backup_outcome
 
 // The records as the page holds them while changes are not being saved:
@@ -476,9 +463,7 @@ std::string write(const std::string& document);
 namespace unsaved_taken_back {
 inline constexpr const char* kName = "unsaved-taken-back";
 using Body = NoFields;
-std::string write(const Body& body);
-std::optional<Body> read(std::string_view text);
-inline constexpr Message<Body> kMessage{kName, &write, &read};
+inline constexpr Message<Body> kMessage = noFields(kName);
 }  // namespace unsaved_taken_back
 
 // Starting with the desktop. The page asks for the autostart entry's state
@@ -488,9 +473,7 @@ inline constexpr Message<Body> kMessage{kName, &write, &read};
 namespace autostart_check {
 inline constexpr const char* kName = "autostart-check";
 using Body = NoFields;
-std::string write(const Body& body);
-std::optional<Body> read(std::string_view text);
-inline constexpr Message<Body> kMessage{kName, &write, &read};
+inline constexpr Message<Body> kMessage = noFields(kName);
 }  // namespace autostart_check
 namespace autostart_set {
 inline constexpr const char* kName = "autostart-set";
@@ -524,16 +507,12 @@ inline constexpr Message<Body> kMessage{kName, &write, &read};
 namespace shortcuts_check {
 inline constexpr const char* kName = "shortcuts-check";
 using Body = NoFields;
-std::string write(const Body& body);
-std::optional<Body> read(std::string_view text);
-inline constexpr Message<Body> kMessage{kName, &write, &read};
+inline constexpr Message<Body> kMessage = noFields(kName);
 }  // namespace shortcuts_check
 namespace shortcuts_bind {
 inline constexpr const char* kName = "shortcuts-bind";
 using Body = NoFields;
-std::string write(const Body& body);
-std::optional<Body> read(std::string_view text);
-inline constexpr Message<Body> kMessage{kName, &write, &read};
+inline constexpr Message<Body> kMessage = noFields(kName);
 }  // namespace shortcuts_bind
 namespace shortcuts {
 inline constexpr const char* kName = "shortcuts";
@@ -596,6 +575,7 @@ inline constexpr double kLowestFrequency = 20;
 inline constexpr double kHighestFrequency = 20000;
 struct Body {
   std::vector<Tone> tones;
+  friend bool operator==(const Body&, const Body&) = default;
 };
 std::string write(const Body& body);
 std::optional<Body> read(std::string_view text);
@@ -611,7 +591,8 @@ inline constexpr const char* kAllNames[] = {
     away_watch::kName, away::kName, idle_source::kName, quiet::kName, quiet_source::kName,
     phase_finished::kName, toggle::kName, skip_break::kName, extend::kName, autostart_check::kName,
     autostart_set::kName, autostart::kName, shortcuts_check::kName, shortcuts_bind::kName, shortcuts::kName,
-    screen_box::kName, play_cue::kName,
+    screen_box::kName,
+    play_cue::kName,
 };
 
 }  // namespace quillby::page_messages

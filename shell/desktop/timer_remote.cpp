@@ -102,7 +102,7 @@ Result<CommandOutcome, std::string> decideCommand(TimerCommand command, const Co
       }
       const std::string amount = std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes");
       return send(messages::extend::kName, "Added " + amount + " to the " + phase,
-                  messages::extend::write(minutes));
+                  messages::extend::write({.minutes = minutes}));
     }
   }
   return Failure{std::string("Unknown command")};

@@ -18,15 +18,6 @@ constexpr guint kAnswerWithoutStatusMs = 2000;
 constexpr std::array<const char*, 8> kTimerProperties{"Phase",       "Running",     "LongBreak", "PhaseSeconds",
                                                  "SecondsLeft", "ReadingTime", "Streak",    "Sessions"};
 
-const char* timerPhaseWord(Phase phase) {
-  switch (phase) {
-    case Phase::focus: return "focus";
-    case Phase::breakTime: return "break";
-    case Phase::ready: break;
-  }
-  return "ready";
-}
-
 std::optional<TimerCommand> timerMethodCommand(std::string_view method) {
   if (method == "Toggle") return TimerCommand::toggle;
   if (method == "Start") return TimerCommand::start;
@@ -92,10 +83,10 @@ void TimerService::enqueue(const Waiting& waiting) {
   runWaiting();
 }
 
-void TimerService::phaseFinished(const std::string& phase) {
+void TimerService::phaseFinished(Phase phase) {
   if (m_objectId == 0) return;
   g_dbus_connection_emit_signal(m_bus.get(), nullptr, m_path.c_str(), kTimerInterface, "PhaseFinished",
-                                g_variant_new("(s)", phase.c_str()), nullptr);
+                                g_variant_new("(s)", std::string(phaseWord(phase)).c_str()), nullptr);
 }
 
 void TimerService::command(TimerCommand command, int minutes) {
@@ -171,7 +162,7 @@ void TimerService::onMethodCall(GDBusConnection*, const char*, const char*, cons
 
 GVariant* TimerService::property(const std::string& name) const {
   const CountdownStatus status = m_status.value_or(CountdownStatus{});
-  if (name == "Phase") return g_variant_new_string(timerPhaseWord(status.phase));
+  if (name == "Phase") return g_variant_new_string(std::string(phaseWord(status.phase)).c_str());
   if (name == "Running") return g_variant_new_boolean(status.running);
   if (name == "LongBreak") {
     return g_variant_new_boolean(status.phase == Phase::breakTime && status.longBreak.value_or(false));

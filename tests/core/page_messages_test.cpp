@@ -59,6 +59,10 @@ TEST(PageMessageBodies, ReadWhatTheyWrite) {
   expectRoundTrips(autostart_set::kMessage, {{.enabled = true}, {.enabled = false}});
   expectRoundTrips(autostart::kMessage, {{.enabled = true}, {.enabled = false, .problem = "no folder"}});
   expectRoundTrips(shortcuts::kMessage, {{.portal = true, .bound = false}, {.portal = true, .bound = true}});
+  expectRoundTrips(play_cue::kMessage,
+                   {{.tones = {Tone{.waveform = Waveform::square, .frequency = 523, .start = 0, .attackEnd = 0.02,
+                                    .peak = 0.15, .decayEnd = 0.12, .floor = 0.001, .stop = 0.17}}},
+                    {}});
   expectRoundTrips(unreadable_kept::kMessage,
                    {{.key = "quillby-care", .path = "/d/kept.txt", .backupDate = "2026-03-07", .backupDocument = "{}"},
                     {.key = "quillby-breed", .error = "disk full", .copyDate = "2026-03-06", .copyText = "tabby"}});

@@ -148,6 +148,30 @@ TEST(PageMessages, ScreenLockCarriesItsFlag) {
   }
 }
 
+// The shell reads each body from the JSON text WebKit gives of what the page
+// sent: what core writes comes through whole.
+TEST(PageMessages, ShellReadsTypedBodiesThroughWebKit) {
+  namespace pm = page_messages;
+  const auto through = [](const std::string& text) {
+    ShellSide shell;
+    return shell.read(text).json();
+  };
+  const pm::status::Body status{.phase = Phase::focus, .secondsLeft = 1453, .running = true, .phaseSeconds = 1500,
+                                .readingMs = 81234.5, .streak = 2, .sessions = 31, .breed = "tabby",
+                                .intent = "th\u00e8se \U0001F431"};
+  EXPECT_EQ(pm::status::read(through(pm::status::write(status))), status);
+  const pm::backup::Body backup{.document = "{\"note\":\"\\u00e9\\n\"}", .kind = pm::backup::Kind::beforeReplace};
+  EXPECT_EQ(pm::backup::read(through(pm::backup::write(backup))), backup);
+  const pm::keep_unreadable::Body unreadable{.key = "quillby-care", .text = "{\"broken\n\t\u00e9"};
+  EXPECT_EQ(pm::keep_unreadable::read(through(pm::keep_unreadable::write(unreadable))), unreadable);
+  const pm::away_watch::Body away{.minutes = 5, .watch = true};
+  EXPECT_EQ(pm::away_watch::read(through(pm::away_watch::write(away))), away);
+  const pm::screen_box::Body box{.box = pm::screen_box::Box{.x = 12.5, .y = 40, .width = 400.25, .height = 300}};
+  EXPECT_EQ(pm::screen_box::read(through(pm::screen_box::write(box))), box);
+  EXPECT_EQ(pm::phase_finished::read(through(pm::phase_finished::write({.phase = Phase::breakTime}))),
+            pm::phase_finished::Body{.phase = Phase::breakTime});
+}
+
 TEST(PageMessages, NamesAreDistinct) {
   const std::size_t count = std::size(page_messages::kAllNames);
   for (std::size_t i = 0; i < count; ++i) {
