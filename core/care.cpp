@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "core/focus_timer.h"
+
 namespace quillby {
 
 namespace {
@@ -173,9 +175,14 @@ CareRecord defaultCareRecord(const DateKey& today) {
 }
 
 CareRecord parseCareRecord(std::string_view text, const DateKey& today) {
+  const std::optional<json::Value> stored = storedObject(text);
+  return stored ? parseCareRecord(*stored, today) : defaultCareRecord(today);
+}
+
+CareRecord parseCareRecord(const json::Value& object, const DateKey& today) {
   CareRecord record = defaultCareRecord(today);
-  const auto stored = json::parse(text);
-  if (!stored || !stored->isObject()) return record;
+  if (!object.isObject()) return record;
+  const json::Value* stored = &object;
   for (std::size_t i = 0; i < stored->size(); ++i) {
     const std::string& name = stored->keyAt(i);
     const json::Value& value = stored->at(i);
@@ -199,6 +206,45 @@ std::string serializeCareRecord(const CareRecord& record) {
     out.set(record.keptMembers.keyAt(i), record.keptMembers.at(i));
   }
   return json::stringify(out);
+}
+
+CareRecord CareFormat::none() const { return defaultCareRecord(toDateKey(calendar->today())); }
+
+CareRecord CareFormat::read(std::string_view text) const {
+  return parseCareRecord(text, toDateKey(calendar->today()));
+}
+
+bool CareFormat::readsAsStored(const json::Value& object) {
+  // The date only fills in a default, which the check never looks at.
+  return careRecordRead(parseCareRecord(object, "2000-01-01"));
+}
+
+std::string_view CareFormat::outOfRange(const json::Value& object) {
+  const CareRecord fields;
+  const auto whole = [](const json::Value* member, double least, double most) {
+    return storedWhole(member, least, most).has_value();
+  };
+  const auto within = [](const json::Value* member, double least, double most) {
+    return member->isNumber() && member->asNumber() >= least && member->asNumber() <= most;
+  };
+  const json::Value* goal = object.find(fields.dailyGoal.name());
+  if (goal && !whole(goal, kMinDailyGoal, kMaxDailyGoal)) return "the daily goal";
+  const json::Value* treats = object.find(fields.treats.name());
+  if (treats && !whole(treats, 0, kMaxCount)) return "the treats";
+  const json::Value* happiness = object.find(fields.happiness.name());
+  if (happiness && !within(happiness, 0, kMaxScore)) return "the happiness";
+  const json::Value* health = object.find(fields.health.name());
+  if (health && !within(health, 0, kMaxScore)) return "the health";
+  // A stored date that is not a key would stop every evaluation.
+  const json::Value* last = object.find(fields.lastEvaluatedDate.name());
+  if (last && !(last->isString() && parseDateKey(last->asString()))) return "the day last judged";
+  if (const json::Value* log = object.find(fields.sessionLog.name())) {
+    if (!log->isObject()) return "a day's sessions";
+    for (std::size_t i = 0; i < log->size(); ++i) {
+      if (!parseDateKey(log->keyAt(i)) || !whole(&log->at(i), 0, kMaxSessionsPerDay)) return "a day's sessions";
+    }
+  }
+  return {};
 }
 
 bool careRecordRead(const CareRecord& record) {
@@ -225,7 +271,7 @@ CareRecord evaluateDay(const CareRecord& record, std::string_view day) {
 
 DateKey newestActivity(const CareRecord& record, const DateKey& today) {
   DateKey newest;
-  if (parseDateKey(record.lastEvaluatedDate)) newest = record.lastEvaluatedDate;
+  if (parseDateKey(record.lastEvaluatedDate.value())) newest = record.lastEvaluatedDate;
   for (const SessionDay& day : record.sessionLog) {
     if (day.count > 0 && day.day > newest && day.day <= today && parseDateKey(day.day)) newest = day.day;
   }
@@ -258,7 +304,7 @@ void noteRested(CareRecord& record, const DateKey& day) {
 
 Evaluation evaluateMissedDays(const CareRecord& record, const DateKey& today, const RestDays& rest) {
   Evaluation result{.record = record, .daysEvaluated = 0, .changed = false, .clock = ClockVerdict::agrees};
-  if (!parseDateKey(record.lastEvaluatedDate) || !parseDateKey(today)) return result;
+  if (!parseDateKey(record.lastEvaluatedDate.value()) || !parseDateKey(today)) return result;
   if (record.lastEvaluatedDate > today) {
     result.clock = ClockVerdict::beforeLastJudged;
     return result;
@@ -268,7 +314,7 @@ Evaluation evaluateMissedDays(const CareRecord& record, const DateKey& today, co
     result.clock = ClockVerdict::farAfterActivity;
     return result;
   }
-  std::optional<DateKey> day = addDays(record.lastEvaluatedDate, 1);
+  std::optional<DateKey> day = addDays(record.lastEvaluatedDate.value(), 1);
   const std::optional<DateKey> firstDayOfStart = addDays(today, -kMaxDaysPerStart);
   if (day && firstDayOfStart && *day < *firstDayOfStart) day = firstDayOfStart;
   DateKey lastDone;
@@ -295,16 +341,12 @@ Evaluation evaluateAsStart(const CareRecord& record, const DateKey& today, const
 }
 
 CareModel::CareModel(KeyValueStore& store, LocalCalendar& calendar, RestDays rest)
-    : m_entry(store, kCareKey, &isJsonObjectText), m_rest(std::move(rest)), m_calendar(calendar) {
-  const DateKey today = todayKey();
-  const std::optional<std::string> text = m_entry.read();
-  const CareRecord loaded = text ? parseCareRecord(*text, today) : defaultCareRecord(today);
-  Evaluation evaluation = evaluateMissedDays(loaded, today, m_rest);
-  m_record = std::move(evaluation.record);
+    : m_calendar(calendar), m_record(store, CareFormat(calendar)), m_rest(std::move(rest)) {
+  Evaluation evaluation = evaluateMissedDays(record(), todayKey(), m_rest);
   m_clock = evaluation.clock;
   // Written even when nothing changed, so that the first start creates the
   // entry and text that is not JSON is replaced.
-  write();
+  (void)m_record.set(std::move(evaluation.record));
 }
 
 DateKey CareModel::todayKey() const { return toDateKey(m_calendar.today()); }
@@ -312,22 +354,20 @@ DateKey CareModel::todayKey() const { return toDateKey(m_calendar.today()); }
 void CareModel::evaluateAgain() {
   if (m_evaluatedAgain) return;
   m_evaluatedAgain = true;
-  Evaluation evaluation = evaluateMissedDays(m_record, todayKey(), m_rest);
+  Evaluation evaluation = evaluateMissedDays(record(), todayKey(), m_rest);
   if (evaluation.changed) commit(std::move(evaluation.record));
 }
 
-void CareModel::replaceRecord(CareRecord record) {
-  m_entry.takeOver();
-  Evaluation evaluation = evaluateAsStart(record, todayKey(), m_rest);
-  m_record = std::move(evaluation.record);
+void CareModel::replaceRecord(CareRecord stored) {
+  Evaluation evaluation = evaluateAsStart(stored, todayKey(), m_rest);
+  m_record.replace(std::move(evaluation.record));
   m_clock = evaluation.clock;
-  if (evaluation.changed) write();
+  if (evaluation.changed) (void)m_record.write();
   if (m_onChange) m_onChange();
 }
 
 void CareModel::startAfresh() {
-  m_entry.takeOver();
-  write();
+  (void)m_record.startAfresh(Afresh::asShown);
   if (m_onChange) m_onChange();
 }
 
@@ -336,7 +376,7 @@ void CareModel::recordSessionCompletion(double endedMsAgo) {
   // midnight counts for the new day, and one that ended before midnight but
   // was only noticed after it still counts for the old day.
   const DateKey today = toDateKey(m_calendar.dateMsAgo(std::max(0.0, endedMsAgo)));
-  std::vector<SessionDay> log = m_record.sessionLog;
+  std::vector<SessionDay> log = record().sessionLog;
   auto entry = std::find_if(log.begin(), log.end(), [&today](const SessionDay& d) { return d.day == today; });
   if (entry != log.end()) {
     entry->count = entry->count + 1;
@@ -344,48 +384,43 @@ void CareModel::recordSessionCompletion(double endedMsAgo) {
   } else {
     log.push_back({.day = today, .count = 1, .keptValue = std::nullopt});
   }
-  CareRecord next = m_record;
+  CareRecord next = record();
   next.sessionLog = std::move(log);
-  next.treats = m_record.treats + 1;
-  next.happiness = limit(m_record.happiness + kSessionHappiness, 0, kMaxScore);
+  next.treats = record().treats + 1;
+  next.happiness = limit(record().happiness + kSessionHappiness, 0, kMaxScore);
   commit(std::move(next));
 }
 
 void CareModel::feed() {
-  if (!(m_record.treats > 0)) return;
-  CareRecord next = m_record;
-  next.treats = m_record.treats - 1;
-  next.happiness = limit(m_record.happiness + kTreatHappiness, 0, kMaxScore);
-  next.health = limit(m_record.health + kFeedHealth, 0, kMaxScore);
+  if (!(record().treats > 0)) return;
+  CareRecord next = record();
+  next.treats = record().treats - 1;
+  next.happiness = limit(record().happiness + kTreatHappiness, 0, kMaxScore);
+  next.health = limit(record().health + kFeedHealth, 0, kMaxScore);
   commit(std::move(next));
 }
 
 void CareModel::play() {
-  if (!(m_record.treats > 0)) return;
-  CareRecord next = m_record;
-  next.treats = m_record.treats - 1;
-  next.happiness = limit(m_record.happiness + kTreatHappiness, 0, kMaxScore);
+  if (!(record().treats > 0)) return;
+  CareRecord next = record();
+  next.treats = record().treats - 1;
+  next.happiness = limit(record().happiness + kTreatHappiness, 0, kMaxScore);
   commit(std::move(next));
 }
 
 void CareModel::setDailyGoal(double n) {
   if (std::isnan(n)) return;
-  CareRecord next = m_record;
+  CareRecord next = record();
   next.dailyGoal = limit(n, kMinDailyGoal, kMaxDailyGoal);
   commit(std::move(next));
 }
 
 void CareModel::commit(CareRecord next) {
-  m_record = std::move(next);
-  write();
-  if (m_onChange) m_onChange();
-}
-
-void CareModel::write() {
   // Neither failure matters here: a record that could not be read is held
   // back by the entry, and after a refused write the record in memory goes
   // on and the next change writes the whole of it again.
-  (void)m_entry.write(serializeCareRecord(m_record));
+  (void)m_record.set(std::move(next));
+  if (m_onChange) m_onChange();
 }
 
 }  // namespace quillby

@@ -3,6 +3,7 @@
 // the record stored under "quillby-care".
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,8 +14,8 @@
 
 #include "core/date_key.h"
 #include "core/json.h"
-#include "core/persistent_entry.h"
 #include "core/rest_days.h"
+#include "core/stored_record.h"
 #include "host/key_value_store.h"
 #include "host/timers.h"
 
@@ -91,18 +92,41 @@ class CareField<T, false> : public CareFieldState {
   T m_value;
 };
 
-// A text or a list: the field is its value, so that it reads as one. A
-// change made in place through the value's own members keeps what was kept;
-// an operation gives the field a value of its own by assigning it whole.
+// A text or a list. Its value is read through the field and changed only
+// through it, so that every change, whole or in place, gives the field a
+// value of its own.
 template <typename T>
-class CareField<T, true> : public T, public CareFieldState {
+class CareField<T, true> : public CareFieldState {
  public:
-  explicit CareField(std::string_view name, T value = T()) : T(std::move(value)), CareFieldState(name) {}
+  explicit CareField(std::string_view name, T value = T()) : CareFieldState(name), m_value(std::move(value)) {}
   CareField& operator=(T value) {
-    T::operator=(std::move(value));
+    m_value = std::move(value);
     owned();
     return *this;
   }
+
+  const T& value() const { return m_value; }
+  operator const T&() const { return m_value; }
+  auto begin() const { return m_value.begin(); }
+  auto end() const { return m_value.end(); }
+  std::size_t size() const { return m_value.size(); }
+  bool empty() const { return m_value.empty(); }
+
+  void push_back(typename T::value_type item) {
+    m_value.push_back(std::move(item));
+    owned();
+  }
+  void clear() {
+    m_value.clear();
+    owned();
+  }
+
+  friend bool operator==(const CareField& field, const T& value) { return field.m_value == value; }
+  friend bool operator<(const CareField& field, const T& value) { return field.m_value < value; }
+  friend bool operator>(const CareField& field, const T& value) { return field.m_value > value; }
+
+ private:
+  T m_value;
 };
 
 // Stored values are taken as stored, without range checks; only the values an
@@ -155,9 +179,34 @@ CareRecord defaultCareRecord(const DateKey& today);
 // are added. Text that is not a JSON object gives the default record.
 CareRecord parseCareRecord(std::string_view text, const DateKey& today);
 
+CareRecord parseCareRecord(const json::Value& object, const DateKey& today);
+
 // The whole record as one JSON object without whitespace: the fields in
 // declaration order, then the other kept members in stored order.
 std::string serializeCareRecord(const CareRecord& record);
+
+// The care record's entry, as StoredRecord keeps it and an import checks
+// it. Where there is none, and for the fields a stored record lacks, the
+// day last judged is the calendar's today.
+struct CareFormat : JsonObjectFormat {
+  explicit CareFormat(LocalCalendar& localCalendar) : calendar(&localCalendar) {}
+
+  using Value = CareRecord;
+  static constexpr std::string_view kKey = kCareKey;
+  Value none() const;
+  Value read(std::string_view text) const;
+  std::string write(const Value& record) const { return serializeCareRecord(record); }
+
+  // Whether every field reads its stored value, and every day of the log its
+  // count.
+  static bool readsAsStored(const json::Value& object);
+  // The first field that holds what the program never writes, as a refusal
+  // names it; empty where there is none. The members are looked at as
+  // stored, so that a number written as text ("3") is refused.
+  static std::string_view outOfRange(const json::Value& object);
+
+  LocalCalendar* calendar;
+};
 
 // The sessions logged for a day; 0 when it has no entry.
 double sessionsOn(const std::vector<SessionDay>& log, std::string_view day);
@@ -225,10 +274,10 @@ class CareModel {
   CareModel(const CareModel&) = delete;
   CareModel& operator=(const CareModel&) = delete;
 
-  const CareRecord& record() const { return m_record; }
+  const CareRecord& record() const { return m_record.value(); }
   // What the latest evaluation found of the clock.
   ClockVerdict clockVerdict() const { return m_clock; }
-  Mood mood() const { return quillby::mood(m_record); }
+  Mood mood() const { return quillby::mood(record()); }
   DateKey todayKey() const;
 
   // The second evaluation run, for just after the screen is first shown; it
@@ -252,7 +301,7 @@ class CareModel {
   void replaceRecord(CareRecord record);
 
   // The stored entry, for what could not be read of it.
-  const PersistentEntry& entry() const { return m_entry; }
+  const PersistentEntry& entry() const { return m_record; }
   // The user's word on a record that could not be read: the one in memory
   // is stored in its place.
   void startAfresh();
@@ -266,15 +315,13 @@ class CareModel {
 
  private:
   void commit(CareRecord next);
-  void write();
 
+  LocalCalendar& m_calendar;
   // A record that could not be read is never replaced: what runs in memory
   // started from the defaults and would overwrite the user's history.
-  PersistentEntry m_entry;
+  StoredRecord<CareFormat> m_record;
   RestDays m_rest;
-  LocalCalendar& m_calendar;
   std::function<void()> m_onChange;
-  CareRecord m_record;
   ClockVerdict m_clock = ClockVerdict::agrees;
   bool m_evaluatedAgain = false;
 };

@@ -3,16 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/number_text.h"
+
 namespace quillby {
 
 namespace {
 
 constexpr double kSecondMs = 1000;
-
-std::string twoDigits(int v) {
-  const std::string s = std::to_string(std::max(v, 0));
-  return s.size() < 2 ? "0" + s : s;
-}
 
 }  // namespace
 
@@ -30,7 +27,7 @@ std::string twoDigitClock(int secondsLeft) {
   // Floor division, so that a negative count cannot show "-1:59".
   const int minutes = secondsLeft >= 0 ? secondsLeft / 60 : -1;
   const int seconds = secondsLeft >= 0 ? secondsLeft % 60 : -1;
-  return twoDigits(minutes) + ":" + twoDigits(seconds);
+  return zeroPadded(std::max(minutes, 0), 2) + ":" + zeroPadded(std::max(seconds, 0), 2);
 }
 
 }  // namespace quillby

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "core/number_text.h"
+
 namespace quillby {
 
 namespace {
@@ -27,20 +29,8 @@ std::optional<int> digits(std::string_view text) {
 
 }  // namespace
 
-namespace {
-
-// Decimal digits with leading zeros up to the width; written by hand so that
-// the WebAssembly build needs no printf.
-std::string padded(int value, std::size_t width) {
-  std::string text = std::to_string(value);
-  if (text.size() < width) text.insert(0, width - text.size(), '0');
-  return text;
-}
-
-}  // namespace
-
 DateKey toDateKey(CivilDate date) {
-  return padded(date.year, 4) + "-" + padded(date.month, 2) + "-" + padded(date.day, 2);
+  return zeroPadded(date.year, 4) + "-" + zeroPadded(date.month, 2) + "-" + zeroPadded(date.day, 2);
 }
 
 std::optional<CivilDate> parseDateKey(std::string_view key) {

@@ -14,6 +14,9 @@ namespace quillby {
 // digits. Keys cover the years 0000 to 9999, where text order is date order.
 using DateKey = std::string;
 
+// A day's sessions never pass this: a day has 1,440 one-minute focuses.
+inline constexpr int kMaxSessionsPerDay = 1440;
+
 // The key of a calendar date; years below 1000 are padded to four digits.
 DateKey toDateKey(CivilDate date);
 

@@ -9,20 +9,19 @@ namespace quillby {
 
 namespace {
 
-constexpr std::string_view kStreak = "streak";
-constexpr std::string_view kBest = "best";
-constexpr std::string_view kTotalSessions = "totalSessions";
-
 // A stored counter is read only when it is a whole number from 0 to
 // kMaxCount, the only values the program itself writes. Anything else (text,
 // null, a negative, fractional or huge number) is not a count this program
 // could have stored, so it reads as 0, like a missing member.
-int readCount(const json::Value& object, std::string_view key) {
-  const json::Value* member = object.find(key);
-  if (!member || !member->isNumber()) return 0;
-  const double v = member->asNumber();
-  if (!(v >= 0 && v <= kMaxCount) || std::floor(v) != v) return 0;
-  return static_cast<int>(v);
+std::optional<int> storedCount(const json::Value& object, std::string_view member) {
+  return storedWhole(object.find(member), 0, kMaxCount);
+}
+
+bool isCountMember(std::string_view name) {
+  for (const StatsCount& count : kStatsCounts) {
+    if (count.member == name) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -37,17 +36,19 @@ std::string_view phaseWord(Phase phase) {
 }
 
 StoredStats readStoredStats(std::string_view text) {
+  const std::optional<json::Value> object = storedObject(text);
+  return object ? readStoredStats(*object) : StoredStats{};
+}
+
+StoredStats readStoredStats(const json::Value& object) {
   StoredStats stored;
-  auto value = json::parse(text);
-  if (!value || !value->isObject()) return stored;
-  stored.stats = {.streak = readCount(*value, kStreak),
-                  .best = readCount(*value, kBest),
-                  .totalSessions = readCount(*value, kTotalSessions)};
+  if (!object.isObject()) return stored;
+  for (const StatsCount& count : kStatsCounts) stored.stats.*count.field = storedCount(object, count.member).value_or(0);
   // Members of other names are not ours to drop: another version of the
   // program may have written them.
-  for (std::size_t i = 0; i < value->size(); ++i) {
-    const std::string& name = value->keyAt(i);
-    if (name != kStreak && name != kBest && name != kTotalSessions) stored.others.set(name, value->at(i));
+  for (std::size_t i = 0; i < object.size(); ++i) {
+    const std::string& name = object.keyAt(i);
+    if (!isCountMember(name)) stored.others.set(name, object.at(i));
   }
   return stored;
 }
@@ -55,41 +56,54 @@ StoredStats readStoredStats(std::string_view text) {
 TimerStats parseTimerStats(std::string_view text) { return readStoredStats(text).stats; }
 
 std::string serializeTimerStats(const TimerStats& stats, const json::Value& others) {
-  const std::string counters = "{\"streak\":" + std::to_string(stats.streak) +
-                               ",\"best\":" + std::to_string(stats.best) +
-                               ",\"totalSessions\":" + std::to_string(stats.totalSessions);
-  if (others.size() == 0) return counters + "}";
+  if (others.size() == 0) {
+    // Written by hand where nothing else is kept: the common case.
+    std::string text = "{";
+    for (const StatsCount& count : kStatsCounts) {
+      if (text.size() > 1) text += ",";
+      text += "\"" + std::string(count.member) + "\":" + std::to_string(stats.*count.field);
+    }
+    return text + "}";
+  }
   json::Value out = json::Value::object();
-  out.set(std::string(kStreak), json::Value::number(stats.streak));
-  out.set(std::string(kBest), json::Value::number(stats.best));
-  out.set(std::string(kTotalSessions), json::Value::number(stats.totalSessions));
+  for (const StatsCount& count : kStatsCounts) out.set(std::string(count.member), json::Value::number(stats.*count.field));
   for (std::size_t i = 0; i < others.size(); ++i) out.set(others.keyAt(i), others.at(i));
   return json::stringify(out);
 }
 
-FocusTimer::FocusTimer(KeyValueStore& store, Timers& timers, MonotonicClock& clock)
-    : m_entry(store, kStatsKey, &isJsonObjectText), m_timers(timers), m_clock(clock) {
-  if (const std::optional<std::string> text = m_entry.read()) {
-    StoredStats stored = readStoredStats(*text);
-    m_stats = stored.stats;
-    m_otherMembers = std::move(stored.others);
+bool StatsFormat::readsAsStored(const json::Value& object) {
+  for (const StatsCount& count : kStatsCounts) {
+    const json::Value* member = object.find(count.member);
+    if (member && !member->isNull() && !storedCount(object, count.member)) return false;
   }
-  writeStats();
+  return true;
+}
+
+std::string_view StatsFormat::outOfRange(const json::Value& object) {
+  for (const StatsCount& count : kStatsCounts) {
+    const json::Value* member = object.find(count.member);
+    if (member && member->isNumber() && !storedCount(object, count.member)) return count.name;
+  }
+  const TimerStats stats = readStoredStats(object).stats;
+  if (stats.streak > stats.best) return kStatsCounts[0].name;
+  if (stats.best > stats.totalSessions) return kStatsCounts[1].name;
+  return {};
+}
+
+FocusTimer::FocusTimer(KeyValueStore& store, Timers& timers, MonotonicClock& clock)
+    : m_record(store), m_timers(timers), m_clock(clock) {
+  // The defaults filled in; held back where the entry could not be read.
+  (void)m_record.write();
 }
 
 FocusTimer::~FocusTimer() { m_timers.cancel(m_tick); }
 
 void FocusTimer::replaceStored(StoredStats stored) {
-  m_stats = stored.stats;
-  m_otherMembers = std::move(stored.others);
-  m_entry.takeOver();
+  m_record.replace(std::move(stored));
   notifyChange();
 }
 
-void FocusTimer::startAfresh() {
-  m_entry.takeOver();
-  writeStats();
-}
+void FocusTimer::startAfresh() { (void)m_record.startAfresh(Afresh::asShown); }
 
 void FocusTimer::start() {
   if (m_phase == Phase::ready) enterFocus();
@@ -206,9 +220,10 @@ void FocusTimer::reset() {
   setRunning(false);
   enterReady();
   if (abandon) {
-    if (m_stats.streak != 0) {
-      m_stats.streak = 0;
-      writeStats();
+    if (stats().streak != 0) {
+      TimerStats next = stats();
+      next.streak = 0;
+      writeStats(next);
     }
     // Copied first: the owner may hand over new callbacks from inside one.
     if (auto onAbandon = m_callbacks.onAbandon) onAbandon();
@@ -294,17 +309,18 @@ void FocusTimer::completeFocus(double endedAtMs) {
   m_completedFocusSeconds = m_phaseSeconds;
   // Limited as the reader limits them, so that every count written reads
   // back as itself.
-  const int streak = std::min(m_stats.streak + 1, kMaxCount);
-  m_stats.streak = streak;
-  m_stats.totalSessions = std::min(m_stats.totalSessions + 1, kMaxCount);
-  m_stats.best = std::min(std::max(m_stats.best, streak), kMaxCount);
+  TimerStats next = stats();
+  const int streak = std::min(next.streak + 1, kMaxCount);
+  next.streak = streak;
+  next.totalSessions = std::min(next.totalSessions + 1, kMaxCount);
+  next.best = std::min(std::max(next.best, streak), kMaxCount);
   const bool isLongBreak = streak % m_settings.longBreakEvery == 0;
   m_phase = Phase::breakTime;
   m_phaseSeconds = isLongBreak ? m_settings.longBreakSeconds() : m_settings.shortBreakSeconds();
   m_secondsLeft = m_phaseSeconds;
   m_pausedByLock = false;
   m_waitedWhileLocked = false;
-  writeStats();
+  writeStats(next);
   if (auto onFocusComplete = m_callbacks.onFocusComplete) onFocusComplete(streak, isLongBreak);
 }
 
@@ -325,12 +341,14 @@ void FocusTimer::completeBreak() {
   if (auto onBreakComplete = m_callbacks.onBreakComplete) onBreakComplete();
 }
 
-void FocusTimer::writeStats() {
+void FocusTimer::writeStats(const TimerStats& next) {
   // Neither failure matters here. Counters that started from zero because
   // the store could not be read would replace the real ones, so the entry
   // holds them back; a refused write leaves the counters in memory going on,
   // and the next change writes them all again.
-  (void)m_entry.write(serializeTimerStats(m_stats, m_otherMembers));
+  StoredStats stored = m_record.value();
+  stored.stats = next;
+  (void)m_record.set(std::move(stored));
 }
 
 void FocusTimer::notifyChange() {

@@ -3,6 +3,7 @@
 // and their stored form.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -10,7 +11,7 @@
 #include <vector>
 
 #include "core/json.h"
-#include "core/persistent_entry.h"
+#include "core/stored_record.h"
 #include "core/timer_settings.h"
 #include "host/key_value_store.h"
 #include "host/timers.h"
@@ -52,11 +53,44 @@ struct StoredStats {
   json::Value others = json::Value::object();
 };
 
+// One stored counter: its member, its field, and how a refusal names it.
+struct StatsCount {
+  std::string_view member;
+  int TimerStats::*field;
+  std::string_view name;
+};
+
+// The counters in the order they are stored: the one list of their members.
+inline constexpr std::array<StatsCount, 3> kStatsCounts = {{
+    {"streak", &TimerStats::streak, "the streak"},
+    {"best", &TimerStats::best, "the best streak"},
+    {"totalSessions", &TimerStats::totalSessions, "the session total"},
+}};
+
 // Reads the stored text; anything that is not a JSON object gives zeros, and
 // a member that is missing or not a usable count gives 0.
 StoredStats readStoredStats(std::string_view text);
+StoredStats readStoredStats(const json::Value& object);
 TimerStats parseTimerStats(std::string_view text);
 std::string serializeTimerStats(const TimerStats& stats, const json::Value& others = json::Value::object());
+
+// The counters' entry, as StoredRecord keeps it and an import checks it.
+struct StatsFormat : JsonObjectFormat {
+  using Value = StoredStats;
+  static constexpr std::string_view kKey = kStatsKey;
+  Value none() const { return {}; }
+  Value read(std::string_view text) const { return readStoredStats(text); }
+  std::string write(const Value& stored) const { return serializeTimerStats(stored.stats, stored.others); }
+
+  // Whether every counter present reads as itself; null reads as 0 by the
+  // stored form's own rule.
+  static bool readsAsStored(const json::Value& object);
+  // The first counter that is not one the program writes (a whole number
+  // from 0 to kMaxCount, a streak no greater than the best, the best no
+  // greater than the total), as a refusal names it; empty where there is
+  // none.
+  static std::string_view outOfRange(const json::Value& object);
+};
 
 struct FocusTimerCallbacks {
   std::function<void(int streak, bool isLongBreak)> onFocusComplete;
@@ -118,10 +152,10 @@ class FocusTimer {
   int secondsLeft() const { return m_secondsLeft; }
   // The full length of the phase under way; in `ready`, of the next focus.
   int phaseSeconds() const { return m_phaseSeconds; }
-  const TimerStats& stats() const { return m_stats; }
-  int streak() const { return m_stats.streak; }
-  int best() const { return m_stats.best; }
-  int totalSessions() const { return m_stats.totalSessions; }
+  const TimerStats& stats() const { return m_record.value().stats; }
+  int streak() const { return stats().streak; }
+  int best() const { return stats().best; }
+  int totalSessions() const { return stats().totalSessions; }
 
   // How long ago the last second of the focus that has just completed ran
   // out, for the owner's onFocusComplete: more than 0 when a late callback
@@ -136,7 +170,7 @@ class FocusTimer {
   void replaceStored(StoredStats stored);
 
   // The stored entry, for what could not be read of it.
-  const PersistentEntry& entry() const { return m_entry; }
+  const PersistentEntry& entry() const { return m_record; }
   // The user's word on counters that could not be read: the ones in memory
   // are stored in their place.
   void startAfresh();
@@ -159,10 +193,10 @@ class FocusTimer {
   void completeBreak();
   void enterFocus();
   void enterReady();
-  void writeStats();
+  void writeStats(const TimerStats& next);
   void notifyChange();
 
-  PersistentEntry m_entry;
+  StoredRecord<StatsFormat> m_record;
   Timers& m_timers;
   MonotonicClock& m_clock;
   FocusTimerCallbacks m_callbacks;
@@ -189,8 +223,6 @@ class FocusTimer {
   };
   std::vector<ClockMark> m_focusMarks;
   void markFocusClock();
-  TimerStats m_stats;
-  json::Value m_otherMembers = json::Value::object();
   double m_focusEndedAtMs = 0;
   int m_completedFocusSeconds = 0;
 

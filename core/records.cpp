@@ -1,11 +1,8 @@
 #include "core/records.h"
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <map>
 
 #include "core/care.h"
 #include "core/decorations.h"
@@ -22,8 +19,6 @@ constexpr std::string_view kVersionMember = "version";
 constexpr std::string_view kExportedAtMember = "exportedAt";
 constexpr std::string_view kEntriesMember = "entries";
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
-
-constexpr std::array<std::string_view, 3> kStatsMembers = {"streak", "best", "totalSessions"};
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF. A
 // lone surrogate from the string escapes arrives in its three-byte form and
@@ -100,11 +95,14 @@ std::string isoTimestamp(double unixMs) {
     --days;
   }
   const std::chrono::year_month_day date{std::chrono::sys_days{std::chrono::days{days}}};
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02lld:%02lld:%02lld.%03lldZ", static_cast<int>(date.year()),
-                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                rest / 3'600'000, rest / 60'000 % 60, rest / 1000 % 60, rest % 1000);
-  return text;
+  const auto time = [rest](long long unitMs, int units, std::size_t width) {
+    return zeroPadded(static_cast<int>(rest / unitMs % units), width);
+  };
+  return toDateKey({.year = static_cast<int>(date.year()),
+                    .month = static_cast<int>(static_cast<unsigned>(date.month())),
+                    .day = static_cast<int>(static_cast<unsigned>(date.day()))}) +
+         "T" + time(3'600'000, 24, 2) + ":" + time(60'000, 60, 2) + ":" + time(1000, 60, 2) + "." + time(1, 1000, 3) +
+         "Z";
 }
 
 std::string recordsFileName(const DateKey& today) { return "quillby-records-" + today + ".json"; }
@@ -126,57 +124,30 @@ std::string writeRecordsDocument(const StoredEntries& entries, double unixMs) {
 
 namespace {
 
+// Whether an entry's text reads back under its format's rule: the empty text
+// stands for no entry, and anything else must be a JSON object, read once.
+template <typename Format>
+bool readsAsStored(std::string_view text) {
+  if (text.empty()) return true;
+  const std::optional<json::Value> object = storedObject(text);
+  return object && Format::readsAsStored(*object);
+}
+
 // Settings whose members are of their JSON types; whether each is within its
 // range is a value check, whose refusal names the setting.
 bool settingsShapeReadable(std::string_view text) {
   if (text.empty()) return true;
-  const auto value = json::parse(text);
-  if (!value || !value->isObject()) return false;
-  for (const NumberSetting& s : kNumberSettings) {
-    const json::Value* member = value->find(s.member);
-    if (member && !member->isNumber()) return false;
-  }
-  for (const FlagSetting& s : kFlagSettings) {
-    const json::Value* member = value->find(s.member);
-    if (member && !member->isBoolean()) return false;
-  }
-  const json::Value* restDays = value->find(kRestDaysMember);
-  if (restDays && !restDays->isArray()) return false;
-  const json::Value* awayUntil = value->find(kAwayUntilMember);
-  return !awayUntil || awayUntil->isString();
+  const std::optional<json::Value> object = storedObject(text);
+  return object && SettingsFormat::shapeReadable(*object);
 }
 
 }  // namespace
 
-bool statsEntryReadable(std::string_view text) {
-  if (text.empty()) return true;
-  const auto value = json::parse(text);
-  if (!value || !value->isObject()) return false;
-  const TimerStats read = readStoredStats(text).stats;
-  const std::array<int, 3> counts = {read.streak, read.best, read.totalSessions};
-  for (std::size_t i = 0; i < kStatsMembers.size(); ++i) {
-    const json::Value* member = value->find(kStatsMembers[i]);
-    // Null reads as 0 by the stored form's own rule.
-    if (!member || member->isNull()) continue;
-    if (!member->isNumber() || member->asNumber() != counts[i]) return false;
-  }
-  return true;
-}
+bool statsEntryReadable(std::string_view text) { return readsAsStored<StatsFormat>(text); }
 
-bool careEntryReadable(std::string_view text) {
-  if (text.empty()) return true;
-  const auto value = json::parse(text);
-  if (!value || !value->isObject()) return false;
-  // The date only fills in a default, which the check below never looks at.
-  return careRecordRead(parseCareRecord(text, "2000-01-01"));
-}
+bool careEntryReadable(std::string_view text) { return readsAsStored<CareFormat>(text); }
 
-bool sessionsEntryReadable(std::string_view text) {
-  if (text.empty()) return true;
-  const auto value = json::parse(text);
-  if (!value || !value->isObject()) return false;
-  return sessionLogRead(parseSessionLog(text));
-}
+bool sessionsEntryReadable(std::string_view text) { return readsAsStored<SessionsFormat>(text); }
 
 bool entryReadable(std::string_view key, std::string_view text) {
   if (key == kStatsKey) return statsEntryReadable(text);
@@ -303,154 +274,29 @@ std::string recordsProblemMessage(RecordsProblem problem, std::string_view detai
 
 namespace {
 
-bool wholeIn(double n, double low, double high) { return n >= low && n <= high && std::floor(n) == n; }
-
-bool realDay(std::string_view key) { return parseDateKey(key).has_value(); }
-
-// A whole count as the program writes it: a JSON number, never text.
-bool wholeMember(const json::Value* member, double low, double high) {
-  return member && member->isNumber() && wholeIn(member->asNumber(), low, high);
-}
-bool numberMember(const json::Value* member, double low, double high) {
-  return member && member->isNumber() && member->asNumber() >= low && member->asNumber() <= high;
-}
-
-// The first value out of range, named as the message shows it; empty when
-// there is none.
-std::string statsValueOutOfRange(std::string_view text) {
+// The first value of the entry out of its format's range, as the refusal
+// names it; empty where there is none, or where the text is no JSON object
+// (which the readable check refuses).
+template <typename Format>
+std::string outOfRange(std::string_view text) {
   if (text.empty()) return {};
-  const auto value = json::parse(text);
-  if (!value) return {};
-  const struct {
-    std::string_view name;
-  } members[] = {{"streak"}, {"best"}, {"totalSessions"}};
-  for (const auto& m : members) {
-    const json::Value* n = value->find(m.name);
-    if (n && n->isNumber() && !wholeIn(n->asNumber(), 0, kMaxCount)) return std::string(m.name);
-  }
-  const TimerStats stats = readStoredStats(text).stats;
-  if (stats.streak > stats.best) return "streak";
-  if (stats.best > stats.totalSessions) return "best";
-  return {};
-}
-
-// The members are looked at as stored, so that a number written as text
-// ("3") is refused as the program never writes one; a member that is
-// missing takes its default, which is in range.
-std::string careValueOutOfRange(std::string_view text) {
-  if (text.empty()) return {};
-  const auto value = json::parse(text);
-  if (!value || !value->isObject()) return {};
-  const json::Value* goal = value->find("dailyGoal");
-  if (goal && !wholeMember(goal, kMinDailyGoal, kMaxDailyGoal)) return "dailyGoal";
-  const json::Value* treats = value->find("treats");
-  if (treats && !wholeMember(treats, 0, kMaxCount)) return "treats";
-  const json::Value* happiness = value->find("happiness");
-  if (happiness && !numberMember(happiness, 0, 100)) return "happiness";
-  const json::Value* health = value->find("health");
-  if (health && !numberMember(health, 0, 100)) return "health";
-  // A stored date that is not a key would stop every evaluation.
-  const json::Value* last = value->find("lastEvaluatedDate");
-  if (last && !(last->isString() && realDay(last->asString()))) return "lastEvaluatedDate";
-  if (const json::Value* log = value->find("sessionLog")) {
-    if (!log->isObject()) return "sessionLog";
-    for (std::size_t i = 0; i < log->size(); ++i) {
-      if (!realDay(log->keyAt(i)) || !wholeMember(&log->at(i), 0, kMaxSessionsPerDay)) return "sessionLog";
-    }
-  }
-  return {};
-}
-
-// A stored value as a refusal shows it: its JSON, cut short where long.
-std::string shownValue(const json::Value& value) {
-  constexpr std::size_t kLongest = 40;
-  const std::string text = json::stringify(value);
-  return text.size() <= kLongest ? text : text.substr(0, kLongest) + "\u2026";
-}
-
-// The first setting out of its range, as the refusal names it.
-std::string settingsValueOutOfRange(const std::optional<std::string>& text) {
-  if (!text || text->empty()) return {};
-  const auto value = json::parse(*text);
-  if (!value || !value->isObject()) return {};
-  for (const NumberSetting& s : kNumberSettings) {
-    const json::Value* member = value->find(s.member);
-    if (!member || wholeMember(member, s.least, s.most)) continue;
-    if (!member->isNumber()) return "the settings are not numbers where numbers belong";
-    const std::string name = s.label.empty() ? std::string(s.member) : std::string(s.label);
-    const std::string units = s.units.empty() ? std::string() : " of " + std::string(s.units);
-    return name + " in the settings is " + numberText(member->asNumber()) + "; it must be a whole number" + units +
-           " from " + std::to_string(s.least) + " to " + std::to_string(s.most);
-  }
-  const json::Value* restDays = value->find(kRestDaysMember);
-  const json::Value* awayUntil = value->find(kAwayUntilMember);
-  if (restDays && !restMembersReadable(restDays, nullptr)) {
-    return std::string(kRestDaysLabel) + " in the settings is " + shownValue(*restDays) +
-           "; it must be weekday numbers from 1 (Monday) to 7 (Sunday), each once";
-  }
-  if (awayUntil && !restMembersReadable(nullptr, awayUntil)) {
-    return std::string(kAwayUntilLabel) + " in the settings is " + shownValue(*awayUntil) +
-           "; it must be a date, YYYY-MM-DD, or none";
-  }
-  return {};
-}
-
-// Readable items of the log hold only what the program writes: no more
-// focuses on a day than a day holds. Their days are real dates by the log's
-// own reading; a day after today is kept, as in the care record.
-std::string sessionsValueOutOfRange(std::string_view text) {
-  if (text.empty()) return {};
-  const SessionLog log = parseSessionLog(text);
-  std::map<std::string, int> perDay;
-  for (const FocusRecord& focus : log.focuses) {
-    if (++perDay[focus.day] > kMaxSessionsPerDay) return "focuses";
-  }
-  std::map<std::string, double> foldedPerDay;
-  for (const FoldedTotal& total : log.folded) {
-    if ((foldedPerDay[total.day] += total.minutes) > 24 * 60) return "folded";
-  }
-  return {};
-}
-
-// A stored member as the refusal names it, in the user's words.
-std::string figureName(std::string_view member) {
-  const struct {
-    std::string_view member;
-    const char* name;
-  } names[] = {
-      {"streak", "the streak"},
-      {"best", "the best streak"},
-      {"totalSessions", "the session total"},
-      {"dailyGoal", "the daily goal"},
-      {"treats", "the treats"},
-      {"happiness", "the happiness"},
-      {"health", "the health"},
-      {"lastEvaluatedDate", "the day last judged"},
-      {"sessionLog", "a day's sessions"},
-      {"focuses", "a logged focus"},
-      {"folded", "a folded day"},
-  };
-  for (const auto& n : names) {
-    if (n.member == member) return n.name;
-  }
-  return std::string(member);
+  const std::optional<json::Value> object = storedObject(text);
+  return object ? std::string(Format::outOfRange(*object)) : std::string();
 }
 
 }  // namespace
 
 RecordsCheck checkEntryValues(StoredEntries entries, const DateKey& /*today*/,
                               bool (*knownBreed)(std::string_view id)) {
-  std::string what = statsValueOutOfRange(entries.stats);
-  if (!what.empty()) return refuse(RecordsProblem::valueOutOfRange, figureName(what) + " in " + entryName(kStatsKey));
-  what = careValueOutOfRange(entries.care);
-  if (!what.empty()) return refuse(RecordsProblem::valueOutOfRange, figureName(what) + " in " + entryName(kCareKey));
-  what = settingsValueOutOfRange(entries.settings);
+  std::string what = outOfRange<StatsFormat>(entries.stats);
+  if (!what.empty()) return refuse(RecordsProblem::valueOutOfRange, what + " in " + entryName(kStatsKey));
+  what = outOfRange<CareFormat>(entries.care);
+  if (!what.empty()) return refuse(RecordsProblem::valueOutOfRange, what + " in " + entryName(kCareKey));
+  what = outOfRange<SettingsFormat>(entries.settings.value_or(std::string()));
   if (!what.empty()) return refuse(RecordsProblem::settingOutOfRange, what);
   if (entries.sessions) {
-    what = sessionsValueOutOfRange(*entries.sessions);
-    if (!what.empty()) {
-      return refuse(RecordsProblem::valueOutOfRange, figureName(what) + " in " + entryName(kSessionsKey));
-    }
+    what = outOfRange<SessionsFormat>(*entries.sessions);
+    if (!what.empty()) return refuse(RecordsProblem::valueOutOfRange, what + " in " + entryName(kSessionsKey));
   }
   if (!entries.breed.empty() && !knownBreed(entries.breed)) {
     return refuse(RecordsProblem::unknownBreed);

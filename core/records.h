@@ -102,9 +102,6 @@ bool statsEntryReadable(std::string_view text);
 bool careEntryReadable(std::string_view text);
 bool sessionsEntryReadable(std::string_view text);
 
-// A day's sessions never pass this: a day has 1,440 one-minute focuses.
-inline constexpr int kMaxSessionsPerDay = 1440;
-
 // Checks that readable entries hold only what the program itself writes:
 // whole counts within range, stored as JSON numbers (never as text), a
 // streak no greater than the best and the best no greater than the total, a

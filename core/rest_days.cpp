@@ -1,6 +1,6 @@
 #include "core/rest_days.h"
 
-#include <cmath>
+#include "core/stored_record.h"
 
 namespace quillby {
 
@@ -16,11 +16,9 @@ std::optional<unsigned> readWeekdays(const json::Value* member) {
   if (!member || !member->isArray()) return std::nullopt;
   unsigned weekdays = 0;
   for (std::size_t i = 0; i < member->size(); ++i) {
-    const json::Value& day = member->at(i);
-    if (!day.isNumber()) return std::nullopt;
-    const double n = day.asNumber();
-    if (!(n >= 1 && n <= 7) || std::floor(n) != n) return std::nullopt;
-    const unsigned bit = 1u << static_cast<unsigned>(n);
+    const std::optional<int> n = storedWhole(&member->at(i), 1, 7);
+    if (!n) return std::nullopt;
+    const unsigned bit = 1u << static_cast<unsigned>(*n);
     if (weekdays & bit) return std::nullopt;
     weekdays |= bit;
   }

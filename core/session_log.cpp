@@ -5,6 +5,8 @@
 #include <map>
 #include <utility>
 
+#include "core/number_text.h"
+
 namespace quillby {
 
 namespace {
@@ -12,8 +14,6 @@ namespace {
 constexpr std::string_view kFocusesMember = "focuses";
 constexpr std::string_view kFoldedMember = "folded";
 constexpr int kMinutesPerDay = 24 * 60;
-
-bool whole(double n, double low, double high) { return n >= low && n <= high && std::floor(n) == n; }
 
 bool isStartTime(std::string_view text) {
   if (text.size() != 5 || text[2] != ':') return false;
@@ -27,12 +27,7 @@ bool isStartTime(std::string_view text) {
 
 std::string startText(int minuteOfDay) {
   const int m = ((minuteOfDay % kMinutesPerDay) + kMinutesPerDay) % kMinutesPerDay;
-  std::string text = "00:00";
-  text[0] = static_cast<char>('0' + m / 60 / 10);
-  text[1] = static_cast<char>('0' + m / 60 % 10);
-  text[3] = static_cast<char>('0' + m % 60 / 10);
-  text[4] = static_cast<char>('0' + m % 10);
-  return text;
+  return zeroPadded(m / 60, 2) + ":" + zeroPadded(m % 60, 2);
 }
 
 bool isIntent(const json::Value& value) {
@@ -47,7 +42,7 @@ std::optional<FocusRecord> readFocus(const json::Value& item) {
   const json::Value& intent = item.at(3);
   if (!day.isString() || !parseDateKey(day.asString())) return std::nullopt;
   if (!start.isString() || !isStartTime(start.asString())) return std::nullopt;
-  if (!minutes.isNumber() || !whole(minutes.asNumber(), 1, kMaxLoggedMinutes)) return std::nullopt;
+  if (!storedWhole(&minutes, 1, kMaxLoggedMinutes)) return std::nullopt;
   if (!isIntent(intent)) return std::nullopt;
   return FocusRecord{.day = day.asString(),
                      .start = start.asString(),
@@ -64,7 +59,7 @@ std::optional<FoldedTotal> readFolded(const json::Value& item) {
   if (!day.isString() || !parseDateKey(day.asString())) return std::nullopt;
   if (!intent.isNull() && !isIntent(intent)) return std::nullopt;
   // A folded day holds at most a day's minutes.
-  if (!minutes.isNumber() || !whole(minutes.asNumber(), 0, kMinutesPerDay)) return std::nullopt;
+  if (!storedWhole(&minutes, 0, kMinutesPerDay)) return std::nullopt;
   return FoldedTotal{.day = day.asString(),
                      .intent = intent.isNull() ? std::nullopt : std::optional<std::string>(intent.asString()),
                      .minutes = minutes.asNumber()};
@@ -128,9 +123,14 @@ std::string cleanIntent(std::string_view typed) {
 }
 
 SessionLog parseSessionLog(std::string_view text) {
+  const std::optional<json::Value> stored = storedObject(text);
+  return stored ? parseSessionLog(*stored) : SessionLog{};
+}
+
+SessionLog parseSessionLog(const json::Value& object) {
   SessionLog log;
-  const auto stored = json::parse(text);
-  if (!stored || !stored->isObject()) return log;
+  if (!object.isObject()) return log;
+  const json::Value* stored = &object;
   for (std::size_t i = 0; i < stored->size(); ++i) {
     const std::string& name = stored->keyAt(i);
     const json::Value& value = stored->at(i);
@@ -173,6 +173,21 @@ std::string serializeSessionLog(const SessionLog& log) {
     out.set(name, log.keptMembers.at(i));
   }
   return json::stringify(out);
+}
+
+bool SessionsFormat::readsAsStored(const json::Value& object) { return sessionLogRead(parseSessionLog(object)); }
+
+std::string_view SessionsFormat::outOfRange(const json::Value& object) {
+  const SessionLog log = parseSessionLog(object);
+  std::map<std::string, int> perDay;
+  for (const FocusRecord& focus : log.focuses) {
+    if (++perDay[focus.day] > kMaxSessionsPerDay) return "a logged focus";
+  }
+  std::map<std::string, double> foldedPerDay;
+  for (const FoldedTotal& total : log.folded) {
+    if ((foldedPerDay[total.day] += total.minutes) > kMinutesPerDay) return "a folded day";
+  }
+  return {};
 }
 
 bool sessionLogRead(const SessionLog& log) {
@@ -252,12 +267,10 @@ std::vector<std::string> recentIntents(const SessionLog& log, int n) {
 }
 
 SessionLogModel::SessionLogModel(KeyValueStore& store, LocalCalendar& calendar)
-    : m_entry(store, kSessionsKey, &isJsonObjectText), m_calendar(calendar) {
-  const std::optional<std::string> text = m_entry.read();
-  if (!text) return;
-  Folding folding = foldOldDays(parseSessionLog(*text), toDateKey(m_calendar.today()));
-  m_log = std::move(folding.log);
-  if (folding.changed) write();
+    : m_record(store), m_calendar(calendar) {
+  if (!m_record.found()) return;
+  Folding folding = foldOldDays(m_record.value(), toDateKey(m_calendar.today()));
+  if (folding.changed) (void)m_record.set(std::move(folding.log));
 }
 
 void SessionLogModel::recordFocus(int minutes, std::string_view intent, double endedMsAgo) {
@@ -267,34 +280,26 @@ void SessionLogModel::recordFocus(int minutes, std::string_view intent, double e
                     .start = startText(m_calendar.minuteOfDayMsAgo(startedAgo)),
                     .minutes = std::clamp(minutes, 1, kMaxLoggedMinutes),
                     .intent = cleanIntent(intent)};
-  SessionLog next = m_log;
+  SessionLog next = log();
   next.focuses.push_back(std::move(focus));
   // A list kept in place of the focuses gives way to one that holds them.
   next.keptMembers.erase(kFocusesMember);
-  m_log = foldOldDays(std::move(next), toDateKey(m_calendar.today())).log;
-  write();
+  // A refused write is ignored: the log holds in memory and the next focus
+  // writes the whole of it again. An unread entry is held back.
+  (void)m_record.set(foldOldDays(std::move(next), toDateKey(m_calendar.today())).log);
   if (m_onChange) m_onChange();
 }
 
 void SessionLogModel::replaceStored(std::string_view text) {
-  m_entry.takeOver();
-  Folding folding = foldOldDays(text.empty() ? SessionLog{} : parseSessionLog(text), toDateKey(m_calendar.today()));
-  m_log = std::move(folding.log);
-  if (folding.changed) write();
+  m_record.replace(text);
+  Folding folding = foldOldDays(log(), toDateKey(m_calendar.today()));
+  if (folding.changed) (void)m_record.set(std::move(folding.log));
   if (m_onChange) m_onChange();
 }
 
 void SessionLogModel::startAfresh() {
-  m_entry.takeOver();
-  m_log = SessionLog{};
-  (void)m_entry.write("");
+  (void)m_record.startAfresh(Afresh::emptied);
   if (m_onChange) m_onChange();
-}
-
-void SessionLogModel::write() {
-  // A refused write is ignored: the log holds in memory and the next focus
-  // writes the whole of it again. An unread entry is held back by the entry.
-  (void)m_entry.write(serializeSessionLog(m_log));
 }
 
 }  // namespace quillby

@@ -12,7 +12,7 @@
 
 #include "core/date_key.h"
 #include "core/json.h"
-#include "core/persistent_entry.h"
+#include "core/stored_record.h"
 #include "host/key_value_store.h"
 #include "host/timers.h"
 
@@ -70,11 +70,28 @@ struct SessionLog {
 // kMaxLoggedMinutes and an intent of text of at most kMaxIntentChars
 // characters; an item that fails is kept as it was.
 SessionLog parseSessionLog(std::string_view text);
+SessionLog parseSessionLog(const json::Value& object);
 // {"focuses":[[day,start,minutes,intent],…],"folded":[[day,intent|null,minutes],…],…}
 std::string serializeSessionLog(const SessionLog& log);
 
 // Whether every stored item was read: nothing kept in place of a value.
 bool sessionLogRead(const SessionLog& log);
+
+// The log's entry, as StoredRecord keeps it and an import checks it.
+struct SessionsFormat : JsonObjectFormat {
+  using Value = SessionLog;
+  static constexpr std::string_view kKey = kSessionsKey;
+  Value none() const { return {}; }
+  Value read(std::string_view text) const { return parseSessionLog(text); }
+  std::string write(const Value& log) const { return serializeSessionLog(log); }
+
+  // Whether every stored item reads, nothing kept in place of a value.
+  static bool readsAsStored(const json::Value& object);
+  // Readable items hold only what the program writes: no more focuses on a
+  // day than a day holds, no more folded minutes than a day has. What is
+  // not, as a refusal names it; empty where nothing is.
+  static std::string_view outOfRange(const json::Value& object);
+};
 
 // The characters of a text, as the user counts them.
 int intentLength(std::string_view intent);
@@ -119,8 +136,8 @@ class SessionLogModel {
   SessionLogModel(const SessionLogModel&) = delete;
   SessionLogModel& operator=(const SessionLogModel&) = delete;
 
-  const SessionLog& log() const { return m_log; }
-  const PersistentEntry& entry() const { return m_entry; }
+  const SessionLog& log() const { return m_record.value(); }
+  const PersistentEntry& entry() const { return m_record; }
 
   // Logs a focus of the given minutes that ended endedMsAgo milliseconds
   // before now; its day is that of its end, its start its end less its
@@ -136,11 +153,8 @@ class SessionLogModel {
   void setOnChange(std::function<void()> onChange) { m_onChange = std::move(onChange); }
 
  private:
-  void write();
-
-  PersistentEntry m_entry;
+  StoredRecord<SessionsFormat> m_record;
   LocalCalendar& m_calendar;
-  SessionLog m_log;
   std::function<void()> m_onChange;
 };
 

@@ -3,15 +3,21 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/number_text.h"
+
 namespace quillby {
 
 namespace {
 
 std::optional<int> wholeInRange(const json::Value* member, const NumberSetting& s) {
-  if (!member || !member->isNumber()) return std::nullopt;
-  const double v = member->asNumber();
-  if (!(v >= s.least && v <= s.most) || std::floor(v) != v) return std::nullopt;
-  return static_cast<int>(v);
+  return storedWhole(member, s.least, s.most);
+}
+
+// A stored value as a refusal shows it: its JSON, cut short where long.
+std::string shownValue(const json::Value& value) {
+  constexpr std::size_t kLongest = 40;
+  const std::string text = json::stringify(value);
+  return text.size() <= kLongest ? text : text.substr(0, kLongest) + "\u2026";
 }
 
 }  // namespace
@@ -48,39 +54,73 @@ bool settingsEntryReadable(std::string_view text) {
   return restMembersReadable(value->find(kRestDaysMember), value->find(kAwayUntilMember));
 }
 
-SettingsModel::SettingsModel(KeyValueStore& store) : m_entry(store, kSettingsKey, &isJsonObjectText) {
-  if (const std::optional<std::string> text = m_entry.read()) m_stored = readStoredSettings(*text);
+bool SettingsFormat::shapeReadable(const json::Value& object) {
+  for (const NumberSetting& s : kNumberSettings) {
+    const json::Value* member = object.find(s.member);
+    if (member && !member->isNumber()) return false;
+  }
+  for (const FlagSetting& s : kFlagSettings) {
+    const json::Value* member = object.find(s.member);
+    if (member && !member->isBoolean()) return false;
+  }
+  const json::Value* restDays = object.find(kRestDaysMember);
+  if (restDays && !restDays->isArray()) return false;
+  const json::Value* awayUntil = object.find(kAwayUntilMember);
+  return !awayUntil || awayUntil->isString();
 }
+
+std::string SettingsFormat::outOfRange(const json::Value& object) {
+  for (const NumberSetting& s : kNumberSettings) {
+    const json::Value* member = object.find(s.member);
+    if (!member || wholeInRange(member, s)) continue;
+    if (!member->isNumber()) return "the settings are not numbers where numbers belong";
+    const std::string name = s.label.empty() ? std::string(s.member) : std::string(s.label);
+    const std::string units = s.units.empty() ? std::string() : " of " + std::string(s.units);
+    return name + " in the settings is " + numberText(member->asNumber()) + "; it must be a whole number" + units +
+           " from " + std::to_string(s.least) + " to " + std::to_string(s.most);
+  }
+  const json::Value* restDays = object.find(kRestDaysMember);
+  const json::Value* awayUntil = object.find(kAwayUntilMember);
+  if (restDays && !restMembersReadable(restDays, nullptr)) {
+    return std::string(kRestDaysLabel) + " in the settings is " + shownValue(*restDays) +
+           "; it must be weekday numbers from 1 (Monday) to 7 (Sunday), each once";
+  }
+  if (awayUntil && !restMembersReadable(nullptr, awayUntil)) {
+    return std::string(kAwayUntilLabel) + " in the settings is " + shownValue(*awayUntil) +
+           "; it must be a date, YYYY-MM-DD, or none";
+  }
+  return {};
+}
+
+SettingsModel::SettingsModel(KeyValueStore& store) : m_record(store) {}
 
 void SettingsModel::change(TimerSettings next) { apply(next, false); }
 
 void SettingsModel::resetToDefaults() { apply(TimerSettings{}, true); }
 
 void SettingsModel::replaceStored(std::string_view text) {
-  m_stored = text.empty() ? StoredSettings{} : readStoredSettings(text);
-  m_entry.takeOver();
+  m_record.replace(text);
   if (m_onChange) m_onChange();
 }
 
 void SettingsModel::startAfresh() {
-  m_entry.takeOver();
-  m_stored = StoredSettings{};
-  (void)m_entry.write("");
+  (void)m_record.startAfresh(Afresh::emptied);
   if (m_onChange) m_onChange();
 }
 
 void SettingsModel::apply(TimerSettings next, bool every) {
   for (const NumberSetting& s : kNumberSettings) next.*s.field = std::clamp(next.*s.field, s.least, s.most);
-  const TimerSettings before = m_stored.settings;
+  const TimerSettings before = m_record.value().settings;
   if (next == before && !every) return;
-  if (m_entry.unread()) {
-    // What the store holds could not be read, so there is nothing of it to
-    // keep: the user's settings replace it whole.
-    m_stored.object = json::Value::object();
-    m_entry.takeOverUnread();
+  StoredSettings stored = m_record.value();
+  // What the store holds could not be read, so there is nothing of it to
+  // keep: the user's settings replace it whole.
+  const bool replacesUnread = m_record.unread();
+  if (replacesUnread) {
+    stored.object = json::Value::object();
     every = true;
   }
-  json::Value& object = m_stored.object;
+  json::Value& object = stored.object;
   // A member is written when the user changed its setting, or when it is
   // missing; a stored value this program cannot use stays until then.
   for (const NumberSetting& s : kNumberSettings) {
@@ -101,10 +141,11 @@ void SettingsModel::apply(TimerSettings next, bool every) {
   if (next.rest.awayUntil != before.rest.awayUntil || (every && object.find(kAwayUntilMember))) {
     object.set(std::string(kAwayUntilMember), json::Value::string(next.rest.awayUntil));
   }
-  m_stored.settings = next;
+  stored.settings = next;
   // A refused write is ignored: the settings hold in memory and the next
   // change writes them again.
-  (void)m_entry.write(json::stringify(object));
+  if (replacesUnread) (void)m_record.choose(std::move(stored));
+  else (void)m_record.set(std::move(stored));
   if (m_onChange) m_onChange();
 }
 

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "core/json.h"
-#include "core/persistent_entry.h"
 #include "core/rest_days.h"
+#include "core/stored_record.h"
 #include "host/key_value_store.h"
 
 namespace quillby {
@@ -99,6 +99,22 @@ StoredSettings readStoredSettings(std::string_view text);
 // default. The empty text stands for no entry.
 bool settingsEntryReadable(std::string_view text);
 
+// The settings' entry, as StoredRecord keeps it and an import checks it.
+struct SettingsFormat : JsonObjectFormat {
+  using Value = StoredSettings;
+  static constexpr std::string_view kKey = kSettingsKey;
+  Value none() const { return {}; }
+  Value read(std::string_view text) const { return readStoredSettings(text); }
+  std::string write(const Value& stored) const { return json::stringify(stored.object); }
+
+  // Whether every member present is of its JSON type; whether each is within
+  // its range is outOfRange's question, whose refusal names the setting.
+  static bool shapeReadable(const json::Value& object);
+  // The first setting out of its range, as an import's refusal says it;
+  // empty where there is none.
+  static std::string outOfRange(const json::Value& object);
+};
+
 // The owner of the settings entry. Nothing is written until the user changes
 // a setting, so a user who never does keeps no entry at all; a change writes
 // the members it changed and leaves every other member as it was stored.
@@ -106,7 +122,7 @@ class SettingsModel {
  public:
   explicit SettingsModel(KeyValueStore& store);
 
-  const TimerSettings& settings() const { return m_stored.settings; }
+  const TimerSettings& settings() const { return m_record.value().settings; }
 
   // The user's change. A value out of its range is brought into it.
   void change(TimerSettings next);
@@ -116,7 +132,7 @@ class SettingsModel {
   void replaceStored(std::string_view text);
 
   // The stored entry, for what could not be read of it.
-  const PersistentEntry& entry() const { return m_entry; }
+  const PersistentEntry& entry() const { return m_record; }
   // The user's word on settings that could not be read: the entry is
   // emptied, which stands for the defaults, and later changes are written.
   void startAfresh();
@@ -128,8 +144,7 @@ class SettingsModel {
 
   // Where the entry could not be read, its members are unknown, so nothing
   // of it is written back until the user changes a setting.
-  PersistentEntry m_entry;
-  StoredSettings m_stored;
+  StoredRecord<SettingsFormat> m_record;
   std::function<void()> m_onChange;
 };
 

@@ -1,27 +1,15 @@
 #include "ui/breed_choice.h"
 
-#include "core/records.h"
 #include "sprites/breeds.h"
 
 namespace quillby::ui {
 
-namespace {
+bool BreedFormat::shape(std::string_view text) { return findBreed(text).id == text; }
 
-// Any text reads as some breed, so a breed this program does not know is
-// what a damaged entry looks like.
-bool knownBreedText(std::string_view text) { return findBreed(text).id == text; }
-
-}  // namespace
-
-BreedChoice::BreedChoice(KeyValueStore& store) : m_entry(store, kBreedKey, &knownBreedText) {
-  m_id = m_entry.read().value_or(std::string(kDefaultBreedId));
-  write();
-}
-
-void BreedChoice::write() {
+BreedChoice::BreedChoice(KeyValueStore& store) : m_record(store) {
   // A refused write is ignored: the choice holds in memory, and a stored
   // breed that could not be read is kept for a start that can read it.
-  (void)m_entry.write(m_id);
+  (void)m_record.write();
 }
 
 void BreedChoice::changed() {
@@ -40,21 +28,17 @@ void BreedChoice::closePicker() {
 
 void BreedChoice::choose(std::string_view id) {
   closePicker();
-  if (id == m_id) return;
-  m_id = std::string(id);
-  m_entry.takeOverUnread();
-  write();
+  if (id == this->id()) return;
+  (void)m_record.choose(std::string(id));
 }
 
 void BreedChoice::startAfresh() {
-  m_entry.takeOver();
-  write();
+  (void)m_record.startAfresh(Afresh::asShown);
   changed();
 }
 
 void BreedChoice::replaceStored(std::string_view text) {
-  m_id = text.empty() ? std::string(kDefaultBreedId) : std::string(text);
-  m_entry.takeOver();
+  m_record.replace(text);
   changed();
 }
 

@@ -67,5 +67,30 @@ TEST(BreedChoiceTest, ReplaceStoredTakesOverWithoutWriting) {
   EXPECT_EQ(store.peek("quillby-breed"), "midnight") << "no longer held back by the failed read";
 }
 
+TEST(BreedChoiceTest, ReplaceStoredTakesOverABreedThatCouldNotBeRead) {
+  const struct {
+    const char* name;
+    bool failReads;
+    std::string stored;
+  } cases[] = {
+      {"failed read", true, "ginger"},
+      {"a breed this program does not know", false, "no-such-cat"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryStore store;
+    store.put("quillby-breed", c.stored);
+    store.failReads = c.failReads;
+    BreedChoice breed(store);
+    store.failReads = false;
+    // An import stored the breed whole: it stands for the entry now.
+    store.put("quillby-breed", "ginger");
+    breed.replaceStored("ginger");
+    EXPECT_FALSE(breed.entry().heldBack());
+    breed.choose("midnight");
+    EXPECT_EQ(store.peek("quillby-breed"), "midnight");
+  }
+}
+
 }  // namespace
 }  // namespace quillby::ui
