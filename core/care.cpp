@@ -392,7 +392,7 @@ void CareModel::recordSessionCompletion(double endedMsAgo) {
 }
 
 void CareModel::feed() {
-  if (!(record().treats > 0)) return;
+  if (!hasTreat()) return;
   CareRecord next = record();
   next.treats = record().treats - 1;
   next.happiness = limit(record().happiness + kTreatHappiness, 0, kMaxScore);
@@ -401,7 +401,7 @@ void CareModel::feed() {
 }
 
 void CareModel::play() {
-  if (!(record().treats > 0)) return;
+  if (!hasTreat()) return;
   CareRecord next = record();
   next.treats = record().treats - 1;
   next.happiness = limit(record().happiness + kTreatHappiness, 0, kMaxScore);

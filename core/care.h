@@ -292,6 +292,8 @@ class CareModel {
   // health, playing 8 happiness only.
   void feed();
   void play();
+  // Whether a treat is there for feeding or playing to spend.
+  bool hasTreat() const { return record().treats > 0; }
   // The goal limited to 1..12, not rounded; written even when it stays the
   // same. A NaN is no goal at all and is ignored.
   void setDailyGoal(double n);

@@ -26,15 +26,6 @@ bool isCountMember(std::string_view name) {
 
 }  // namespace
 
-std::string_view phaseWord(Phase phase) {
-  switch (phase) {
-    case Phase::focus: return "focus";
-    case Phase::breakTime: return "break";
-    case Phase::ready: break;
-  }
-  return "ready";
-}
-
 StoredStats readStoredStats(std::string_view text) {
   const std::optional<json::Value> object = storedObject(text);
   return object ? readStoredStats(*object) : StoredStats{};

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/phase.h"
 #include "core/stored_record.h"
 #include "core/timer_settings.h"
 #include "host/key_value_store.h"
@@ -28,11 +29,6 @@ inline constexpr std::string_view kStatsKey = "quillby-stats";
 inline constexpr int kLeastExtendMinutes = 1;
 inline constexpr int kMostExtendMinutes = 60;
 inline constexpr int kLongestPhaseSeconds = 24 * 60 * 60;
-
-enum class Phase { ready, focus, breakTime };
-
-// The word for a phase as the screen and the stylesheet use it.
-std::string_view phaseWord(Phase phase);
 
 struct TimerStats {
   int streak = 0;

@@ -58,48 +58,43 @@ void RecordsTransfer::exportRecords() {
 namespace {
 
 // Why a save failed, as the shell found it out; nothing where it could not.
-std::string saveFailureReason(const std::string& word) {
-  namespace saved = page_messages::save_outcome;
-  if (word == saved::kReadOnly) return "the disk is read-only";
-  if (word == saved::kNotAllowed) return "Quillby may not write in that folder";
-  if (word == saved::kDiskFull) return "the disk is full";
-  if (word == saved::kNoFolder) return "the folder is not there";
-  if (word == saved::kNotAFolder) return "it is not a folder";
+std::string saveFailureReason(page_messages::save_outcome::Reason reason) {
+  using Reason = page_messages::save_outcome::Reason;
+  switch (reason) {
+    case Reason::readOnly: return "the disk is read-only";
+    case Reason::notAllowed: return "Quillby may not write in that folder";
+    case Reason::diskFull: return "the disk is full";
+    case Reason::noFolder: return "the folder is not there";
+    case Reason::notAFolder: return "it is not a folder";
+    case Reason::none: break;
+  }
   return {};
 }
 
 }  // namespace
 
 void RecordsTransfer::takeSaveOutcome(std::string_view body) {
-  const std::optional<json::Value> message = json::parse(body);
-  if (!message || !message->isObject()) return;
-  auto text = [&message](std::string_view name) {
-    const json::Value* field = message->find(name);
-    return field && field->isString() ? field->asString() : std::string();
-  };
   namespace saved = page_messages::save_outcome;
-  const std::string outcome = text(saved::kOutcome);
-  if (outcome == saved::kSaved) {
-    m_line = "Exported to " + text(saved::kPath) + ".";
-  } else if (outcome == saved::kFailed) {
-    const std::string folder = text(saved::kFolder);
-    const std::string reason = saveFailureReason(text(saved::kReason));
-    m_line = std::string("Not exported: the file could not be written") + (folder.empty() ? "" : " in " + folder) +
-             (reason.empty() ? "" : ": " + reason) + ".";
-  } else if (outcome == saved::kCancelled) {
-    m_line.clear();
-  } else {
-    return;
+  const std::optional<saved::Body> outcome = saved::read(body);
+  if (!outcome) return;
+  switch (outcome->outcome) {
+    case saved::Outcome::saved: m_line = "Exported to " + outcome->path + "."; break;
+    case saved::Outcome::failed: {
+      const std::string reason = saveFailureReason(outcome->reason);
+      m_line = std::string("Not exported: the file could not be written") +
+               (outcome->folder.empty() ? "" : " in " + outcome->folder) + (reason.empty() ? "" : ": " + reason) + ".";
+      break;
+    }
+    case saved::Outcome::cancelled: m_line.clear(); break;
   }
   changed();
 }
 
 void RecordsTransfer::takeBackupOutcome(std::string_view body) {
-  const std::optional<json::Value> message = json::parse(body);
-  if (!message || !message->isObject()) return;
-  const json::Value* failure = message->find(page_messages::backup_outcome::kFailure);
-  if (failure && failure->isString() && !failure->asString().empty()) {
-    m_line = std::string(kNoBackupLine) + failure->asString() + ".";
+  const std::optional<page_messages::backup_outcome::Body> outcome = page_messages::backup_outcome::read(body);
+  if (!outcome) return;
+  if (!outcome->failure.empty()) {
+    m_line = std::string(kNoBackupLine) + outcome->failure + ".";
   } else if (m_line.rfind(kNoBackupLine, 0) == 0) {
     m_line.clear();
   } else {
@@ -161,9 +156,10 @@ Result<StoredEntries, ReplaceProblem> RecordsTransfer::replace() {
   // What the file replaces goes to the shell first, to be kept under a name
   // of its own; an entry that cannot be read stops the replace below anyway.
   if (const Result<StoredEntries, std::string> current = readEntries()) {
-    (void)m_host.shell.send(page_messages::backup::kName,
-                            page_messages::backup::write(writeRecordsDocument(*current, m_host.wallClock.unixMs()),
-                                                         page_messages::backup::Kind::beforeReplace));
+    namespace backup = page_messages::backup;
+    std::string document = writeRecordsDocument(*current, m_host.wallClock.unixMs());
+    (void)m_host.shell.send(backup::kName, backup::write(backup::Body{.document = std::move(document),
+                                                                      .kind = backup::Kind::beforeReplace}));
   }
   StoredEntries incoming = *m_importing;
   std::vector<StoredEntry> entries = entryList(incoming);
@@ -204,7 +200,8 @@ void RecordsTransfer::sendBackupIfDue() {
   const Result<StoredEntries, std::string> entries = readEntries();
   // An entry that cannot be read now is backed up with the next change.
   if (!entries) return;
-  const std::string body = page_messages::backup::write(writeRecordsDocument(*entries, m_host.wallClock.unixMs()));
+  const std::string body = page_messages::backup::write(
+      page_messages::backup::Body{.document = writeRecordsDocument(*entries, m_host.wallClock.unixMs())});
   // Where no shell listens, the next change tries again.
   if (m_host.shell.send(page_messages::backup::kName, body)) m_backedUpOn = day;
 }

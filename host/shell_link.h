@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/result.h"
 
@@ -18,6 +19,32 @@ enum class LinkProblem {
   notSent,
 };
 
+// A receiver's hold on its messages, owned by the receiver: the messages stop
+// reaching it when this is destroyed or reset. Move-only.
+class Subscription {
+ public:
+  Subscription() = default;
+  explicit Subscription(std::function<void()> end) : m_end(std::move(end)) {}
+  Subscription(Subscription&& other) noexcept : m_end(std::exchange(other.m_end, {})) {}
+  Subscription& operator=(Subscription&& other) noexcept {
+    if (this != &other) {
+      reset();
+      m_end = std::exchange(other.m_end, {});
+    }
+    return *this;
+  }
+  Subscription(const Subscription&) = delete;
+  Subscription& operator=(const Subscription&) = delete;
+  ~Subscription() { reset(); }
+
+  void reset() {
+    if (std::function<void()> end = std::exchange(m_end, {})) end();
+  }
+
+ private:
+  std::function<void()> m_end;
+};
+
 class ShellLink {
  public:
   using Receiver = std::function<void(std::string_view body)>;
@@ -26,10 +53,11 @@ class ShellLink {
 
   // Sends one message to the shell; `body` is the JSON text of an object.
   virtual Result<void, LinkProblem> send(std::string_view type, std::string_view body) = 0;
-  // Hands the shell's messages of one type to `receiver`, replacing an
-  // earlier receiver of that type; an empty one stops them. Messages of a
-  // type that nobody receives are dropped.
-  virtual void receive(std::string type, Receiver receiver) = 0;
+  // Hands the shell's messages of one type to `receiver` for as long as the
+  // subscription lives, in place of an earlier receiver of that type. An
+  // earlier subscription that ends later leaves the newer receiver be.
+  // Messages of a type that nobody receives are dropped.
+  [[nodiscard]] virtual Subscription receive(std::string type, Receiver receiver) = 0;
 };
 
 }  // namespace quillby

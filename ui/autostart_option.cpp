@@ -1,38 +1,29 @@
 #include "ui/autostart_option.h"
 
-#include "core/json.h"
-#include "core/page_messages.h"
+#include "ui/shell_messages.h"
 
 namespace quillby::ui {
 
 namespace messages = page_messages;
 
-AutostartOption::AutostartOption(ShellLink& shell) : m_shell(shell) {
-  m_shell.receive(messages::autostart::kName, [this](std::string_view body) { take(body); });
-}
-
-AutostartOption::~AutostartOption() { m_shell.receive(messages::autostart::kName, {}); }
+AutostartOption::AutostartOption(ShellLink& shell)
+    : m_shell(shell),
+      m_answers(receiveMessage(m_shell, messages::autostart::kMessage, [this](const auto& body) { take(body); })) {}
 
 void AutostartOption::check() {
   // Where no shell listens, the row never shows.
-  (void)m_shell.send(messages::autostart_check::kName, "{}");
+  (void)sendMessage(m_shell, messages::autostart_check::kMessage);
 }
 
-void AutostartOption::take(std::string_view body) {
-  const auto message = json::parse(body);
-  const json::Value* enabled = message && message->isObject() ? message->find(messages::autostart::kEnabled) : nullptr;
-  if (!enabled || !enabled->isBoolean()) return;
-  m_enabled = enabled->asBoolean();
-  const json::Value* problem = message->find(messages::autostart::kProblem);
-  m_problem = problem && problem->isString() ? problem->asString() : "";
+void AutostartOption::take(const page_messages::autostart::Body& body) {
+  m_enabled = body.enabled;
+  m_problem = body.problem;
   if (m_onChange) m_onChange();
 }
 
 void AutostartOption::flip() const {
   if (!m_enabled) return;
-  json::Value out = json::Value::object();
-  out.set(messages::autostart_set::kEnabled, json::Value::boolean(!*m_enabled));
-  (void)m_shell.send(messages::autostart_set::kName, json::stringify(out));
+  (void)sendMessage(m_shell, messages::autostart_set::kMessage, {.enabled = !*m_enabled});
 }
 
 std::optional<Element> AutostartOption::row() const {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/page_messages.h"
 #include "host/shell_link.h"
 #include "ui/element.h"
 
@@ -16,7 +17,6 @@ namespace quillby::ui {
 class AutostartOption {
  public:
   explicit AutostartOption(ShellLink& shell);
-  ~AutostartOption();
   AutostartOption(const AutostartOption&) = delete;
   AutostartOption& operator=(const AutostartOption&) = delete;
 
@@ -27,10 +27,11 @@ class AutostartOption {
   void setOnChange(std::function<void()> onChange) { m_onChange = std::move(onChange); }
 
  private:
-  void take(std::string_view body);
+  void take(const page_messages::autostart::Body& body);
   void flip() const;
 
   ShellLink& m_shell;
+  Subscription m_answers;
   std::optional<bool> m_enabled;
   std::string m_problem;
   std::function<void()> m_onChange;

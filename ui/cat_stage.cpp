@@ -29,28 +29,28 @@ constexpr double kPreferencePollMs = 1000;
 // The mouse's art is 10 cells across 44 CSS pixels.
 constexpr double kMouseCellPx = 4.4;
 
-bool showsMoodHearts(const CatStageProps& props) { return props.mood == "happy" && props.state != "annoyed"; }
+bool showsMoodHearts(const CatStageProps& props) { return props.mood == Mood::happy && props.state != CatState::annoyed; }
 
 }  // namespace
 
-int framePeriodMs(std::string_view state) {
-  if (state == "sleep") return 900;
-  if (state == "hunt") return 260;
-  if (state == "annoyed") return 400;
+int framePeriodMs(CatState state) {
+  if (state == CatState::sleep) return 900;
+  if (state == CatState::hunt) return 260;
+  if (state == CatState::annoyed) return 400;
   return 500;
 }
 
-double catOffset(std::string_view state, int frame, bool hearts) {
+double catOffset(CatState state, int frame, bool hearts) {
   double offset = 0;
-  if (state == "sleep") offset += std::sin(frame * 0.9) * 2;
+  if (state == CatState::sleep) offset += std::sin(frame * 0.9) * 2;
   if (hearts) offset += std::abs(std::sin(frame * 1.6)) * -6;
   return offset;
 }
 
-std::string_view moodFilter(std::string_view mood) {
-  if (mood == "sick") return "grayscale(0.55) brightness(0.82) saturate(0.7)";
-  if (mood == "sad") return "brightness(0.92) saturate(0.85)";
-  if (mood == "happy") return "brightness(1.05) saturate(1.15)";
+std::string_view moodFilter(Mood mood) {
+  if (mood == Mood::sick) return "grayscale(0.55) brightness(0.82) saturate(0.7)";
+  if (mood == Mood::sad) return "brightness(0.92) saturate(0.85)";
+  if (mood == Mood::happy) return "brightness(1.05) saturate(1.15)";
   return "none";
 }
 
@@ -101,7 +101,7 @@ void CatStage::update(CatStageProps props) {
         ++m_frame;
         ++m_stepsInState;
       }
-      if (m_props.state == "hunt" && m_nextMove <= now + kMergeMs) {
+      if (m_props.state == CatState::hunt && m_nextMove <= now + kMergeMs) {
         placeMouse(now);
         while (m_nextMove <= now + kMergeMs) m_nextMove += kMouseMoveMs;
       }
@@ -120,7 +120,7 @@ void CatStage::followPreference(double now) {
   // and the mouse's moves count afresh from here.
   m_stateSince = now;
   m_stepsInState = 0;
-  if (m_props.state == "hunt") m_nextMove = now + kMouseMoveMs;
+  if (m_props.state == CatState::hunt) m_nextMove = now + kMouseMoveMs;
   m_offset = {.from = m_offset.to, .to = m_offset.to, .start = now};
 }
 
@@ -130,7 +130,7 @@ void CatStage::enterState(double now) {
   m_zzzSince = now;
   m_shakeSince = now;
   m_nextMove = kNever;
-  if (m_props.state == "hunt") {
+  if (m_props.state == CatState::hunt) {
     // The mouse element is new, so its first place is shown at once.
     placeMouse(now);
     m_mouseX.from = m_mouseX.to;
@@ -213,17 +213,17 @@ CatStage::Look CatStage::lookAt(double ms) const {
     // Nothing floats, shakes or glides: every mark stands at its rest.
     look.offset = m_offset.to;
   } else {
-    const std::string& state = m_props.state;
-    if (state == "sleep") look.zzz = floatUpStep(ms - m_zzzSince, kZzzPeriodMs, kEaseInOut);
+    const CatState state = m_props.state;
+    if (state == CatState::sleep) look.zzz = floatUpStep(ms - m_zzzSince, kZzzPeriodMs, kEaseInOut);
     if (showsMoodHearts(m_props)) look.moodHearts = floatUpStep(ms - m_moodHeartsSince, kMoodHeartsPeriodMs, kEaseInOut);
     // The pulse hearts rise once.
     if (m_hearts && ms - m_heartsSince < kHeartPulseMs) {
       look.pulseHearts = floatUpStep(ms - m_heartsSince, kHeartPulseMs, kEaseOut);
     }
-    if (state == "annoyed") look.shake = shakeStep(ms - m_shakeSince, kShakePeriodMs, kEaseInOut);
+    if (state == CatState::annoyed) look.shake = shakeStep(ms - m_shakeSince, kShakePeriodMs, kEaseInOut);
     look.offset = m_offset.drawnAt(ms, kEase, 1);
   }
-  if (m_props.state == "hunt") {
+  if (m_props.state == CatState::hunt) {
     look.mouseX = m_mouseX.drawnAt(ms, kEase, kMouseCellPx);
     look.mouseY = m_mouseY.drawnAt(ms, kEase, kMouseCellPx);
   }
@@ -238,23 +238,23 @@ double CatStage::nextLookChange(double from, double limit, bool steady) const {
     if (!active || steady != isSteady) return;
     next = std::min(next, nextChange(drawn, from, std::min(limit, until), origin, segmentMs));
   };
-  const std::string& state = m_props.state;
-  track(state == "sleep", [&](double t) { return double(lookAt(t).zzz); }, m_zzzSince, kZzzPeriodMs / 2, kNever);
+  const CatState state = m_props.state;
+  track(state == CatState::sleep, [&](double t) { return double(lookAt(t).zzz); }, m_zzzSince, kZzzPeriodMs / 2, kNever);
   track(showsMoodHearts(m_props), [&](double t) { return double(lookAt(t).moodHearts); }, m_moodHeartsSince,
         kMoodHeartsPeriodMs / 2, kNever);
   // The brief motions.
   isSteady = false;
   track(m_hearts, [&](double t) { return double(lookAt(t).pulseHearts); }, m_heartsSince, kHeartPulseMs / 2.0,
         m_heartsSince + kHeartPulseMs);
-  track(state == "annoyed", [&](double t) { return double(lookAt(t).shake); }, m_shakeSince, kShakePeriodMs / 2,
+  track(state == CatState::annoyed, [&](double t) { return double(lookAt(t).shake); }, m_shakeSince, kShakePeriodMs / 2,
         kNever);
   isSteady = true;
   // A glide is monotone from its start to its end, and still after it.
   track(from < m_offset.end(), [&](double t) { return lookAt(t).offset; }, m_offset.start, m_offset.durationMs,
         m_offset.end());
-  track(state == "hunt" && from < m_mouseX.end(), [&](double t) { return lookAt(t).mouseX; }, m_mouseX.start,
+  track(state == CatState::hunt && from < m_mouseX.end(), [&](double t) { return lookAt(t).mouseX; }, m_mouseX.start,
         m_mouseX.durationMs, m_mouseX.end());
-  track(state == "hunt" && from < m_mouseY.end(), [&](double t) { return lookAt(t).mouseY; }, m_mouseY.start,
+  track(state == CatState::hunt && from < m_mouseY.end(), [&](double t) { return lookAt(t).mouseY; }, m_mouseY.start,
         m_mouseY.durationMs, m_mouseY.end());
   return next;
 }
@@ -312,7 +312,7 @@ void CatStage::wake() {
 }
 
 Element CatStage::render() {
-  const std::string& state = m_props.state;
+  const CatState state = m_props.state;
   const Look look = lookAt(m_at);
   auto mark = [](const char* cls, const char* text) {
     return Element("div").withKey(cls).cls(cls).attr("aria-hidden", "true").text(text);
@@ -330,23 +330,23 @@ Element CatStage::render() {
           .cls("cat-sprite-wrap")
           .css("transform", "translateY(" + cssNumber(look.offset, "px") + ")")
           .css("filter", std::string(moodFilter(m_props.mood)))
-          .child(pixelCanvas({.rects = m_catRects.rects(findBreed(m_props.breedId), catStateFromWord(state), m_frame),
+          .child(pixelCanvas({.rects = m_catRects.rects(findBreed(m_props.breedId), state, m_frame),
                               .gridW = kCatGridW,
                               .gridH = kCatGridH,
                               .cellPx = 4,
                               .displaySize = m_props.displaySize,
                               .className = {},
                               .style = {}})));
-  const bool annoyed = state == "annoyed";
-  if (state == "sleep") stage.children.push_back(floating("zzz", "z z z", look.zzz));
+  const bool annoyed = state == CatState::annoyed;
+  if (state == CatState::sleep) stage.children.push_back(floating("zzz", "z z z", look.zzz));
   if (annoyed) {
     stage.children.push_back(mark("annoyed-mark", "!").css(
         "transform", "translateX(" + std::to_string(look.shake) + "px) rotate(" + std::to_string(4 * look.shake) + "deg)"));
   }
   if (showsMoodHearts(m_props)) stage.children.push_back(floating("mood-hearts", "\u2665", look.moodHearts));
-  if (m_props.mood == "sick" && !annoyed) stage.children.push_back(mark("mood-sick", "+"));
+  if (m_props.mood == Mood::sick && !annoyed) stage.children.push_back(mark("mood-sick", "+"));
   if (m_hearts) stage.children.push_back(floating("pulse-hearts", "\u2665 \u2665 \u2665", look.pulseHearts));
-  if (state == "hunt") {
+  if (state == CatState::hunt) {
     stage.children.push_back(Element("div")
                                  .withKey("mouse")
                                  .cls("mouse-wrap")

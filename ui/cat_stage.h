@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/care.h"
 #include "host/motion_preference.h"
 #include "host/timers.h"
 #include "sprites/cat.h"
@@ -22,11 +23,9 @@
 namespace quillby::ui {
 
 struct CatStageProps {
-  // A cat state word: idle, sleep, hunt or annoyed; any other draws the idle
-  // cat.
-  std::string state = "idle";
+  CatState state = CatState::idle;
   std::string breedId = "snowy";
-  std::string mood = "neutral";
+  Mood mood = Mood::neutral;
   int pulse = 0;
   double displaySize = 176;
   // The seconds the countdown shows. Its ticks are the moments the stage
@@ -70,14 +69,14 @@ inline constexpr MotionPace kSteadyPace{.minStepMs = 250, .joinMs = 270};
 inline constexpr MotionPace kBriefPace{.minStepMs = 50, .joinMs = 30};
 
 // How long each frame of a state lasts.
-int framePeriodMs(std::string_view state);
+int framePeriodMs(CatState state);
 
 // How far the cat is moved down, in CSS pixels: a slow bob while asleep and
 // a lift while the hearts show.
-double catOffset(std::string_view state, int frame, bool hearts);
+double catOffset(CatState state, int frame, bool hearts);
 
 // The CSS filter that tints the cat by its mood.
-std::string_view moodFilter(std::string_view mood);
+std::string_view moodFilter(Mood mood);
 
 class CatStage final : public Component {
  public:

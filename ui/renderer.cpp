@@ -117,4 +117,13 @@ void Renderer::forget(Component* component) {
   m_dirty.erase(component);
 }
 
+void Renderer::draw(const std::function<Element()>& build) {
+  if (!m_treeDirty) {
+    renderComponents();
+    return;
+  }
+  m_treeDirty = false;
+  render(build());
+}
+
 }  // namespace quillby::ui

@@ -53,6 +53,11 @@ class Renderer {
   // subtree alone.
   void renderComponents();
   bool componentsDirty() const { return !m_dirty.empty(); }
+  // Marks the whole tree for drawing when the event being handled ends.
+  void invalidateTree() { m_treeDirty = true; }
+  // Draws the tree `build` returns where the whole tree was marked, or else
+  // only the components that asked for it.
+  void draw(const std::function<Element()>& build);
 
   // Runs after every event handler, so the owner can draw what it changed.
   void setAfterEvent(std::function<void()> afterEvent) { m_afterEvent = std::move(afterEvent); }
@@ -78,6 +83,8 @@ class Renderer {
   std::map<Component*, Mounted> m_mounted;
   std::set<Component*> m_dirty;
   std::function<void()> m_afterEvent;
+  // The first draw builds the whole tree.
+  bool m_treeDirty = true;
 };
 
 }  // namespace quillby::ui

@@ -128,6 +128,92 @@ Element settingsButton(int focusTurn, std::function<void()> onOpen) {
   return button;
 }
 
+namespace {
+
+using Change = std::function<void(TimerSettings)>;
+using FocusNumber = std::shared_ptr<std::function<void(int)>>;
+
+// A number setting's row: its spin button between − and +.
+Element numberRow(std::size_t i, const TimerSettings& settings, const Change& change, const FocusNumber& onFocus) {
+  const NumberSetting& s = kNumberSettings[i];
+  const NumberRow& row = kNumberRows[i];
+  const int value = settings.*s.field;
+  const int index = static_cast<int>(i);
+  auto step = [change, settings, index](const char* key) {
+    return [change, settings, index, key] {
+      if (auto next = stepNumberSetting(settings, index, key)) change(*next);
+    };
+  };
+  const std::string labelId = std::string(row.id) + "-label";
+  Element spin = Element("div")
+                     .cls("settings-value")
+                     .attr("id", row.id)
+                     .attr("role", "spinbutton")
+                     .attr("tabindex", "0")
+                     .attr("aria-labelledby", labelId)
+                     .attr("aria-valuemin", std::to_string(s.least))
+                     .attr("aria-valuemax", std::to_string(s.most))
+                     .attr("aria-valuenow", std::to_string(value))
+                     .attr("aria-valuetext", valueText(value, row))
+                     .text(shownText(value, row))
+                     .on("focus", [onFocus, index] { if (*onFocus) (*onFocus)(index); })
+                     .on("blur", [onFocus] { if (*onFocus) (*onFocus)(-1); });
+  // The dialog opens with the keyboard on its first setting.
+  if (i == 0) spin.attrs.emplace_back("data-take-focus", "1");
+  // The spin button takes the keyboard; the − and + beside it serve the
+  // pointer and are left out of the tab order.
+  return Element("div")
+          .withKey(row.id)
+          .cls("settings-row")
+          .child(Element("span").cls("settings-label").attr("id", labelId).text(row.label))
+          .child(stepButton("-", row.shorter, value <= s.least, step("arrowdown")))
+          .child(std::move(spin))
+          .child(stepButton("+", row.longer, value >= s.most, step("arrowup")));
+}
+
+// A switch's row, with a note where this desktop cannot serve it.
+Element switchRow(std::size_t i, const TimerSettings& settings, const Change& change, const SettingsPanelProps& props) {
+  const FlagSetting& s = kFlagSettings[i];
+  const FlagRow& row = kFlagRows[i];
+  const bool on = settings.*s.field;
+  const std::string labelId = std::string(row.id) + "-label";
+  const char* unservedNote = nullptr;
+  if (s.field == &TimerSettings::pauseWhenAway && props.awayUnknown) {
+    unservedNote = "this desktop does not say when you are away";
+  } else if (s.field == &TimerSettings::quietDuringFocus && props.quietUnknown) {
+    unservedNote = "this desktop's notifications cannot be held back";
+  }
+  const bool unserved = unservedNote != nullptr;
+  Element flagRow =
+      Element("div")
+          .withKey(row.id)
+          .cls(unserved ? "settings-row settings-row-wraps" : "settings-row")
+          .child(Element("span").cls("settings-label").attr("id", labelId).text(row.label))
+          .child(Element("button")
+                     .cls(on ? "settings-switch settings-switch-on" : "settings-switch")
+                     .attr("id", row.id)
+                     .attr("role", "switch")
+                     .attr("aria-checked", on ? "true" : "false")
+                     .attr("aria-labelledby", labelId)
+                     .text(on ? "ON" : "OFF")
+                     .onClick([change, settings, field = s.field] {
+                       TimerSettings next = settings;
+                       next.*field = !(settings.*field);
+                       change(next);
+                     }));
+  if (unserved) {
+    const std::string noteId = std::string(row.id) + "-note";
+    flagRow.children.back().attrs.emplace_back("aria-describedby", noteId);
+    flagRow.children.push_back(Element("span")
+                                   .cls("settings-note")
+                                   .attr("id", noteId)
+                                   .text(unservedNote));
+  }
+  return flagRow;
+}
+
+}  // namespace
+
 Element settingsPanel(SettingsPanelProps props) {
   auto onChange = std::make_shared<std::function<void(TimerSettings)>>(std::move(props.onChange));
   auto onClose = std::make_shared<std::function<void()>>(std::move(props.onClose));
@@ -141,82 +227,8 @@ Element settingsPanel(SettingsPanelProps props) {
   };
 
   Element list = Element("div").cls("settings-list");
-  for (std::size_t i = 0; i < kNumberSettings.size(); ++i) {
-    const NumberSetting& s = kNumberSettings[i];
-    const NumberRow& row = kNumberRows[i];
-    const int value = settings.*s.field;
-    const int index = static_cast<int>(i);
-    auto step = [change, settings, index](const char* key) {
-      return [change, settings, index, key] {
-        if (auto next = stepNumberSetting(settings, index, key)) change(*next);
-      };
-    };
-    const std::string labelId = std::string(row.id) + "-label";
-    Element spin = Element("div")
-                       .cls("settings-value")
-                       .attr("id", row.id)
-                       .attr("role", "spinbutton")
-                       .attr("tabindex", "0")
-                       .attr("aria-labelledby", labelId)
-                       .attr("aria-valuemin", std::to_string(s.least))
-                       .attr("aria-valuemax", std::to_string(s.most))
-                       .attr("aria-valuenow", std::to_string(value))
-                       .attr("aria-valuetext", valueText(value, row))
-                       .text(shownText(value, row))
-                       .on("focus", [onFocus, index] { if (*onFocus) (*onFocus)(index); })
-                       .on("blur", [onFocus] { if (*onFocus) (*onFocus)(-1); });
-    // The dialog opens with the keyboard on its first setting.
-    if (i == 0) spin.attrs.emplace_back("data-take-focus", "1");
-    // The spin button takes the keyboard; the − and + beside it serve the
-    // pointer and are left out of the tab order.
-    list.children.push_back(
-        Element("div")
-            .withKey(row.id)
-            .cls("settings-row")
-            .child(Element("span").cls("settings-label").attr("id", labelId).text(row.label))
-            .child(stepButton("-", row.shorter, value <= s.least, step("arrowdown")))
-            .child(std::move(spin))
-            .child(stepButton("+", row.longer, value >= s.most, step("arrowup"))));
-  }
-  for (std::size_t i = 0; i < kFlagSettings.size(); ++i) {
-    const FlagSetting& s = kFlagSettings[i];
-    const FlagRow& row = kFlagRows[i];
-    const bool on = settings.*s.field;
-    const std::string labelId = std::string(row.id) + "-label";
-    const char* unservedNote = nullptr;
-    if (s.field == &TimerSettings::pauseWhenAway && props.awayUnknown) {
-      unservedNote = "this desktop does not say when you are away";
-    } else if (s.field == &TimerSettings::quietDuringFocus && props.quietUnknown) {
-      unservedNote = "this desktop's notifications cannot be held back";
-    }
-    const bool unserved = unservedNote != nullptr;
-    Element flagRow =
-        Element("div")
-            .withKey(row.id)
-            .cls(unserved ? "settings-row settings-row-wraps" : "settings-row")
-            .child(Element("span").cls("settings-label").attr("id", labelId).text(row.label))
-            .child(Element("button")
-                       .cls(on ? "settings-switch settings-switch-on" : "settings-switch")
-                       .attr("id", row.id)
-                       .attr("role", "switch")
-                       .attr("aria-checked", on ? "true" : "false")
-                       .attr("aria-labelledby", labelId)
-                       .text(on ? "ON" : "OFF")
-                       .onClick([change, settings, field = s.field] {
-                         TimerSettings next = settings;
-                         next.*field = !(settings.*field);
-                         change(next);
-                       }));
-    if (unserved) {
-      const std::string noteId = std::string(row.id) + "-note";
-      flagRow.children.back().attrs.emplace_back("aria-describedby", noteId);
-      flagRow.children.push_back(Element("span")
-                                     .cls("settings-note")
-                                     .attr("id", noteId)
-                                     .text(unservedNote));
-    }
-    list.children.push_back(std::move(flagRow));
-  }
+  for (std::size_t i = 0; i < kNumberSettings.size(); ++i) list.children.push_back(numberRow(i, settings, change, onFocus));
+  for (std::size_t i = 0; i < kFlagSettings.size(); ++i) list.children.push_back(switchRow(i, settings, change, props));
   appendRestDaysRows(list, settings, change);
 
   for (Element& row : props.moreRows) list.children.push_back(std::move(row));

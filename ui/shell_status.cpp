@@ -21,16 +21,9 @@ constexpr double kDriftMs = 200;
 }  // namespace
 
 std::string statusBody(const TimerStatus& status, double readingMs) {
-  return page_messages::status::write({.phase = std::string(phaseWord(status.phase)),
-                                       .secondsLeft = status.secondsLeft,
-                                       .running = status.running,
-                                       .phaseSeconds = status.phaseSeconds,
-                                       .longBreak = status.longBreak,
-                                       .readingMs = readingMs,
-                                       .streak = status.streak,
-                                       .sessions = status.sessions,
-                                       .breed = status.breed,
-                                       .intent = status.intent});
+  TimerStatus read = status;
+  read.readingMs = readingMs;
+  return page_messages::status::write(read);
 }
 
 int countedSecondsLeft(const TimerStatus& status, double elapsedMs) {
@@ -86,7 +79,7 @@ void StatusReporter::sendLatest() {
   const double now = m_clock.nowMs();
   if (shellCounts(m_latest, now)) return;
   // Where no shell listens the status is not sent again until it changes.
-  (void)m_link.send(kStatusMessage, statusBody(m_latest, now));
+  (void)m_link.send(page_messages::status::kName, statusBody(m_latest, now));
   m_sent = m_latest;
   m_sentAtMs = now;
 }

@@ -15,31 +15,11 @@
 
 namespace quillby::ui {
 
-inline constexpr std::string_view kStatusMessage = page_messages::status::kName;
+// The countdown as the shell is told it: the status message's own body,
+// its reading moment set as it is sent.
+using TimerStatus = page_messages::status::Body;
 
-struct TimerStatus {
-  Phase phase = Phase::ready;
-  int secondsLeft = kFocusSeconds;
-  bool running = false;
-  // The length of the phase, so that the shell can tell a long break and
-  // show how far the phase has come.
-  int phaseSeconds = kFocusSeconds;
-  // Whether the break under way is the long one: with the user's own
-  // lengths a short break may be longer than the usual long one.
-  bool longBreak = false;
-  int streak = 0;
-  int sessions = 0;
-  // The chosen cat, which the icon shows while nothing counts.
-  std::string breed = {};
-  // The intent of the focus under way; empty otherwise.
-  std::string intent = {};
-
-  friend bool operator==(const TimerStatus&, const TimerStatus&) = default;
-};
-
-// {"phase":"focus","secondsLeft":1453,"running":true,"phaseSeconds":1500,"readingMs":81234.5,
-// "streak":2,"sessions":31,"breed":"tabby"}, and "longBreak":true during a
-// long break, "intent":"thesis" during a focus given one.
+// The status's text, read at `readingMs`.
 std::string statusBody(const TimerStatus& status, double readingMs);
 
 // What the shell shows `elapsedMs` after a reading of `status`: a running

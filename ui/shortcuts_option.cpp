@@ -1,34 +1,27 @@
 #include "ui/shortcuts_option.h"
 
-#include "core/json.h"
-#include "core/page_messages.h"
+#include "ui/shell_messages.h"
 
 namespace quillby::ui {
 
 namespace messages = page_messages;
 
-ShortcutsOption::ShortcutsOption(ShellLink& shell) : m_shell(shell) {
-  m_shell.receive(messages::shortcuts::kName, [this](std::string_view body) { take(body); });
-}
-
-ShortcutsOption::~ShortcutsOption() { m_shell.receive(messages::shortcuts::kName, {}); }
+ShortcutsOption::ShortcutsOption(ShellLink& shell)
+    : m_shell(shell),
+      m_answers(receiveMessage(m_shell, messages::shortcuts::kMessage, [this](const auto& body) { take(body); })) {}
 
 void ShortcutsOption::check() {
   // Where no shell listens, the row never shows.
-  (void)m_shell.send(messages::shortcuts_check::kName, "{}");
+  (void)sendMessage(m_shell, messages::shortcuts_check::kMessage);
 }
 
-void ShortcutsOption::take(std::string_view body) {
-  const auto message = json::parse(body);
-  const json::Value* portal = message && message->isObject() ? message->find(messages::shortcuts::kPortal) : nullptr;
-  if (!portal || !portal->isBoolean()) return;
-  m_portal = portal->asBoolean();
-  const json::Value* bound = message->find(messages::shortcuts::kBound);
-  m_bound = bound && bound->isBoolean() && bound->asBoolean();
+void ShortcutsOption::take(const page_messages::shortcuts::Body& body) {
+  m_portal = body.portal;
+  m_bound = body.bound;
   if (m_onChange) m_onChange();
 }
 
-void ShortcutsOption::bind() const { (void)m_shell.send(messages::shortcuts_bind::kName, "{}"); }
+void ShortcutsOption::bind() const { (void)sendMessage(m_shell, messages::shortcuts_bind::kMessage); }
 
 std::optional<Element> ShortcutsOption::row() const {
   if (!m_portal) return std::nullopt;

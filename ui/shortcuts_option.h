@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/page_messages.h"
 #include "host/shell_link.h"
 #include "ui/element.h"
 
@@ -18,7 +19,6 @@ inline constexpr const char* kToggleCommand = "quillby --toggle";
 class ShortcutsOption {
  public:
   explicit ShortcutsOption(ShellLink& shell);
-  ~ShortcutsOption();
   ShortcutsOption(const ShortcutsOption&) = delete;
   ShortcutsOption& operator=(const ShortcutsOption&) = delete;
 
@@ -27,10 +27,11 @@ class ShortcutsOption {
   void setOnChange(std::function<void()> onChange) { m_onChange = std::move(onChange); }
 
  private:
-  void take(std::string_view body);
+  void take(const page_messages::shortcuts::Body& body);
   void bind() const;
 
   ShellLink& m_shell;
+  Subscription m_answers;
   std::optional<bool> m_portal;
   bool m_bound = false;
   std::function<void()> m_onChange;

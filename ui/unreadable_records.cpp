@@ -10,6 +10,7 @@
 #include "core/session_log.h"
 #include "core/timer_settings.h"
 #include "sprites/breeds.h"
+#include "ui/shell_messages.h"
 #include "ui/labelled_button.h"
 
 namespace quillby::ui {
@@ -73,30 +74,29 @@ void UnreadableRecords::found(std::string_view key, std::string text) {
   m_records.push_back(std::move(record));
   // Where no shell listens, the text stays in the store as it was, and the
   // notice says that no copy is kept yet.
-  (void)m_shell.send(page_messages::keep_unreadable::kName,
-                     page_messages::keep_unreadable::write(key, m_records.back().text));
+  (void)sendMessage(m_shell, page_messages::keep_unreadable::kMessage,
+                    {.key = std::string(key), .text = m_records.back().text});
 }
 
-void UnreadableRecords::takeKept(std::string_view body, const DateKey& today, bool (*knownBreed)(std::string_view id)) {
-  const std::optional<page_messages::unreadable_kept::Body> kept = page_messages::unreadable_kept::read(body);
-  if (!kept) return;
+void UnreadableRecords::takeKept(const page_messages::unreadable_kept::Body& kept, const DateKey& today,
+                                 bool (*knownBreed)(std::string_view id)) {
   for (UnreadableRecord& record : m_records) {
-    if (record.key != kept->key) continue;
+    if (record.key != kept.key) continue;
     record.answered = true;
-    record.keptPath = kept->path;
-    record.keptError = kept->path.empty() ? kept->error : std::string();
+    record.keptPath = kept.path;
+    record.keptError = kept.path.empty() ? kept.error : std::string();
     record.backup.reset();
-    const bool fromCopy = kept->backupDate.empty() && !kept->copyDate.empty();
-    const std::string& date = fromCopy ? kept->copyDate : kept->backupDate;
+    const bool fromCopy = kept.backupDate.empty() && !kept.copyDate.empty();
+    const std::string& date = fromCopy ? kept.copyDate : kept.backupDate;
     if (date.empty() || !parseDateKey(date)) return;
     // The page reads the backup as an import would: only a version that
     // reads whole and holds values the program writes is offered.
     StoredEntries only;
     std::string text;
     if (fromCopy) {
-      text = kept->copyText;
+      text = kept.copyText;
     } else {
-      const RecordsCheck check = checkRecordsDocument(kept->backupDocument, EntryReading::asStored);
+      const RecordsCheck check = checkRecordsDocument(kept.backupDocument, EntryReading::asStored);
       if (!check) return;
       if (record.key == kStatsKey) text = check->stats;
       else if (record.key == kCareKey) text = check->care;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/date_key.h"
+#include "core/page_messages.h"
 #include "host/shell_link.h"
 #include "ui/element.h"
 
@@ -61,7 +62,8 @@ class UnreadableRecords {
   void found(std::string_view key, std::string text);
   // The shell's answer, with the date that judges a backup's care record.
   // `knownBreed` decides whether a backup's breed reads.
-  void takeKept(std::string_view body, const DateKey& today, bool (*knownBreed)(std::string_view id));
+  void takeKept(const page_messages::unreadable_kept::Body& kept, const DateKey& today,
+                bool (*knownBreed)(std::string_view id));
   // The user decided: the record is no longer waiting.
   void settle(std::string_view key);
 

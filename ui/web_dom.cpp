@@ -29,23 +29,12 @@ EM_JS(void, quillby_dom_codes,
         };
       });
 
-// A batch that does not read as the encoder wrote it (an unknown operation,
-// too few or too many words) means the two are out of step: the page would
-// no longer be what the diff believes, so it is reported loudly rather than
-// cut short quietly.
-EM_JS(void, quillby_dom_apply, (int table, const int* words, int length, int count, const char* pool), {
-  var nodes = Module.quillbyDom[table];
-  var K = Module.quillbyDomOps;
-  var H = HEAP32;
-  var p = words >> 2, end = p + length;
-  var broken = function(why) {
-    var message = 'quillby: broken DOM batch: ' + why;
-    console.error(message);
-    throw new Error(message);
-  };
-  var str = function(at) { return UTF8ToString(pool + H[at], H[at + 1]); };
+// What a batch calls on: listening, and handing the keyboard back from a
+// closed dialog, set up once beside the codes.
+EM_JS(void, quillby_dom_helpers, (), {
+  if (Module.quillbyDomListen) return;
   // Each listener keeps its own slot, bound once for the node's life.
-  var listen = function(node, type, slot) {
+  Module.quillbyDomListen = function(table, node, type, slot) {
     if (type === 'selfclick') {
       node.addEventListener('click', function(e) {
         if (e.target === node) _quillby_dom_event(table, slot);
@@ -64,6 +53,96 @@ EM_JS(void, quillby_dom_apply, (int table, const int* words, int length, int cou
       node.addEventListener(type, function() { _quillby_dom_event(table, slot); });
     }
   };
+  // A modal dialog hands the keyboard back, when it closes, to the control
+  // that had it as the dialog opened, where that control is still there
+  // and nothing else asked for the keyboard. The rest of the page is inert
+  // meanwhile (drawn so by the app), so the keyboard had gone to the body.
+  Module.quillbyDomHandBack = function(root, takesFocus, focusedBefore) {
+    var opened = root.quillbyDialogs || (root.quillbyDialogs = []);
+    while (opened.length && !opened[opened.length - 1].dialog.isConnected) {
+      var closed = opened.pop();
+      var lost = !document.activeElement || document.activeElement === document.body ||
+                 !root.contains(document.activeElement);
+      // A control drawn anew while the dialog was up (its tab shown again)
+      // is found by its id.
+      var back = closed.returnTo;
+      if (back && !back.isConnected && back.id) back = document.getElementById(back.id);
+      if (!takesFocus && lost && back && back.isConnected && !back.closest('[inert]')) back.focus();
+    }
+    var modals = root.querySelectorAll('[aria-modal="true"]');
+    var top = modals.length ? modals[modals.length - 1] : null;
+    if (top && (!opened.length || opened[opened.length - 1].dialog !== top)) {
+      var from = focusedBefore && focusedBefore !== document.body && !top.contains(focusedBefore) ? focusedBefore : null;
+      opened.push({dialog: top, returnTo: from});
+    }
+  };
+});
+
+EM_JS(void, quillby_dom_paint_helper, (), {
+  // The cells are set in a bitmap kept with the canvas and put in one call:
+  // no colour text to build and parse for each rectangle, and nothing left
+  // for the collector between frames. Every colour is opaque, so this is
+  // what filling the rectangles in order draws. `at` is the first of the
+  // `n` rectangles' five words each.
+  Module.quillbyDomPaint = function(node, cell, H, at, n) {
+    var w = node.width, h = node.height;
+    if (!(w > 0 && h > 0)) return;
+    var image = node.quillbyImage;
+    var fresh = !image || image.width !== w || image.height !== h;
+    if (fresh) {
+      image = node.quillbyImage = new ImageData(w, h);
+      node.quillbyPixels = new Uint32Array(image.data.buffer);
+      node.quillbyNext = new Uint32Array(w * h);
+    }
+    var px = node.quillbyPixels, next = node.quillbyNext;
+    next.fill(0);
+    for (var r = 0, p = at; r < n; r++, p += 5) {
+      var x0 = Math.max(0, H[p] * cell), x1 = Math.min(w, (H[p] + H[p + 2]) * cell);
+      var y0 = Math.max(0, H[p + 1] * cell), y1 = Math.min(h, (H[p + 1] + H[p + 3]) * cell);
+      var rgb = H[p + 4];
+      // Little-endian words hold the bytes R, G, B, A in that order.
+      var word = (0xff000000 | ((rgb & 0xff) << 16) | (rgb & 0xff00) | ((rgb >> 16) & 0xff)) >>> 0;
+      for (var y = y0; y < y1; y++) next.fill(word, y * w + x0, y * w + x1);
+    }
+    // Only the rectangle around the pixels that changed is put, so the page
+    // repaints that much of the canvas and of what lies under it (a blink
+    // is a few cells, not the whole cat).
+    var left = w, top = h, right = -1, bottom = -1;
+    for (var y = 0, i = 0; y < h; y++) {
+      for (var x = 0; x < w; x++, i++) {
+        if (px[i] !== next[i]) {
+          if (x < left) left = x;
+          if (x > right) right = x;
+          if (y < top) top = y;
+          bottom = y;
+        }
+      }
+    }
+    if (fresh) {
+      left = 0; top = 0; right = w - 1; bottom = h - 1;
+    }
+    if (right >= 0) {
+      px.set(next);
+      node.getContext('2d').putImageData(image, 0, 0, left, top, right - left + 1, bottom - top + 1);
+    }
+  };
+});
+
+// A batch that does not read as the encoder wrote it (an unknown operation,
+// too few or too many words) means the two are out of step: the page would
+// no longer be what the diff believes, so it is reported loudly rather than
+// cut short quietly.
+EM_JS(void, quillby_dom_apply, (int table, const int* words, int length, int count, const char* pool), {
+  var nodes = Module.quillbyDom[table];
+  var K = Module.quillbyDomOps;
+  var H = HEAP32;
+  var p = words >> 2, end = p + length;
+  var broken = function(why) {
+    var message = 'quillby: broken DOM batch: ' + why;
+    console.error(message);
+    throw new Error(message);
+  };
+  var str = function(at) { return UTF8ToString(pool + H[at], H[at + 1]); };
   var forget = function(node) {
     if (node.quillbyHandle) nodes.delete(node.quillbyHandle);
     for (var c = node.firstElementChild; c; c = c.nextElementSibling) forget(c);
@@ -109,88 +188,22 @@ EM_JS(void, quillby_dom_apply, (int table, const int* words, int length, int cou
       case K.removeStyle: node.style.removeProperty(str(p + 2)); p += 4; break;
       case K.setText: node.textContent = str(p + 2); p += 4; break;
       case K.paint: {
-        // The cells are set in a bitmap kept with the canvas and put in one
-        // call: no colour text to build and parse for each rectangle, and
-        // nothing left for the collector between frames. Every colour is
-        // opaque, so this is what filling the rectangles in order draws.
-        var cell = H[p + 2], n = H[p + 3], w = node.width, h = node.height;
+        var cell = H[p + 2], n = H[p + 3];
         p += 4;
         if (p + 5 * n > end) broken('paint ' + i + ' has ' + n + ' rectangles past the end');
-        if (w > 0 && h > 0) {
-          var image = node.quillbyImage;
-          var fresh = !image || image.width !== w || image.height !== h;
-          if (fresh) {
-            image = node.quillbyImage = new ImageData(w, h);
-            node.quillbyPixels = new Uint32Array(image.data.buffer);
-            node.quillbyNext = new Uint32Array(w * h);
-          }
-          var px = node.quillbyPixels, next = node.quillbyNext;
-          next.fill(0);
-          for (var r = 0; r < n; r++, p += 5) {
-            var x0 = Math.max(0, H[p] * cell), x1 = Math.min(w, (H[p] + H[p + 2]) * cell);
-            var y0 = Math.max(0, H[p + 1] * cell), y1 = Math.min(h, (H[p + 1] + H[p + 3]) * cell);
-            var rgb = H[p + 4];
-            // Little-endian words hold the bytes R, G, B, A in that order.
-            var word = (0xff000000 | ((rgb & 0xff) << 16) | (rgb & 0xff00) | ((rgb >> 16) & 0xff)) >>> 0;
-            for (var y = y0; y < y1; y++) next.fill(word, y * w + x0, y * w + x1);
-          }
-          // Only the rectangle around the pixels that changed is put, so the
-          // page repaints that much of the canvas and of what lies under it
-          // (a blink is a few cells, not the whole cat).
-          var left = w, top = h, right = -1, bottom = -1;
-          for (var y = 0, at = 0; y < h; y++) {
-            for (var x = 0; x < w; x++, at++) {
-              if (px[at] !== next[at]) {
-                if (x < left) left = x;
-                if (x > right) right = x;
-                if (y < top) top = y;
-                bottom = y;
-              }
-            }
-          }
-          if (fresh) {
-            left = 0; top = 0; right = w - 1; bottom = h - 1;
-          }
-          if (right >= 0) {
-            px.set(next);
-            node.getContext('2d').putImageData(image, 0, 0, left, top, right - left + 1, bottom - top + 1);
-          }
-        } else {
-          p += 5 * n;
-        }
+        Module.quillbyDomPaint(node, cell, H, p, n);
+        p += 5 * n;
         break;
       }
-      case K.bind: listen(node, str(p + 2), H[p + 4]); p += 5; break;
+      case K.bind: Module.quillbyDomListen(table, node, str(p + 2), H[p + 4]); p += 5; break;
       default: broken('operation ' + i + ' of ' + count + ' has the unknown code ' + op);
     }
     if (p > end) broken('operation ' + i + ' of ' + count + ' (code ' + H[start] + ') runs past the end');
   }
   if (p !== end) broken((end - p) + ' words left after ' + count + ' operations');
   if (takesFocus && takesFocus.isConnected) takesFocus.focus();
-  // A modal dialog hands the keyboard back, when it closes, to the control
-  // that had it as the dialog opened, where that control is still there
-  // and nothing else asked for the keyboard. The rest of the page is inert
-  // meanwhile (drawn so by the app), so the keyboard had gone to the body.
   var root = nodes.get(1);
-  if (root) {
-    var opened = root.quillbyDialogs || (root.quillbyDialogs = []);
-    while (opened.length && !opened[opened.length - 1].dialog.isConnected) {
-      var closed = opened.pop();
-      var lost = !document.activeElement || document.activeElement === document.body ||
-                 !root.contains(document.activeElement);
-      // A control drawn anew while the dialog was up (its tab shown again)
-      // is found by its id.
-      var back = closed.returnTo;
-      if (back && !back.isConnected && back.id) back = document.getElementById(back.id);
-      if (!takesFocus && lost && back && back.isConnected && !back.closest('[inert]')) back.focus();
-    }
-    var modals = root.querySelectorAll('[aria-modal="true"]');
-    var top = modals.length ? modals[modals.length - 1] : null;
-    if (top && (!opened.length || opened[opened.length - 1].dialog !== top)) {
-      var from = focusedBefore && focusedBefore !== document.body && !top.contains(focusedBefore) ? focusedBefore : null;
-      opened.push({dialog: top, returnTo: from});
-    }
-  }
+  if (root) Module.quillbyDomHandBack(root, takesFocus, focusedBefore);
   // A hook for tests and benchmarks that count redraws.
   var trace = globalThis['quillbyTrace'];
   if (typeof trace === 'function') trace(count);
@@ -217,6 +230,8 @@ WebDom::WebDom(std::string_view containerId)
   quillby_dom_codes(code(OpKind::create), code(OpKind::insert), code(OpKind::remove), code(OpKind::setAttr),
                     code(OpKind::removeAttr), code(OpKind::setStyle), code(OpKind::removeStyle),
                     code(OpKind::setText), code(OpKind::paint), code(OpKind::bind));
+  quillby_dom_helpers();
+  quillby_dom_paint_helper();
   tables()[m_table] = this;
 }
 

@@ -1,7 +1,6 @@
 #include "ui/write_marks.h"
 
-#include "core/json.h"
-#include "core/page_messages.h"
+#include "ui/shell_messages.h"
 
 namespace quillby::ui {
 
@@ -19,12 +18,10 @@ void WriteMarks::markWrites() {
   m_markDue = false;
   m_markedChanges = m_watched.changes();
   const std::string mark = std::to_string(++m_mark);
-  json::Value body = json::Value::object();
-  body.set(written::kMark, json::Value::string(mark));
   // Without a shell to look for it, the mark is not written. A mark the
   // store refused is never found on the disk, which is how the shell learns
   // that writes do not reach it.
-  if (m_shell.send(written::kName, json::stringify(body))) (void)m_markStore.setItem(written::kMarkKey, mark);
+  if (sendMessage(m_shell, written::kMessage, {.mark = mark})) (void)m_markStore.setItem(written::kMarkKey, mark);
 }
 
 void WriteMarks::markBeforeQuit() {
@@ -35,18 +32,17 @@ void WriteMarks::markBeforeQuit() {
 }
 
 void WriteMarks::takeWriteFailure(std::string_view body) {
-  const auto message = json::parse(body);
-  const json::Value* failing = message && message->isObject() ? message->find(write_failure::kFailing) : nullptr;
-  if (!failing || !failing->isBoolean()) return;
-  if (failing->asBoolean()) {
-    const json::Value* cause = message->find(write_failure::kCause);
-    m_failure = cause && cause->isString() ? cause->asString() : std::string();
-    if (m_failure.empty()) m_failure = write_failure::kUnknown;
+  if (const std::optional<write_failure::Body> read = write_failure::read(body)) takeWriteFailure(*read);
+}
+
+void WriteMarks::takeWriteFailure(const write_failure::Body& body) {
+  if (body.failing) {
+    m_failure = body.cause;
   } else {
     // The storage process dropped the writes it failed, and may hold their
     // texts in memory: every entry is written again. A refusal now is the
     // watched store's to keep and to say on screen.
-    m_failure.clear();
+    m_failure.reset();
     (void)m_watched.writeAllAgain();
     // Texts written again change nothing the page holds, but the shell
     // needs a new mark to look for.

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/page_messages.h"
 #include "host/key_value_store.h"
 #include "host/shell_link.h"
 #include "host/file_exchange.h"
@@ -30,10 +32,15 @@ class WriteMarks {
   void markBeforeQuit();
 
   // The shell's word that writes stopped reaching the disk, or that the
-  // cause is gone: {"failing":true|false,"cause":"disk-full"|"locked"|…}.
+  // cause is gone; a text that does not read is dropped.
+  void takeWriteFailure(const page_messages::write_failure::Body& body);
   void takeWriteFailure(std::string_view body);
-  // The shell's cause while writes are not reaching the disk, or empty.
-  const std::string& failure() const { return m_failure; }
+  // The shell's cause while writes are not reaching the disk, or nothing.
+  std::optional<page_messages::write_failure::Cause> cause() const { return m_failure; }
+  // The cause as the shell words it, or empty.
+  std::string failure() const {
+    return m_failure ? std::string(page_messages::write_failure::causeWord(*m_failure)) : std::string();
+  }
   // Called when the shell's word changes what failure() says.
   void setOnChange(std::function<void()> onChange) { m_onChange = std::move(onChange); }
 
@@ -45,7 +52,7 @@ class WriteMarks {
   long long m_mark;
   int m_markedChanges = 0;
   bool m_markDue = false;
-  std::string m_failure;
+  std::optional<page_messages::write_failure::Cause> m_failure;
   std::function<void()> m_onChange;
 };
 

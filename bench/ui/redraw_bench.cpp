@@ -86,12 +86,12 @@ int main() {
     FixedMotionPreference motion;
     FakeDom dom;
     Renderer renderer(dom);
-    CatStage stage({clock, clock, random, motion}, {.state = state});
+    CatStage stage({clock, clock, random, motion}, {.state = catStateFromWord(state)});
     renderer.render(Element("div").child(stage.mount()));
     constexpr int kSteps = 600;
     const int ops = dom.ops(), calls = dom.applies();
     // Drawn as the page would be, after every wake of the stage's timer.
-    for (int i = 0; i < kSteps * framePeriodMs(state); ++i) {
+    for (int i = 0; i < kSteps * framePeriodMs(catStateFromWord(state)); ++i) {
       clock.advance(1);
       renderer.renderComponents();
     }

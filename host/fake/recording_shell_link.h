@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/shell_link.h"
+#include "host/shell_receivers.h"
 
 namespace quillby {
 
@@ -25,20 +26,12 @@ class RecordingShellLink final : public ShellLink {
     return {};
   }
 
-  void receive(std::string type, Receiver receiver) override {
-    if (receiver) m_receivers[std::move(type)] = std::move(receiver);
-    else m_receivers.erase(type);
+  Subscription receive(std::string type, Receiver receiver) override {
+    return m_receivers.add(std::move(type), std::move(receiver));
   }
 
   // Plays a message from the shell; false when no receiver took it.
-  bool deliver(const std::string& type, std::string_view body = "{}") {
-    auto it = m_receivers.find(type);
-    if (it == m_receivers.end()) return false;
-    // The receiver may replace itself, so it runs from a copy.
-    Receiver receiver = it->second;
-    receiver(body);
-    return true;
-  }
+  bool deliver(const std::string& type, std::string_view body = "{}") { return m_receivers.deliver(type, body); }
 
   const std::vector<LinkMessage>& sent() const { return m_sent; }
   std::vector<LinkMessage> sentOfType(std::string_view type) const {
@@ -54,7 +47,7 @@ class RecordingShellLink final : public ShellLink {
 
  private:
   std::vector<LinkMessage> m_sent;
-  std::map<std::string, Receiver, std::less<>> m_receivers;
+  ShellReceivers m_receivers;
 };
 
 }  // namespace quillby

@@ -50,7 +50,7 @@ class WebMotionPreference final : public MotionPreference {
 class WebShellLink final : public ShellLink {
  public:
   Result<void, LinkProblem> send(std::string_view type, std::string_view body) override;
-  void receive(std::string type, Receiver receiver) override;
+  Subscription receive(std::string type, Receiver receiver) override;
 };
 
 class WebFiles final : public FileExchange {

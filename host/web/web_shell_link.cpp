@@ -2,9 +2,9 @@
 // message handler "quillby", in through a function the shell calls.
 #include <emscripten/emscripten.h>
 
-#include <map>
 #include <string>
 
+#include "host/shell_receivers.h"
 #include "host/web/web_host.h"
 
 // The names the shell knows are quoted so that the minifier keeps them. A
@@ -46,8 +46,8 @@ namespace quillby {
 
 namespace {
 
-std::map<std::string, ShellLink::Receiver, std::less<>>& receivers() {
-  static std::map<std::string, ShellLink::Receiver, std::less<>> table;
+ShellReceivers& receivers() {
+  static ShellReceivers table;
   return table;
 }
 
@@ -60,21 +60,16 @@ Result<void, LinkProblem> WebShellLink::send(std::string_view type, std::string_
   return Failure{posted == 0 ? LinkProblem::noShell : LinkProblem::notSent};
 }
 
-void WebShellLink::receive(std::string type, Receiver receiver) {
+Subscription WebShellLink::receive(std::string type, Receiver receiver) {
   static const bool listening = (quillby_shell_listen(), true);
   (void)listening;
-  if (receiver) receivers()[std::move(type)] = std::move(receiver);
-  else receivers().erase(type);
+  return receivers().add(std::move(type), std::move(receiver));
 }
 
 }  // namespace quillby
 
 extern "C" EMSCRIPTEN_KEEPALIVE void quillby_shell_message(const char* type, int typeLen, const char* body,
                                                            int bodyLen) {
-  auto& table = quillby::receivers();
-  auto it = table.find(std::string_view(type, static_cast<std::size_t>(typeLen)));
-  if (it == table.end()) return;
-  // The receiver may replace itself, so it runs from a copy.
-  auto receiver = it->second;
-  receiver(std::string_view(body, static_cast<std::size_t>(bodyLen)));
+  (void)quillby::receivers().deliver(std::string_view(type, static_cast<std::size_t>(typeLen)),
+                                     std::string_view(body, static_cast<std::size_t>(bodyLen)));
 }

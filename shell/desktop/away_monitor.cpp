@@ -13,8 +13,8 @@ struct BusRequest {
 
 }  // namespace
 
-AwayMonitor::AwayMonitor(Send send)
-    : m_send(std::move(send)), m_cancel(GObjectPtr<GCancellable>::adopt(g_cancellable_new())) {}
+AwayMonitor::AwayMonitor(Tell tell)
+    : m_tell(std::move(tell)), m_cancel(GObjectPtr<GCancellable>::adopt(g_cancellable_new())) {}
 
 AwayMonitor::~AwayMonitor() {
   m_watch.reset();
@@ -51,7 +51,7 @@ void AwayMonitor::onBus(GObject*, GAsyncResult* result, gpointer data) {
   if (--self->m_busesToCome > 0) return;
   self->m_sources = std::make_unique<FirstAnsweringSource>(desktopIdleSources(self->m_session.get(), self->m_system.get()));
   self->m_watch = std::make_unique<AwayWatch>(*self->m_sources, self->m_timers, [self](bool away, double idleMs) {
-    self->m_send(page_messages::away::kName, page_messages::away::write(away, idleMs));
+    self->m_tell.away({.away = away, .idleMs = idleMs});
   });
   self->apply();
 }
@@ -62,7 +62,7 @@ void AwayMonitor::apply() {
   if (body.minutes > 0 && !m_probed) {
     m_probed = true;
     m_sources->probe([this](bool available) {
-      m_send(page_messages::idle_source::kName, page_messages::idle_source::write(available));
+      m_tell.idleSource({.available = available});
     });
   }
   m_watch->watch(body.minutes > 0 && body.watch ? body.minutes * 60 * 1000 : 0);

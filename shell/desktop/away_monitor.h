@@ -20,9 +20,14 @@ namespace quillby {
 
 class AwayMonitor {
  public:
-  using Send = std::function<void(std::string_view type, const std::string& body)>;
+  // What the page is told: the user went away or came back, and whether
+  // anything tells the idle time.
+  struct Tell {
+    std::function<void(const page_messages::away::Body&)> away;
+    std::function<void(const page_messages::idle_source::Body&)> idleSource;
+  };
 
-  explicit AwayMonitor(Send send);
+  explicit AwayMonitor(Tell tell);
   ~AwayMonitor();
   AwayMonitor(const AwayMonitor&) = delete;
   AwayMonitor& operator=(const AwayMonitor&) = delete;
@@ -34,7 +39,7 @@ class AwayMonitor {
   static void onBus(GObject*, GAsyncResult* result, gpointer self);
   void apply();
 
-  Send m_send;
+  Tell m_tell;
   GObjectPtr<GCancellable> m_cancel;
   GObjectPtr<GDBusConnection> m_session;
   GObjectPtr<GDBusConnection> m_system;

@@ -203,13 +203,12 @@ bool playCueMessage(std::string_view json, CuePlayer& player) {
   return true;
 }
 
-PageCues::PageCues(PageLink& link, std::unique_ptr<CuePlayer> player) : m_link(link), m_player(std::move(player)) {
-  m_link.on(page_messages::play_cue::kName, [this](const PageMessage& message) {
-    if (!playCueMessage(message.json(), *m_player)) m_link.logIgnored("a sound cue: " + message.jsonExcerpt());
-  });
+PageCues::PageCues(PageLink& link, std::unique_ptr<CuePlayer> player) : m_player(std::move(player)) {
+  m_cue = link.on(page_messages::play_cue::kMessage,
+                  [this](const page_messages::play_cue::Body& body) { m_player->play(body.tones); });
 }
 
-PageCues::~PageCues() { m_link.on(page_messages::play_cue::kName, {}); }
+PageCues::~PageCues() = default;
 
 std::unique_ptr<PageCues> PageCues::listen(PageLink& link, bool automation) {
   GstCuePlayer::Ended ended;

@@ -92,8 +92,8 @@ class PageCues {
   static std::unique_ptr<PageCues> listen(PageLink& link, bool automation);
 
  private:
-  PageLink& m_link;
   std::unique_ptr<CuePlayer> m_player;
+  PageLink::Subscription m_cue;
 };
 
 }  // namespace quillby

@@ -11,21 +11,7 @@ namespace quillby {
 
 namespace {
 
-namespace fields = page_messages::status;
-
 constexpr double kSecondMs = 1000;
-
-std::optional<CountdownPhase> phaseFromWord(const std::string& word) {
-  if (word == "ready") return CountdownPhase::ready;
-  if (word == "focus") return CountdownPhase::focus;
-  if (word == "break") return CountdownPhase::breakTime;
-  return std::nullopt;
-}
-
-std::optional<int> wholeSeconds(std::optional<double> v, int least) {
-  if (!v || !fields::secondsInRange(*v, least)) return std::nullopt;
-  return static_cast<int>(*v);
-}
 
 template <typename T>
 void changeIfNew(std::optional<T>& shown, T next, void (StatusSurface::*set)(const T&), StatusSurface& surface) {
@@ -34,54 +20,32 @@ void changeIfNew(std::optional<T>& shown, T next, void (StatusSurface::*set)(con
   (surface.*set)(*shown);
 }
 
-// A breed id as the page writes them: a short lower-case word. Anything else
-// is no breed, and the icon keeps the application's cat.
-std::string breedOf(const std::optional<std::string>& id) {
-  if (!id || id->empty() || id->size() > fields::kLongestBreed) return {};
-  const bool word = std::all_of(id->begin(), id->end(), [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; });
-  return word ? *id : std::string();
-}
-
 }  // namespace
 
-// An intent the tooltip can show: one line, at most the page's longest. One
-// that is not is left out rather than cut, since the page never sends it.
-std::string readIntent(const std::optional<std::string>& intent) {
-  if (!intent) return {};
-  int chars = 0;
-  for (char c : *intent) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F) return {};
-    if ((b & 0xC0) != 0x80) ++chars;
-  }
-  return chars <= fields::kLongestIntent ? *intent : std::string();
+CountdownStatus countdownStatus(const page_messages::status::Body& body) {
+  return CountdownStatus{.phase = body.phase,
+                         .secondsLeft = body.secondsLeft,
+                         .running = body.running,
+                         .phaseSeconds = body.phaseSeconds,
+                         .longBreak = body.longBreak,
+                         .breed = body.breed,
+                         .intent = body.intent};
+}
+
+std::optional<CountdownReading> countdownReading(const page_messages::status::Body& body) {
+  if (!body.readingMs) return std::nullopt;
+  return CountdownReading{.status = countdownStatus(body), .readingMs = *body.readingMs};
 }
 
 std::optional<CountdownStatus> readCountdownStatus(const PageMessage& message) {
-  const std::optional<std::string> word = message.string(fields::kPhase);
-  const std::optional<CountdownPhase> phase = word ? phaseFromWord(*word) : std::nullopt;
-  const std::optional<int> left = wholeSeconds(message.number(fields::kSecondsLeft), 0);
-  const std::optional<int> length = wholeSeconds(message.number(fields::kPhaseSeconds), 1);
-  const std::optional<bool> running = message.boolean(fields::kRunning);
-  if (!phase || !left || !length || !running) return std::nullopt;
-  // A page that tells the streak says every long break, so a break it does
-  // not call long is short, however far an extend has stretched it.
-  std::optional<bool> longBreak = message.boolean(fields::kLongBreak);
-  if (!longBreak && message.number(fields::kStreak)) longBreak = false;
-  return CountdownStatus{.phase = *phase,
-                         .secondsLeft = *left,
-                         .running = *running,
-                         .phaseSeconds = *length,
-                         .longBreak = longBreak,
-                         .breed = breedOf(message.string(fields::kBreed)),
-                         .intent = readIntent(message.string(fields::kIntent))};
+  const std::optional<page_messages::status::Body> body = page_messages::status::read(message.json());
+  if (!body) return std::nullopt;
+  return countdownStatus(*body);
 }
 
 std::optional<CountdownReading> readCountdownReading(const PageMessage& message) {
-  const std::optional<CountdownStatus> status = readCountdownStatus(message);
-  const std::optional<double> readingMs = message.number(fields::kReadingMs);
-  if (!status || !readingMs || !std::isfinite(*readingMs) || *readingMs < 0) return std::nullopt;
-  return CountdownReading{.status = *status, .readingMs = *readingMs};
+  const std::optional<page_messages::status::Body> body = page_messages::status::read(message.json());
+  return body ? countdownReading(*body) : std::nullopt;
 }
 
 CountdownStatus countedStatus(const CountdownStatus& status, double elapsedMs) {
@@ -91,7 +55,7 @@ CountdownStatus countedStatus(const CountdownStatus& status, double elapsedMs) {
 }
 
 IconFace iconFace(const CountdownStatus& status) {
-  if (!status.running || status.phase == CountdownPhase::ready) return {.breed = status.breed};
+  if (!status.running || status.phase == Phase::ready) return {.breed = status.breed};
   // A countdown's minutes round up, so that "1" is its last minute and the
   // figure changes as the clock's minutes do: 24:44 left shows 25.
   return {.cat = false, .phase = status.phase, .minutes = (std::max(status.secondsLeft, 0) + 59) / 60};
@@ -103,9 +67,9 @@ std::string tooltipText(const CountdownStatus& status) {
   const std::string time = clockText(status.secondsLeft);
   std::string phase;
   switch (status.phase) {
-    case CountdownPhase::ready: return "Ready · " + time;
-    case CountdownPhase::focus: phase = "Focus"; break;
-    case CountdownPhase::breakTime:
+    case Phase::ready: return "Ready · " + time;
+    case Phase::focus: phase = "Focus"; break;
+    case Phase::breakTime:
       // Without the page's word, any break longer than the usual short one
       // is the long break.
       phase = status.longBreak.value_or(status.phaseSeconds > defaultPhaseSeconds(Phase::breakTime, false))
@@ -114,22 +78,22 @@ std::string tooltipText(const CountdownStatus& status) {
       break;
   }
   // A focus given an intent says what it is for.
-  if (status.phase == CountdownPhase::focus && !status.intent.empty()) phase += " on " + status.intent;
+  if (status.phase == Phase::focus && !status.intent.empty()) phase += " on " + status.intent;
   return phase + " · " + time + (status.running ? " left" : " left, paused");
 }
 
 MenuState menuState(const CountdownStatus& status) {
-  const bool ready = status.phase == CountdownPhase::ready;
+  const bool ready = status.phase == Phase::ready;
   return {.canStart = ready && !status.running,
           .canPause = status.running,
           .canResume = !ready && !status.running,
           .canReset = !ready,
           .canExtend = !ready,
-          .canSkipBreak = status.phase == CountdownPhase::breakTime};
+          .canSkipBreak = status.phase == Phase::breakTime};
 }
 
 DockProgress dockProgress(const CountdownStatus& status) {
-  if (!status.running || status.phase == CountdownPhase::ready) return {};
+  if (!status.running || status.phase == Phase::ready) return {};
   const int done = std::clamp(status.phaseSeconds - status.secondsLeft, 0, status.phaseSeconds);
   return {.visible = true, .percent = done * 100 / status.phaseSeconds, .phase = status.phase};
 }

@@ -10,13 +10,14 @@
 #include <string>
 #include <utility>
 
+#include "core/page_messages.h"
 #include "shell/page/page_message.h"
 #include "shell/desktop/status_picture.h"
 
 namespace quillby {
 
 struct CountdownStatus {
-  CountdownPhase phase = CountdownPhase::ready;
+  Phase phase = Phase::ready;
   int secondsLeft = 1500;
   bool running = false;
   int phaseSeconds = 1500;
@@ -32,7 +33,9 @@ struct CountdownStatus {
   friend bool operator==(const CountdownStatus&, const CountdownStatus&) = default;
 };
 
-// The page's "status" message; nothing when a field is missing or out of
+// What the shell shows of the page's status body.
+CountdownStatus countdownStatus(const page_messages::status::Body& body);
+// The page's status message; nothing when a field is missing or out of
 // range.
 std::optional<CountdownStatus> readCountdownStatus(const PageMessage& message);
 
@@ -44,7 +47,9 @@ struct CountdownReading {
   friend bool operator==(const CountdownReading&, const CountdownReading&) = default;
 };
 
-// The whole "status" message, with the moment of its reading.
+// The whole status, with the moment of its reading; nothing from a body
+// that does not say it.
+std::optional<CountdownReading> countdownReading(const page_messages::status::Body& body);
 std::optional<CountdownReading> readCountdownReading(const PageMessage& message);
 
 // What a running countdown shows `elapsedMs` after its reading: a second
@@ -56,7 +61,7 @@ CountdownStatus countedStatus(const CountdownStatus& status, double elapsedMs);
 // else the cat.
 struct IconFace {
   bool cat = true;
-  CountdownPhase phase = CountdownPhase::ready;
+  Phase phase = Phase::ready;
   int minutes = 0;
   // Which cat: the chosen breed, or the application's own where none is
   // known.
@@ -84,7 +89,7 @@ struct MenuState {
 struct DockProgress {
   bool visible = false;
   int percent = 0;
-  CountdownPhase phase = CountdownPhase::ready;
+  Phase phase = Phase::ready;
 
   friend bool operator==(const DockProgress&, const DockProgress&) = default;
 };

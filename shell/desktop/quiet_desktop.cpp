@@ -28,9 +28,7 @@ void QuietDesktop::onBus(GObject*, GAsyncResult* result, gpointer data) {
   self->m_keeper = std::make_unique<QuietKeeper>(desktopQuietMechanisms(session.get(), self->m_desktopEntry),
                                                  self->m_records);
   self->m_keeper->setOnAvailable([self](bool available) {
-    self->m_send(page_messages::quiet_source::kName,
-                 std::string("{\"") + page_messages::quiet_source::kAvailable + "\":" + (available ? "true" : "false") +
-                     "}");
+    self->m_send({.available = available});
   });
   // Before the page can ask for anything.
   self->m_keeper->restoreLeftOver();

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/page_messages.h"
 #include "core/quiet_keeper.h"
 #include "shell/base/glib_ptr.h"
 #include "shell/desktop/quiet_mechanisms.h"
@@ -19,7 +20,8 @@ namespace quillby {
 
 class QuietDesktop {
  public:
-  using Send = std::function<void(std::string_view type, const std::string& body)>;
+  // Tells the page whether anything holds notifications back.
+  using Send = std::function<void(const page_messages::quiet_source::Body&)>;
 
   // `recordPath` is the record's file in the data folder.
   QuietDesktop(std::string recordPath, std::string desktopEntry, Send send);

@@ -48,11 +48,11 @@ StatusPicture screen() {
 
 }  // namespace
 
-Rgba phaseColour(CountdownPhase phase) {
+Rgba phaseColour(Phase phase) {
   switch (phase) {
-    case CountdownPhase::focus: return kAmber;
-    case CountdownPhase::breakTime: return kSkyBlue;
-    case CountdownPhase::ready: break;
+    case Phase::focus: return kAmber;
+    case Phase::breakTime: return kSkyBlue;
+    case Phase::ready: break;
   }
   return kPhosphorGreen;
 }
@@ -62,7 +62,7 @@ std::string minutesText(int minutes) {
   return std::to_string(std::min(minutes, 99));
 }
 
-StatusPicture minutesPicture(int minutes, CountdownPhase phase) {
+StatusPicture minutesPicture(int minutes, Phase phase) {
   StatusPicture picture = screen();
   const std::string text = minutesText(minutes);
   const int width = static_cast<int>(text.size()) * (kGlyphW + kGlyphGap) - kGlyphGap;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace quillby {
+#include "core/phase.h"
 
-enum class CountdownPhase { ready, focus, breakTime };
+namespace quillby {
 
 inline constexpr int kStatusGrid = 16;
 
@@ -28,13 +28,13 @@ inline constexpr Rgba kPhosphorGreen{0xb9, 0xf6, 0xc8, 0xff};
 inline constexpr Rgba kAmber{0xff, 0xb7, 0x4d, 0xff};
 inline constexpr Rgba kSkyBlue{0x7e, 0xc8, 0xff, 0xff};
 
-Rgba phaseColour(CountdownPhase phase);
+Rgba phaseColour(Phase phase);
 
 // What the icon writes for whole minutes left: "24", or "<1" in the last
 // minute; more than 99 shows 99.
 std::string minutesText(int minutes);
 
-StatusPicture minutesPicture(int minutes, CountdownPhase phase);
+StatusPicture minutesPicture(int minutes, Phase phase);
 
 // A picture as a StatusNotifierItem pixmap: ARGB, 4 bytes a pixel in
 // network byte order, each cell enlarged to `scale` × `scale` pixels.

@@ -23,15 +23,15 @@ constexpr std::array<std::pair<TimerCommand, std::string_view>, 6> kNames{{
 }};
 
 bool isLongBreak(const CountdownStatus& status) {
-  return status.phase == CountdownPhase::breakTime &&
+  return status.phase == Phase::breakTime &&
          status.longBreak.value_or(status.phaseSeconds > defaultPhaseSeconds(Phase::breakTime, false));
 }
 
 std::string phaseName(const CountdownStatus& status) {
   switch (status.phase) {
-    case CountdownPhase::ready: return "Ready";
-    case CountdownPhase::focus: return "Focus";
-    case CountdownPhase::breakTime: break;
+    case Phase::ready: return "Ready";
+    case Phase::focus: return "Focus";
+    case Phase::breakTime: break;
   }
   return isLongBreak(status) ? "Long break" : "Break";
 }
@@ -66,7 +66,7 @@ std::optional<TimerCommand> commandNamed(std::string_view name) {
 Result<CommandOutcome, std::string> decideCommand(TimerCommand command, const CountdownStatus& counted,
                                                   int minutes) {
   namespace messages = page_messages;
-  const bool ready = counted.phase == CountdownPhase::ready;
+  const bool ready = counted.phase == Phase::ready;
   const std::string phase = lowerFirst(phaseName(counted));
   switch (command) {
     case TimerCommand::toggle:
@@ -81,13 +81,13 @@ Result<CommandOutcome, std::string> decideCommand(TimerCommand command, const Co
       return send(messages::pause::kName, "Paused the " + phase);
     case TimerCommand::reset:
       if (ready) return nothing("The timer is ready already");
-      if (counted.phase == CountdownPhase::focus && counted.secondsLeft > 0 &&
+      if (counted.phase == Phase::focus && counted.secondsLeft > 0 &&
           counted.secondsLeft < counted.phaseSeconds) {
         return send(messages::reset::kName, "Reset: the focus was abandoned, the streak starts over");
       }
       return send(messages::reset::kName, "Reset the " + phase);
     case TimerCommand::skipBreak:
-      if (counted.phase != CountdownPhase::breakTime) {
+      if (counted.phase != Phase::breakTime) {
         return Failure{std::string(ready ? "There is no break to skip: the timer is ready"
                                          : "There is no break to skip: a focus is under way")};
       }
@@ -102,7 +102,7 @@ Result<CommandOutcome, std::string> decideCommand(TimerCommand command, const Co
       }
       const std::string amount = std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes");
       return send(messages::extend::kName, "Added " + amount + " to the " + phase,
-                  messages::extend::write(minutes));
+                  messages::extend::write({.minutes = minutes}));
     }
   }
   return Failure{std::string("Unknown command")};
@@ -110,19 +110,19 @@ Result<CommandOutcome, std::string> decideCommand(TimerCommand command, const Co
 
 std::string statusLine(const CountdownStatus& status) {
   std::string line = phaseName(status) + " " + twoDigitClock(status.secondsLeft);
-  if (status.phase != CountdownPhase::ready && !status.running) line += " (paused)";
+  if (status.phase != Phase::ready && !status.running) line += " (paused)";
   return line;
 }
 
 std::string statusClass(const CountdownStatus& status) {
-  if (status.phase == CountdownPhase::ready) return "ready";
+  if (status.phase == Phase::ready) return "ready";
   if (!status.running) return "paused";
-  if (status.phase == CountdownPhase::focus) return "focus";
+  if (status.phase == Phase::focus) return "focus";
   return isLongBreak(status) ? "long-break" : "break";
 }
 
 int statusPercent(const CountdownStatus& status) {
-  if (status.phase == CountdownPhase::ready || status.phaseSeconds <= 0) return 0;
+  if (status.phase == Phase::ready || status.phaseSeconds <= 0) return 0;
   const int done = std::clamp(status.phaseSeconds - status.secondsLeft, 0, status.phaseSeconds);
   return static_cast<int>(static_cast<long long>(done) * 100 / status.phaseSeconds);
 }
@@ -144,8 +144,8 @@ std::string barJson(const std::string& text, const std::string& tooltip, const s
 
 std::string statusJson(const CountdownStatus& status) {
   // alt names the phase even while paused, for a bar's icon per phase.
-  std::string alt = status.phase == CountdownPhase::ready   ? "ready"
-                    : status.phase == CountdownPhase::focus ? "focus"
+  std::string alt = status.phase == Phase::ready   ? "ready"
+                    : status.phase == Phase::focus ? "focus"
                     : isLongBreak(status)                   ? "long-break"
                                                             : "break";
   return barJson(statusLine(status), tooltipText(status), statusClass(status), statusPercent(status), alt);

@@ -18,15 +18,6 @@ constexpr guint kAnswerWithoutStatusMs = 2000;
 constexpr std::array<const char*, 8> kTimerProperties{"Phase",       "Running",     "LongBreak", "PhaseSeconds",
                                                  "SecondsLeft", "ReadingTime", "Streak",    "Sessions"};
 
-const char* timerPhaseWord(CountdownPhase phase) {
-  switch (phase) {
-    case CountdownPhase::focus: return "focus";
-    case CountdownPhase::breakTime: return "break";
-    case CountdownPhase::ready: break;
-  }
-  return "ready";
-}
-
 std::optional<TimerCommand> timerMethodCommand(std::string_view method) {
   if (method == "Toggle") return TimerCommand::toggle;
   if (method == "Start") return TimerCommand::start;
@@ -92,10 +83,10 @@ void TimerService::enqueue(const Waiting& waiting) {
   runWaiting();
 }
 
-void TimerService::phaseFinished(const std::string& phase) {
+void TimerService::phaseFinished(Phase phase) {
   if (m_objectId == 0) return;
   g_dbus_connection_emit_signal(m_bus.get(), nullptr, m_path.c_str(), kTimerInterface, "PhaseFinished",
-                                g_variant_new("(s)", phase.c_str()), nullptr);
+                                g_variant_new("(s)", std::string(phaseWord(phase)).c_str()), nullptr);
 }
 
 void TimerService::command(TimerCommand command, int minutes) {
@@ -152,7 +143,7 @@ void TimerService::onMethodCall(GDBusConnection*, const char*, const char*, cons
     return;
   }
   if (name == "Quit") {
-    const bool asks = self->m_status && self->m_status->phase == CountdownPhase::focus;
+    const bool asks = self->m_status && self->m_status->phase == Phase::focus;
     g_dbus_method_invocation_return_value(
         invocation, g_variant_new("(s)", asks ? "A focus is under way: the window asks whether to quit"
                                               : "Quitting"));
@@ -171,10 +162,10 @@ void TimerService::onMethodCall(GDBusConnection*, const char*, const char*, cons
 
 GVariant* TimerService::property(const std::string& name) const {
   const CountdownStatus status = m_status.value_or(CountdownStatus{});
-  if (name == "Phase") return g_variant_new_string(timerPhaseWord(status.phase));
+  if (name == "Phase") return g_variant_new_string(std::string(phaseWord(status.phase)).c_str());
   if (name == "Running") return g_variant_new_boolean(status.running);
   if (name == "LongBreak") {
-    return g_variant_new_boolean(status.phase == CountdownPhase::breakTime && status.longBreak.value_or(false));
+    return g_variant_new_boolean(status.phase == Phase::breakTime && status.longBreak.value_or(false));
   }
   if (name == "PhaseSeconds") return g_variant_new_int32(status.phaseSeconds);
   if (name == "SecondsLeft") return g_variant_new_int32(status.secondsLeft);

@@ -44,7 +44,7 @@ class TimerService {
 
   // The page's newest reading, its moment on the shell's monotonic clock.
   void take(const CountdownStatus& status, int streak, int sessions, double readAtMs);
-  void phaseFinished(const std::string& phase);
+  void phaseFinished(Phase phase);
 
   // A command with no one waiting for its answer.
   void command(TimerCommand command, int minutes = 0);

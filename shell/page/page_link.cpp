@@ -3,6 +3,7 @@
 #include "shell/page/page_link.h"
 
 #include <memory>
+#include <utility>
 
 #include "shell/base/shell_log.h"
 
@@ -26,12 +27,8 @@ PageLink::~PageLink() {
   webkit_user_content_manager_unregister_script_message_handler(m_manager.get(), kPageLinkHandler);
 }
 
-void PageLink::on(std::string type, Handler handler) {
-  if (handler) {
-    m_handlers[std::move(type)] = std::move(handler);
-  } else {
-    m_handlers.erase(type);
-  }
+PageLink::Subscription PageLink::on(std::string type, Handler handler) {
+  return m_handlers.on(std::move(type), std::move(handler));
 }
 
 bool PageLink::viewIsOwnOrigin() const {
@@ -74,11 +71,7 @@ void PageLink::dispatch(JSCValue* message) {
   }
   // A well-formed message that no feature of this shell handles is dropped
   // without a word: the page may be newer than the shell.
-  auto it = m_handlers.find(*type);
-  if (it == m_handlers.end()) return;
-  // The handler may replace itself, so it runs from a copy.
-  Handler handler = it->second;
-  handler(PageMessage(body.get()));
+  (void)m_handlers.dispatch(*type, PageMessage(body.get()));
 }
 
 void PageLink::send(std::string_view type, std::string_view body) {

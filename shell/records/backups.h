@@ -23,8 +23,6 @@ namespace quillby {
 
 inline constexpr int kBackupsKept = 14;
 inline constexpr const char* kBackupsFolderName = "backups";
-// The page's link message that carries the records document.
-inline constexpr const char* kBackupMessage = page_messages::backup::kName;
 // Read only by the automation build: a named pipe at which each backup waits,
 // its temporary file open, until something opens the pipe for writing and
 // closes it again. A window test sees the program while a write is under way.

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 
 #include "shell/base/shell_log.h"
 
@@ -27,26 +26,6 @@ void addJsonFilter(GtkFileChooser* chooser) {
   gtk_file_chooser_add_filter(chooser, all);
 }
 
-// Text as a JSON string. Paths are shown as the desktop shows them, so they
-// are valid UTF-8 whatever bytes they hold.
-std::string jsonString(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
 std::string displayName(const std::string& path) {
   if (path.empty()) return {};
   g_autofree char* name = g_filename_display_name(path.c_str());
@@ -57,15 +36,14 @@ std::string displayName(const std::string& path) {
 
 std::string saveOutcomeBody(const SaveOutcome& outcome) {
   namespace saved = page_messages::save_outcome;
-  const char* kind = outcome.kind == SaveOutcome::Kind::saved    ? saved::kSaved
-                     : outcome.kind == SaveOutcome::Kind::failed ? saved::kFailed
-                                                                 : saved::kCancelled;
+  const saved::Outcome kind = outcome.kind == SaveOutcome::Kind::saved    ? saved::Outcome::saved
+                              : outcome.kind == SaveOutcome::Kind::failed ? saved::Outcome::failed
+                                                                          : saved::Outcome::cancelled;
   g_autofree char* folder = outcome.path.empty() ? nullptr : g_path_get_dirname(outcome.path.c_str());
-  const std::string reason =
-      outcome.reason.empty() ? std::string() : "," + jsonString(saved::kReason) + ":" + jsonString(outcome.reason);
-  return std::string("{") + jsonString(saved::kOutcome) + ":" + jsonString(kind) + "," + jsonString(saved::kPath) +
-         ":" + jsonString(displayName(outcome.path)) + "," + jsonString(saved::kFolder) + ":" +
-         jsonString(folder ? displayName(folder) : std::string()) + reason + "}";
+  return saved::write({.outcome = kind,
+                       .path = displayName(outcome.path),
+                       .folder = folder ? displayName(folder) : std::string(),
+                       .reason = saved::reasonNamed(outcome.reason)});
 }
 
 int destinationWriteError(const std::string& path) {
@@ -87,18 +65,21 @@ int destinationWriteError(const std::string& path) {
 }
 
 std::string saveFailureReason(int error) {
-  namespace saved = page_messages::save_outcome;
-  switch (error) {
-    case EROFS: return saved::kReadOnly;
-    case EACCES:
-    case EPERM:
-    case EISDIR: return saved::kNotAllowed;
-    case ENOSPC:
-    case EDQUOT: return saved::kDiskFull;
-    case ENOENT: return saved::kNoFolder;
-    case ENOTDIR: return saved::kNotAFolder;
-    default: return {};
-  }
+  using Reason = page_messages::save_outcome::Reason;
+  const Reason reason = [error] {
+    switch (error) {
+      case EROFS: return Reason::readOnly;
+      case EACCES:
+      case EPERM:
+      case EISDIR: return Reason::notAllowed;
+      case ENOSPC:
+      case EDQUOT: return Reason::diskFull;
+      case ENOENT: return Reason::noFolder;
+      case ENOTDIR: return Reason::notAFolder;
+      default: return Reason::none;
+    }
+  }();
+  return std::string(page_messages::save_outcome::reasonWord(reason));
 }
 
 std::string exportFolder(const char* documents, const char* home) {

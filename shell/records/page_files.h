@@ -61,9 +61,7 @@ int destinationWriteError(const std::string& path);
 // That number in the page's words: a save_outcome reason, or empty.
 std::string saveFailureReason(int error);
 
-// The link message that tells the page, and its JSON body:
-// {"outcome":"saved"|"failed"|"cancelled","path":"…","folder":"…"}.
-inline constexpr const char* kSaveOutcomeMessage = page_messages::save_outcome::kName;
+// The body of the message that tells the page.
 std::string saveOutcomeBody(const SaveOutcome& outcome);
 
 class PageFiles {

@@ -134,26 +134,29 @@ std::optional<std::uint64_t> SqliteStoreProbe::freeBytes() {
   return static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
 }
 
-const char* writeFailureWord(WriteFailure failure) {
-  switch (failure) {
-    case WriteFailure::diskFull: return page_messages::write_failure::kDiskFull;
-    case WriteFailure::locked: return page_messages::write_failure::kLocked;
-    case WriteFailure::unknown: return page_messages::write_failure::kUnknown;
-    case WriteFailure::none: break;
-  }
-  return "none";
-}
-
 namespace {
 
+page_messages::write_failure::Cause causeOf(WriteFailure failure) {
+  using Cause = page_messages::write_failure::Cause;
+  switch (failure) {
+    case WriteFailure::diskFull: return Cause::diskFull;
+    case WriteFailure::locked: return Cause::locked;
+    case WriteFailure::unknown:
+    case WriteFailure::none: break;
+  }
+  return Cause::unknown;
+}
+
 std::string failingBody(WriteFailure failure) {
-  json::Value body = json::Value::object();
-  body.set(page_messages::write_failure::kFailing, json::Value::boolean(failure != WriteFailure::none));
-  if (failure != WriteFailure::none) body.set(page_messages::write_failure::kCause, json::Value::string(writeFailureWord(failure)));
-  return json::stringify(body);
+  return page_messages::write_failure::write({.failing = failure != WriteFailure::none, .cause = causeOf(failure)});
 }
 
 }  // namespace
+
+std::string writeFailureWord(WriteFailure failure) {
+  if (failure == WriteFailure::none) return "none";
+  return std::string(page_messages::write_failure::causeWord(causeOf(failure)));
+}
 
 int WriteWatch::written(std::string mark) {
   m_mark = std::move(mark);
@@ -327,7 +330,7 @@ void StoreWriteWatcher::tookLook(Looked looked) {
   m_watch = std::move(looked.watch);
   if (looked.step.tell) {
     if (m_watch.failure() != WriteFailure::none) {
-      logLine("quillby: changes are not reaching the store: %s", writeFailureWord(m_watch.failure()));
+      logLine("quillby: changes are not reaching the store: %s", writeFailureWord(m_watch.failure()).c_str());
     }
     m_tell(*looked.step.tell);
   }

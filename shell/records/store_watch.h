@@ -70,7 +70,7 @@ inline constexpr const char* kStoreLookGateVariable = "QUILLBY_TEST_STORE_LOOK_G
 enum class WriteFailure { none, diskFull, locked, unknown };
 
 // The cause's word on the link: "disk-full", "locked" or "unknown".
-const char* writeFailureWord(WriteFailure failure);
+std::string writeFailureWord(WriteFailure failure);
 
 // The watch's decisions, apart from any clock: each look says what to tell
 // the page, and when to look again.

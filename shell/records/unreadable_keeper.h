@@ -20,8 +20,6 @@
 namespace quillby {
 
 inline constexpr const char* kUnreadableFolderName = "unreadable";
-inline constexpr const char* kKeepUnreadableMessage = page_messages::keep_unreadable::kName;
-inline constexpr const char* kUnreadableKeptMessage = page_messages::unreadable_kept::kName;
 
 // Writes the text as KEY-STAMP.txt in `folder` (made where missing): a new
 // file, synced, then the folder synced. A file of that key already holding

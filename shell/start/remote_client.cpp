@@ -55,9 +55,7 @@ void takeProperty(Reading& reading, const char* name, GVariant* value) {
   CountdownStatus& s = reading.status;
   if (key == "Phase" && g_variant_is_of_type(value, G_VARIANT_TYPE_STRING)) {
     const std::string_view phase = g_variant_get_string(value, nullptr);
-    s.phase = phase == "focus" ? CountdownPhase::focus
-              : phase == "break" ? CountdownPhase::breakTime
-                                 : CountdownPhase::ready;
+    s.phase = phaseNamed(phase).value_or(Phase::ready);
   } else if (key == "Running" && g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN)) {
     s.running = g_variant_get_boolean(value);
   } else if (key == "LongBreak" && g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN)) {

@@ -443,14 +443,14 @@ void ShellApplication::serveTimer() {
 void ShellApplication::sendShortcuts() {
   if (!m_window || !m_shortcuts || !m_shortcuts->state().known) return;
   const ShortcutsState& state = m_shortcuts->state();
-  m_window->link().send(page_messages::shortcuts::kName,
-                        std::string("{\"portal\":") + (state.portal ? "true" : "false") +
-                            ",\"bound\":" + (state.bound ? "true" : "false") + "}");
+  m_window->link().send(page_messages::shortcuts::kMessage, {.portal = state.portal, .bound = state.bound});
 }
 
 void ShellApplication::listenForShortcuts() {
-  m_window->link().on(page_messages::shortcuts_check::kName, [this](const PageMessage&) { sendShortcuts(); });
-  m_window->link().on(page_messages::shortcuts_bind::kName, [this](const PageMessage&) {
+  PageLink& link = m_window->link();
+  m_shortcutsCheck =
+      link.on(page_messages::shortcuts_check::kMessage, [this](const page_messages::NoFields&) { sendShortcuts(); });
+  m_shortcutsBind = link.on(page_messages::shortcuts_bind::kMessage, [this](const page_messages::NoFields&) {
     if (m_shortcuts) m_shortcuts->bind();
   });
 }

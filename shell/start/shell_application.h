@@ -105,6 +105,9 @@ class ShellApplication {
   // Keys anywhere on the desktop for toggle and reset, where the portal
   // binds them.
   std::unique_ptr<GlobalShortcuts> m_shortcuts;
+  // The page's asks about the shortcuts, while the window lasts.
+  PageLink::Subscription m_shortcutsCheck;
+  PageLink::Subscription m_shortcutsBind;
   std::unique_ptr<TrayHostWatch> m_trayHost;
   // Shown only because no host was there to show the status icon.
   bool m_shownForNoTrayHost = false;

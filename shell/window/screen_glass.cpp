@@ -3,14 +3,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <string_view>
+#include <utility>
+
+#include "core/json.h"
 
 namespace quillby {
 
 namespace {
 
 constexpr const char* kGlassVariable = "QUILLBY_SCREEN_GLASS";
-constexpr const char* kScreenBoxMessage = "screen-box";
 
 // The theme's numbers, as the stylesheet gives them in CSS pixels.
 constexpr double kCornerRadius = 14;
@@ -25,8 +28,9 @@ constexpr int kCornerSamples = 8;
 // The page leaves its own glass out while the shell draws it, and says where
 // its screen is whenever that may have moved; under a dialog the screen is
 // inert, and the page draws the glass itself under the dialog's backdrop.
+// The message's names come from its definition, as `names`.
 constexpr const char* kPageScript = R"js(
-(() => {
+((names) => {
   const root = document.documentElement;
   root.classList.add('shell-glass');
   const style = document.createElement('style');
@@ -43,15 +47,17 @@ constexpr const char* kPageScript = R"js(
       if (screen) resize.observe(screen);
       observed = screen;
     }
-    let body = { shown: false };
+    let body = { [names.shown]: false };
     if (screen && root.classList.contains('shell-glass') && !screen.hasAttribute('inert')) {
       const r = screen.getBoundingClientRect();
-      body = { shown: true, x: r.left, y: r.top, width: r.width, height: r.height };
+      body = {
+        [names.shown]: true, [names.x]: r.left, [names.y]: r.top, [names.width]: r.width, [names.height]: r.height,
+      };
     }
     const text = JSON.stringify(body);
     if (text === last) return;
     last = text;
-    webkit.messageHandlers.quillby.postMessage({ type: 'screen-box', body });
+    webkit.messageHandlers[names.handler].postMessage({ type: names.type, body });
   };
   new MutationObserver(report).observe(root, {
     subtree: true, childList: true, attributes: true, attributeFilter: ['inert'],
@@ -60,8 +66,19 @@ constexpr const char* kPageScript = R"js(
   addEventListener('resize', report);
   addEventListener('scroll', report, { passive: true });
   report();
-})();
+})
 )js";
+
+std::string pageScript() {
+  namespace box = page_messages::screen_box;
+  json::Value names = json::Value::object();
+  const std::pair<const char*, const char*> named[] = {{"handler", kPageLinkHandler}, {"type", box::kName},
+                                                       {"shown", box::kShown},        {"x", box::kX},
+                                                       {"y", box::kY},                {"width", box::kWidth},
+                                                       {"height", box::kHeight}};
+  for (const auto& [key, value] : named) names.set(key, json::Value::string(value));
+  return std::string(kPageScript) + "(" + json::stringify(names) + ");\n";
+}
 
 double scanLineAlpha(double v) {
   const double phase = std::fmod(v, kScanLinePeriod);
@@ -140,19 +157,13 @@ ScreenGlass::ScreenGlass(GtkOverlay* overlay, WebKitWebView* view, PageLink& lin
   m_viewMapped = SignalConnection(view, "map", G_CALLBACK(&ScreenGlass::onViewMapped), this);
 
   WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
-  WebKitUserScript* script = webkit_user_script_new(kPageScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+  WebKitUserScript* script = webkit_user_script_new(pageScript().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
 
-  link.on(kScreenBoxMessage, [this](const PageMessage& message) {
-    if (!message.boolean("shown").value_or(false)) return place(std::nullopt);
-    const auto x = message.number("x");
-    const auto y = message.number("y");
-    const auto width = message.number("width");
-    const auto height = message.number("height");
-    if (!x || !y || !width || !height || *width <= 0 || *height <= 0) return place(std::nullopt);
-    place(ScreenBox{*x, *y, *width, *height});
+  m_screenBox = link.on(page_messages::screen_box::kMessage, [this](const page_messages::screen_box::Body& body) {
+    place(body.box);
   });
 }
 

@@ -20,12 +20,7 @@
 namespace quillby {
 
 // The page's screen box, in the view's logical pixels.
-struct ScreenBox {
-  double x = 0;
-  double y = 0;
-  double width = 0;
-  double height = 0;
-};
+using ScreenBox = page_messages::screen_box::Box;
 
 // Writes the glass of a screen `width` × `height` device pixels large, at
 // `scale` device pixels to a logical one, as premultiplied ARGB (cairo's
@@ -71,6 +66,7 @@ class ScreenGlass {
   SignalConnection m_draw;
   SignalConnection m_scale;
   SignalConnection m_viewMapped;
+  PageLink::Subscription m_screenBox;
 };
 
 }  // namespace quillby

@@ -27,7 +27,7 @@ struct CountingSurface final : StatusSurface {
 struct Statuses {
   std::vector<CountdownStatus> list{{}};
 
-  Statuses& counting(CountdownPhase phase, int length, int from, int to, bool running = true) {
+  Statuses& counting(Phase phase, int length, int from, int to, bool running = true) {
     for (int s = from; s >= to; --s) list.push_back({phase, s, running, length});
     return *this;
   }
@@ -38,7 +38,7 @@ struct Statuses {
 };
 
 TEST(DesktopStatus, UpdatesOverAFocusAndABreak) {
-  using P = CountdownPhase;
+  using P = Phase;
   const struct {
     const char* name;
     Statuses statuses;
@@ -73,7 +73,7 @@ TEST(DesktopStatus, UpdatesOverAFocusAndABreak) {
 }
 
 TEST(DesktopStatus, WhatEachPartShows) {
-  using P = CountdownPhase;
+  using P = Phase;
   const struct {
     const char* name;
     CountdownStatus status;
@@ -137,9 +137,9 @@ TEST(DesktopStatus, ReadsOnlyAWholeStatus) {
     std::optional<CountdownStatus> want;
   } cases[] = {
       {R"({"phase":"focus","secondsLeft":1453,"running":true,"phaseSeconds":1500})",
-       CountdownStatus{CountdownPhase::focus, 1453, true, 1500}},
+       CountdownStatus{Phase::focus, 1453, true, 1500}},
       {R"({"phase":"break","secondsLeft":0,"running":false,"phaseSeconds":900})",
-       CountdownStatus{CountdownPhase::breakTime, 0, false, 900}},
+       CountdownStatus{Phase::breakTime, 0, false, 900}},
       {R"({"phase":"nap","secondsLeft":1453,"running":true,"phaseSeconds":1500})", std::nullopt},
       {R"({"secondsLeft":1453,"running":true,"phaseSeconds":1500})", std::nullopt},
       {R"({"phase":"focus","secondsLeft":"1453","running":true,"phaseSeconds":1500})", std::nullopt},
@@ -149,9 +149,9 @@ TEST(DesktopStatus, ReadsOnlyAWholeStatus) {
       {R"({"phase":"focus","secondsLeft":1453,"running":true,"phaseSeconds":0})", std::nullopt},
       {R"({"phase":"focus","secondsLeft":1e300,"running":true,"phaseSeconds":1500})", std::nullopt},
       {R"({"phase":"break","secondsLeft":60,"running":true,"phaseSeconds":600,"longBreak":true})",
-       CountdownStatus{CountdownPhase::breakTime, 60, true, 600, true}},
+       CountdownStatus{Phase::breakTime, 60, true, 600, true}},
       {R"({"phase":"break","secondsLeft":60,"running":true,"phaseSeconds":600,"longBreak":"yes"})",
-       CountdownStatus{CountdownPhase::breakTime, 60, true, 600}},
+       CountdownStatus{Phase::breakTime, 60, true, 600}},
       {R"({"phase":"ready","secondsLeft":1500,"running":false,"phaseSeconds":1500,"breed":"tabby"})",
        CountdownStatus{.breed = "tabby"}},
       // A breed that is no short lower-case word is no breed; the status stands.
@@ -159,14 +159,14 @@ TEST(DesktopStatus, ReadsOnlyAWholeStatus) {
        CountdownStatus{}},
       {R"({"phase":"ready","secondsLeft":1500,"running":false,"phaseSeconds":1500,"breed":7})", CountdownStatus{}},
       {R"({"phase":"focus","secondsLeft":60,"running":true,"phaseSeconds":600,"intent":"thesis"})",
-       CountdownStatus{.phase = CountdownPhase::focus, .secondsLeft = 60, .running = true, .phaseSeconds = 600, .intent = "thesis"}},
+       CountdownStatus{.phase = Phase::focus, .secondsLeft = 60, .running = true, .phaseSeconds = 600, .intent = "thesis"}},
       // An intent the page never sends is left out, the status kept.
       {R"({"phase":"focus","secondsLeft":60,"running":true,"phaseSeconds":600,"intent":"two\nlines"})",
-       CountdownStatus{CountdownPhase::focus, 60, true, 600}},
+       CountdownStatus{Phase::focus, 60, true, 600}},
       {R"({"phase":"focus","secondsLeft":60,"running":true,"phaseSeconds":600,"intent":"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"})",
-       CountdownStatus{CountdownPhase::focus, 60, true, 600}},
+       CountdownStatus{Phase::focus, 60, true, 600}},
       {R"({"phase":"focus","secondsLeft":60,"running":true,"phaseSeconds":600,"intent":7})",
-       CountdownStatus{CountdownPhase::focus, 60, true, 600}},
+       CountdownStatus{Phase::focus, 60, true, 600}},
       {R"([1,2])", std::nullopt},
   };
   g_autoptr(JSCContext) context = jsc_context_new();
@@ -210,7 +210,7 @@ struct ManualTicker final : SecondTicker {
 // each second when the page's clock does, and stops where the page's word is
 // needed.
 TEST(CountdownCounter, CountsTheSecondsFromOneReading) {
-  using P = CountdownPhase;
+  using P = Phase;
   const CountdownStatus focus{P::focus, 1500, true, 1500};
   const struct {
     const char* name;
@@ -257,7 +257,7 @@ TEST(CountdownCounter, AWholeFocusFromItsStart) {
   CountdownCounter counter(shown, ticker);
   counter.take({.status = {}, .readingMs = 20});
   ticker.advance(3000);
-  counter.take({.status = {CountdownPhase::focus, 1500, true, 1500}, .readingMs = 3020});
+  counter.take({.status = {Phase::focus, 1500, true, 1500}, .readingMs = 3020});
   ticker.advance(1500 * 1000.0);
   EXPECT_EQ(ticker.wakes, 1499);
   EXPECT_EQ(surface.labels.size(), 1u + 1499u);
@@ -265,14 +265,14 @@ TEST(CountdownCounter, AWholeFocusFromItsStart) {
   EXPECT_EQ(surface.icons.size(), 1u + 25u);  // 25 down to 1
   EXPECT_EQ(surface.progresses.size(), 1u + 100u);
   // The page's next reading, the break, takes over.
-  counter.take({.status = {CountdownPhase::breakTime, 300, true, 300}, .readingMs = 1'503'020});
+  counter.take({.status = {Phase::breakTime, 300, true, 300}, .readingMs = 1'503'020});
   EXPECT_EQ(surface.labels.back(), "05:00");
 }
 
 // The page's clock has another origin: the offset is the smallest gap seen,
 // and a page loaded anew, whose clock starts again, sets it afresh.
 TEST(CountdownCounter, FollowsThePagesClock) {
-  const CountdownStatus focus{CountdownPhase::focus, 1500, true, 1500};
+  const CountdownStatus focus{Phase::focus, 1500, true, 1500};
   const struct {
     const char* name;
     double firstReading, firstArrival, secondReading, secondArrival, lookAt;

@@ -151,7 +151,7 @@ TEST(PageFiles, ASaveOutcomeIsJsonThePageCanRead) {
        R"({"outcome":"failed","path":"/mnt/read-only/a \"b\"\\c.json","folder":"/mnt/read-only"})"},
       {{SaveOutcome::Kind::cancelled, ""}, R"({"outcome":"cancelled","path":"","folder":""})"},
       {{SaveOutcome::Kind::saved, "/tmp/line\nbreak.json"},
-       R"({"outcome":"saved","path":"/tmp/line\u000abreak.json","folder":"/tmp"})"},
+       R"({"outcome":"saved","path":"/tmp/line\nbreak.json","folder":"/tmp"})"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);

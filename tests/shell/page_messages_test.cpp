@@ -37,27 +37,27 @@ TEST(PageMessages, ShellReadsEveryStatusThePageWrites) {
   const struct {
     const char* name;
     Phase phase;
-    CountdownPhase shellPhase;
+    Phase shellPhase;
     int secondsLeft;
     bool running;
     int phaseSeconds;
     bool longBreak;
     std::string intent = {};
   } cases[] = {
-      {"ready", Phase::ready, CountdownPhase::ready, 1500, false, 1500, false},
-      {"focus under way", Phase::focus, CountdownPhase::focus, 1453, true, 1500, false},
-      {"focus given the longest intent", Phase::focus, CountdownPhase::focus, 1453, true, 1500, false,
+      {"ready", Phase::ready, Phase::ready, 1500, false, 1500, false},
+      {"focus under way", Phase::focus, Phase::focus, 1453, true, 1500, false},
+      {"focus given the longest intent", Phase::focus, Phase::focus, 1453, true, 1500, false,
        "a long intent of forty characters: \u00e9\u00e9\u00e9\u00e9\u00e9"},
-      {"longest focus, paused", Phase::focus, CountdownPhase::focus, 7200, false, 7200, false},
-      {"long break", Phase::breakTime, CountdownPhase::breakTime, 0, true, 900, true},
-      {"short break", Phase::breakTime, CountdownPhase::breakTime, 1, true, 60, false},
-      {"the most seconds", Phase::focus, CountdownPhase::focus, page_messages::status::kMostSeconds, true,
+      {"longest focus, paused", Phase::focus, Phase::focus, 7200, false, 7200, false},
+      {"long break", Phase::breakTime, Phase::breakTime, 0, true, 900, true},
+      {"short break", Phase::breakTime, Phase::breakTime, 1, true, 60, false},
+      {"the most seconds", Phase::focus, Phase::focus, page_messages::status::kMostSeconds, true,
        page_messages::status::kMostSeconds, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ShellSide shell;
-    const std::string body = page_messages::status::write({.phase = std::string(phaseWord(c.phase)),
+    const std::string body = page_messages::status::write({.phase = c.phase,
                                                            .secondsLeft = c.secondsLeft,
                                                            .running = c.running,
                                                            .phaseSeconds = c.phaseSeconds,
@@ -90,7 +90,7 @@ TEST(PageMessages, ShellRefusesAStatusOutOfTheDefinedRanges) {
     SCOPED_TRACE(c.name);
     ShellSide shell;
     const std::string body = page_messages::status::write(
-        {.phase = "focus", .secondsLeft = c.secondsLeft, .running = true, .phaseSeconds = c.phaseSeconds});
+        {.phase = Phase::focus, .secondsLeft = c.secondsLeft, .running = true, .phaseSeconds = c.phaseSeconds});
     EXPECT_FALSE(readCountdownReading(shell.read(body)));
   }
 }
@@ -146,6 +146,30 @@ TEST(PageMessages, ScreenLockCarriesItsFlag) {
     ASSERT_TRUE(flag && flag->isBoolean());
     EXPECT_EQ(flag->asBoolean(), locked);
   }
+}
+
+// The shell reads each body from the JSON text WebKit gives of what the page
+// sent: what core writes comes through whole.
+TEST(PageMessages, ShellReadsTypedBodiesThroughWebKit) {
+  namespace pm = page_messages;
+  const auto through = [](const std::string& text) {
+    ShellSide shell;
+    return shell.read(text).json();
+  };
+  const pm::status::Body status{.phase = Phase::focus, .secondsLeft = 1453, .running = true, .phaseSeconds = 1500,
+                                .readingMs = 81234.5, .streak = 2, .sessions = 31, .breed = "tabby",
+                                .intent = "th\u00e8se \U0001F431"};
+  EXPECT_EQ(pm::status::read(through(pm::status::write(status))), status);
+  const pm::backup::Body backup{.document = "{\"note\":\"\\u00e9\\n\"}", .kind = pm::backup::Kind::beforeReplace};
+  EXPECT_EQ(pm::backup::read(through(pm::backup::write(backup))), backup);
+  const pm::keep_unreadable::Body unreadable{.key = "quillby-care", .text = "{\"broken\n\t\u00e9"};
+  EXPECT_EQ(pm::keep_unreadable::read(through(pm::keep_unreadable::write(unreadable))), unreadable);
+  const pm::away_watch::Body away{.minutes = 5, .watch = true};
+  EXPECT_EQ(pm::away_watch::read(through(pm::away_watch::write(away))), away);
+  const pm::screen_box::Body box{.box = pm::screen_box::Box{.x = 12.5, .y = 40, .width = 400.25, .height = 300}};
+  EXPECT_EQ(pm::screen_box::read(through(pm::screen_box::write(box))), box);
+  EXPECT_EQ(pm::phase_finished::read(through(pm::phase_finished::write({.phase = Phase::breakTime}))),
+            pm::phase_finished::Body{.phase = Phase::breakTime});
 }
 
 TEST(PageMessages, NamesAreDistinct) {

@@ -68,10 +68,10 @@ TEST(StatusPicture, TwoPicturesDrawnInFull) {
   const struct {
     const char* name;
     int minutes;
-    CountdownPhase phase;
+    Phase phase;
     std::vector<std::string> rows;
   } cases[] = {
-      {"24 minutes of a focus", 24, CountdownPhase::focus,
+      {"24 minutes of a focus", 24, Phase::focus,
        {".oooooooooooooo.",
         "o              o",
         "o              o",
@@ -88,7 +88,7 @@ TEST(StatusPicture, TwoPicturesDrawnInFull) {
         "o              o",
         "o              o",
         ".oooooooooooooo."}},
-      {"the last minute of a break", 0, CountdownPhase::breakTime,
+      {"the last minute of a break", 0, Phase::breakTime,
        {".oooooooooooooo.",
         "o              o",
         "o              o",
@@ -121,10 +121,10 @@ TEST(StatusPicture, TwoPicturesDrawnInFull) {
 
 TEST(StatusPicture, EveryMinuteOfEveryPhaseCellByCell) {
   const struct {
-    CountdownPhase phase;
+    Phase phase;
     Rgba ink;
-  } phases[] = {{CountdownPhase::ready, kPhosphorGreen}, {CountdownPhase::focus, kAmber},
-                {CountdownPhase::breakTime, kSkyBlue}};
+  } phases[] = {{Phase::ready, kPhosphorGreen}, {Phase::focus, kAmber},
+                {Phase::breakTime, kSkyBlue}};
   for (const auto& p : phases) {
     for (int minutes = 0; minutes <= 60; ++minutes) {
       SCOPED_TRACE(std::to_string(minutes) + " minutes, phase " + std::to_string(static_cast<int>(p.phase)));
@@ -143,7 +143,7 @@ TEST(StatusPicture, EveryMinuteOfEveryPhaseCellByCell) {
 }
 
 TEST(StatusPicture, PixmapsEnlargeCellsAsArgbInNetworkOrder) {
-  const StatusPicture picture = minutesPicture(24, CountdownPhase::focus);
+  const StatusPicture picture = minutesPicture(24, Phase::focus);
   const std::vector<std::uint8_t> argb = argbPixels(picture, 2);
   ASSERT_EQ(argb.size(), 32u * 32u * 4u);
   const struct {

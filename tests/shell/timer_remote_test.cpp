@@ -7,7 +7,7 @@
 namespace quillby {
 namespace {
 
-using P = CountdownPhase;
+using P = Phase;
 
 const CountdownStatus kReady{};
 const CountdownStatus kFocus{P::focus, 754, true, 1500};

@@ -24,7 +24,7 @@ TEST(CatStageHelpers, FramePeriodsByState) {
   } cases[] = {{"idle", 500}, {"sleep", 900}, {"hunt", 260}, {"annoyed", 400}, {"dance", 500}, {"", 500}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.state);
-    EXPECT_EQ(framePeriodMs(c.state), c.ms);
+    EXPECT_EQ(framePeriodMs(catStateFromWord(c.state)), c.ms);
   }
 }
 
@@ -46,7 +46,7 @@ TEST(CatStageHelpers, OffsetBobsWhileAsleepAndLiftsWithHearts) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.state) + " " + std::to_string(c.frame));
-    EXPECT_DOUBLE_EQ(catOffset(c.state, c.frame, c.hearts), c.offset);
+    EXPECT_DOUBLE_EQ(catOffset(catStateFromWord(c.state), c.frame, c.hearts), c.offset);
   }
 }
 
@@ -86,17 +86,17 @@ struct Stage {
 };
 
 TEST(CatStage, TheFrameClockRestartsAtEachStateChangeAndNeverResets) {
-  Stage s({.state = "idle"});
+  Stage s({.state = CatState::idle});
   s.run(1000);
   EXPECT_EQ(s.stage->frame(), 2);
   s.run(100);
-  s.update({.state = "hunt"});
+  s.update({.state = CatState::hunt});
   // The first step in the new state comes one full new period after the change.
   s.run(250);
   EXPECT_EQ(s.stage->frame(), 2);
   s.run(10);
   EXPECT_EQ(s.stage->frame(), 3);
-  s.update({.state = "sleep"});
+  s.update({.state = CatState::sleep});
   s.run(890);
   EXPECT_EQ(s.stage->frame(), 3);
   s.run(10);
@@ -104,9 +104,9 @@ TEST(CatStage, TheFrameClockRestartsAtEachStateChangeAndNeverResets) {
 }
 
 TEST(CatStage, TheMouseMovesAtOnceWhenTheHuntBeginsAndEvery1100ms) {
-  Stage s({.state = "idle"});
+  Stage s({.state = CatState::idle});
   EXPECT_EQ(s.dom.first("mouse-wrap"), 0);
-  s.update({.state = "hunt"});
+  s.update({.state = CatState::hunt});
   EXPECT_EQ(s.style("mouse-wrap", "left"), "125px");
   EXPECT_EQ(s.style("mouse-wrap", "top"), "20px");
   // The stage draws the glide itself.
@@ -119,7 +119,7 @@ TEST(CatStage, TheMouseMovesAtOnceWhenTheHuntBeginsAndEvery1100ms) {
   EXPECT_EQ(s.style("mouse-wrap", "left"), "90px");
   EXPECT_EQ(s.style("mouse-wrap", "top"), "49.96px");
   // Leaving the hunt removes the mouse and stops its timer.
-  s.update({.state = "idle"});
+  s.update({.state = CatState::idle});
   EXPECT_EQ(s.dom.first("mouse-wrap"), 0);
   const std::size_t drawn = s.random.drawn();
   s.run(3000);
@@ -129,21 +129,21 @@ TEST(CatStage, TheMouseMovesAtOnceWhenTheHuntBeginsAndEvery1100ms) {
 TEST(CatStage, MarksFollowTheStateAndTheMood) {
   const struct {
     const char* state;
-    const char* mood;
+    Mood mood;
     std::vector<std::string> children;
     const char* filter;
   } cases[] = {
-      {"idle", "neutral", {"cat-sprite-wrap"}, "none"},
-      {"sleep", "sad", {"cat-sprite-wrap", "zzz"}, "brightness(0.92) saturate(0.85)"},
-      {"idle", "happy", {"cat-sprite-wrap", "mood-hearts"}, "brightness(1.05) saturate(1.15)"},
-      {"hunt", "sick", {"cat-sprite-wrap", "mood-sick", "mouse-wrap"}, "grayscale(0.55) brightness(0.82) saturate(0.7)"},
-      {"annoyed", "happy", {"cat-sprite-wrap", "annoyed-mark"}, "brightness(1.05) saturate(1.15)"},
-      {"annoyed", "sick", {"cat-sprite-wrap", "annoyed-mark"}, "grayscale(0.55) brightness(0.82) saturate(0.7)"},
-      {"dance", "neutral", {"cat-sprite-wrap"}, "none"},
+      {"idle", Mood::neutral, {"cat-sprite-wrap"}, "none"},
+      {"sleep", Mood::sad, {"cat-sprite-wrap", "zzz"}, "brightness(0.92) saturate(0.85)"},
+      {"idle", Mood::happy, {"cat-sprite-wrap", "mood-hearts"}, "brightness(1.05) saturate(1.15)"},
+      {"hunt", Mood::sick, {"cat-sprite-wrap", "mood-sick", "mouse-wrap"}, "grayscale(0.55) brightness(0.82) saturate(0.7)"},
+      {"annoyed", Mood::happy, {"cat-sprite-wrap", "annoyed-mark"}, "brightness(1.05) saturate(1.15)"},
+      {"annoyed", Mood::sick, {"cat-sprite-wrap", "annoyed-mark"}, "grayscale(0.55) brightness(0.82) saturate(0.7)"},
+      {"dance", Mood::neutral, {"cat-sprite-wrap"}, "none"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.state) + " " + c.mood);
-    Stage s({.state = c.state, .mood = c.mood});
+    SCOPED_TRACE(std::string(c.state) + " " + std::string(moodWord(c.mood)));
+    Stage s({.state = catStateFromWord(c.state), .mood = c.mood});
     EXPECT_EQ(s.marks(), c.children);
     EXPECT_EQ(s.style("cat-sprite-wrap", "filter"), c.filter);
     for (int h : s.dom.all()) {
@@ -156,21 +156,21 @@ TEST(CatStage, MarksFollowTheStateAndTheMood) {
 }
 
 TEST(CatStage, HeartsShowFor900msAfterEachNewPulse) {
-  Stage s({.state = "idle", .pulse = 2});
+  Stage s({.state = CatState::idle, .pulse = 2});
   EXPECT_NE(s.dom.first("pulse-hearts"), 0);
   s.run(890);
   EXPECT_NE(s.dom.first("pulse-hearts"), 0);
   s.run(10);
   EXPECT_EQ(s.dom.first("pulse-hearts"), 0);
-  s.update({.state = "idle", .pulse = 3});
+  s.update({.state = CatState::idle, .pulse = 3});
   s.run(500);
-  s.update({.state = "idle", .pulse = 4});
+  s.update({.state = CatState::idle, .pulse = 4});
   s.run(890);
   EXPECT_NE(s.dom.first("pulse-hearts"), 0);
   s.run(10);
   EXPECT_EQ(s.dom.first("pulse-hearts"), 0);
   // The same pulse again is no new pulse.
-  s.update({.state = "idle", .pulse = 4});
+  s.update({.state = CatState::idle, .pulse = 4});
   EXPECT_EQ(s.dom.first("pulse-hearts"), 0);
 }
 
@@ -186,16 +186,16 @@ TEST(CatStage, IdleAndSleepFramesRepaintOnlyWhenTheCellsChange) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.state);
-    Stage s({.state = c.state});
+    Stage s({.state = catStateFromWord(c.state)});
     const int canvas = s.dom.node(s.dom.first("cat-sprite-wrap")).children[0];
     const int before = s.dom.node(canvas).paints;
-    s.run(framePeriodMs(c.state) * c.steps);
+    s.run(framePeriodMs(catStateFromWord(c.state)) * c.steps);
     EXPECT_EQ(s.dom.node(canvas).paints - before, c.paints);
   }
 }
 
 TEST(CatStage, GoingAwayLeavesNoTimerBehind) {
-  Stage s({.state = "hunt", .pulse = 1});
+  Stage s({.state = CatState::hunt, .pulse = 1});
   // One timer serves the frames, the mouse, the hearts and every glide.
   EXPECT_EQ(s.clock.liveTimers(), 1);
   s.stage.reset();
@@ -227,17 +227,17 @@ TEST(CatStageMotion, MarksFloatAndShakeOnTheirCurvesAtWholePixels) {
     double spanMs;
     MotionPace pace;
   } cases[] = {
-      {"z z z", {.state = "sleep"}, "zzz", [](double ms) { return -floatUpStep(ms, 2400, kEaseInOut); }, 5000,
+      {"z z z", {.state = CatState::sleep}, "zzz", [](double ms) { return -floatUpStep(ms, 2400, kEaseInOut); }, 5000,
        kSteadyPace},
       {"mood heart",
-       {.state = "idle", .mood = "happy"},
+       {.state = CatState::idle, .mood = Mood::happy},
        "mood-hearts",
        [](double ms) { return -floatUpStep(ms, 2200, kEaseInOut); },
        5000,
        kSteadyPace},
-      {"pulse hearts", {.state = "idle", .pulse = 1}, "pulse-hearts",
+      {"pulse hearts", {.state = CatState::idle, .pulse = 1}, "pulse-hearts",
        [](double ms) { return -floatUpStep(ms, 900, kEaseOut); }, 899, kBriefPace},
-      {"annoyed mark", {.state = "annoyed"}, "annoyed-mark", [](double ms) { return shakeStep(ms, 250, kEaseInOut); },
+      {"annoyed mark", {.state = CatState::annoyed}, "annoyed-mark", [](double ms) { return shakeStep(ms, 250, kEaseInOut); },
        2000, kBriefPace},
   };
   for (const auto& c : cases) {
@@ -282,7 +282,7 @@ TEST(CatStageMotion, MarksFloatAndShakeOnTheirCurvesAtWholePixels) {
 }
 
 TEST(CatStageMotion, TheCatGlidesToEachNewOffsetInWholePixels) {
-  Stage s({.state = "sleep"});
+  Stage s({.state = CatState::sleep});
   s.run(899, 1);
   std::vector<std::string> steps{s.style("cat-sprite-wrap", "transform")};
   // The frame step at 900 ms sets a new offset, glided to over 300 ms.
@@ -293,14 +293,14 @@ TEST(CatStageMotion, TheCatGlidesToEachNewOffsetInWholePixels) {
   }
   // From 0 to sin(0.9) x 2 = 1.567 px: through whole pixels from where it
   // set out, then the rest, at the pace of the steady motions.
-  const std::string target = "translateY(" + cssNumber(catOffset("sleep", 1, false), "px") + ")";
+  const std::string target = "translateY(" + cssNumber(catOffset(CatState::sleep, 1, false), "px") + ")";
   EXPECT_EQ(steps.front(), "translateY(0px)");
   EXPECT_EQ(steps.back(), target);
   for (const std::string& step : steps) EXPECT_TRUE(step == "translateY(1px)" || step == steps.front() || step == target);
 }
 
 TEST(CatStageMotion, TheMouseGlidesOnItsOwnPixelsWithTheFrameSteps) {
-  Stage s({.state = "hunt"});
+  Stage s({.state = CatState::hunt});
   s.run(1100, 1);
   const int before = s.dom.applies();
   // From (125, 20) to (90, 49.96), over 1 s from the move at 1100 ms.
@@ -335,14 +335,14 @@ TEST(CatStageMotion, TheMouseGlidesOnItsOwnPixelsWithTheFrameSteps) {
 }
 
 TEST(CatStageMotion, AStepDueJustBeforeATickIsDrawnWithIt) {
-  Stage s({.state = "hunt", .clock = 1500});
+  Stage s({.state = CatState::hunt, .clock = 1500});
   s.run(43, 1);
-  s.update({.state = "hunt", .clock = 1499});  // a tick at 43 ms
+  s.update({.state = CatState::hunt, .clock = 1499});  // a tick at 43 ms
   s.run(1000, 1);
   // The frame step due at 1040 ms waits for the tick expected at 1043 ms.
   EXPECT_EQ(s.stage->frame(), 3);
   const int applies = s.dom.applies();
-  s.update({.state = "hunt", .clock = 1498});
+  s.update({.state = CatState::hunt, .clock = 1498});
   EXPECT_EQ(s.stage->frame(), 4);
   EXPECT_EQ(s.dom.applies(), applies + 1);
   // Without ticks, the steps keep their own moments: 1300 ms to 2860 ms.
@@ -361,8 +361,8 @@ TEST(CatStageMotion, FrameStepsWithinHalfAPeriodOfATickAreDrawnWithIt) {
                {"idle", 300}, {"annoyed", 20}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.state) + " " + std::to_string(c.firstTickMs));
-    Stage s({.state = c.state, .clock = 1500});
-    const double period = framePeriodMs(c.state);
+    Stage s({.state = catStateFromWord(c.state), .clock = 1500});
+    const double period = framePeriodMs(catStateFromWord(c.state));
     int clock = 1500;
     double nextTick = c.firstTickMs;
     int frame = 0;
@@ -372,7 +372,7 @@ TEST(CatStageMotion, FrameStepsWithinHalfAPeriodOfATickAreDrawnWithIt) {
       s.clock.advance(1);
       bool tick = false;
       if (ms == nextTick) {
-        s.stage->update({.state = c.state, .clock = --clock});
+        s.stage->update({.state = catStateFromWord(c.state), .clock = --clock});
         s.renderer.render(Element("div").child(s.stage->mount()));
         nextTick += 1000;
         tick = true;
@@ -403,9 +403,9 @@ TEST(CatStageMotion, FrameStepsWithinHalfAPeriodOfATickAreDrawnWithIt) {
 }
 
 TEST(CatStageMotion, AStepThatWaitsForATickThatNeverComesIsDrawnSoonAfter) {
-  Stage s({.state = "hunt", .clock = 1500});
+  Stage s({.state = CatState::hunt, .clock = 1500});
   s.run(43, 1);
-  s.update({.state = "hunt", .clock = 1499});
+  s.update({.state = CatState::hunt, .clock = 1499});
   s.run(1042 - 43, 1);
   EXPECT_EQ(s.stage->frame(), 3);
   s.run(kBriefPace.joinMs + 1, 1);
@@ -424,7 +424,7 @@ TEST(CatStageMotion, WithMotionReducedTheStageStepsOnlyOnTheClocksTicks) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.state);
-    Stage s({.state = c.state, .mood = "happy", .clock = 1500}, true);
+    Stage s({.state = catStateFromWord(c.state), .mood = Mood::happy, .clock = 1500}, true);
     const bool hunt = c.state == std::string("hunt");
     std::string mouse = hunt ? s.style("mouse-wrap", "left") : "";
     int moves = 0;
@@ -435,7 +435,7 @@ TEST(CatStageMotion, WithMotionReducedTheStageStepsOnlyOnTheClocksTicks) {
       if (hunt) {
         EXPECT_EQ(s.style("mouse-wrap", "left"), mouse) << "between ticks";
       }
-      if (c.ticks > 0) s.update({.state = c.state, .mood = "happy", .clock = --clock});
+      if (c.ticks > 0) s.update({.state = catStateFromWord(c.state), .mood = Mood::happy, .clock = --clock});
       if (hunt && s.style("mouse-wrap", "left") != mouse) {
         ++moves;
         mouse = s.style("mouse-wrap", "left");
@@ -462,7 +462,7 @@ namespace {
 // A hidden page asks for reduced motion too; once it shows again, the stage
 // moves again within a second, with no owner's redraw to wake it.
 TEST(CatStageMotion, FullMotionReturnsSoonAfterThePageShowsAgain) {
-  Stage s({.state = "sleep"}, true);
+  Stage s({.state = CatState::sleep}, true);
   s.run(5000);
   EXPECT_EQ(s.stage->frame(), 0);
   EXPECT_EQ(s.style("zzz", "transform"), "translateY(0px)");

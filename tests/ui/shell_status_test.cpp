@@ -36,7 +36,7 @@ TEST(ShellStatus, BodyCarriesPhaseTimeRunningAndLength) {
 }
 
 TEST(ShellStatus, BodyNamesTheChosenCat) {
-  EXPECT_EQ(statusBody({.breed = "tabby"}, 5),
+  EXPECT_EQ(statusBody({.secondsLeft = 1500, .phaseSeconds = 1500, .breed = "tabby"}, 5),
             R"({"phase":"ready","secondsLeft":1500,"running":false,"phaseSeconds":1500,"readingMs":5,)"
             R"("streak":0,"sessions":0,"breed":"tabby"})");
 }
