@@ -6,7 +6,8 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { chmodSync, existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { chmodSync, constants, existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { open } from 'node:fs/promises';
 import { join } from 'node:path';
 
 import * as h from './window_harness.mjs';
@@ -163,6 +164,35 @@ describe('the command line and the D-Bus service', { skip: skip ?? false, timeou
     await h.waitFor('the action to reset', async () => (await screen()).first === 'START');
     // The page tells the shell within the second.
     await h.waitFor('the status to follow', async () => (await quillby('--status')).stdout === 'Ready 25:00\n');
+  });
+
+  test('commands that come before the page wait for it, in the order they came', async () => {
+    // The page is held back until the records are checked; meanwhile a
+    // desktop action starts the focus, and the command line extends it
+    // whether it comes before the page or after.
+    const bus = await fx.bus();
+    const home = fx.home();
+    const gate = join(home.root, 'check-gate');
+    assert.equal((await h.run('mkfifo', [gate])).code, 0);
+    fx.cleanup(async () => {
+      try {
+        await (await open(gate, constants.O_WRONLY | constants.O_NONBLOCK)).close();
+      } catch {
+        // Nobody waits at it any more.
+      }
+    });
+    const env = { ...h.appEnv(fx.display, home), DBUS_SESSION_BUS_ADDRESS: bus.address,
+      QUILLBY_TEST_SINGLE_INSTANCE: '1', QUILLBY_TEST_STORE_CHECK_GATE: gate };
+    fx.launch(h.automationBinary, [], { env });
+    await h.waitFor('the timer service', () => h.busHasOwner(env, appId));
+    assert.equal((await gdbus(env, ['--dest', appId, '--object-path', appPath,
+      '--method', 'org.freedesktop.Application.ActivateAction', 'start', '[]', '{}'])).trim(), '()');
+    const extended = cli(h.shippedBinary, env, '--extend=5');
+    await (await open(gate, 'w')).close();
+    assert.deepEqual(await extended, { code: 0, stdout: 'Added 5 minutes to the focus\n', stderr: '' });
+    const status = JSON.parse((await cli(h.shippedBinary, env, '--status', '--json')).stdout);
+    assert.equal(status.class, 'focus');
+    assert.ok(seconds(status.text) > 25 * 60, status.text);
   });
 
   test('--status --follow counts the seconds with the screen and prints each change at once', async () => {
