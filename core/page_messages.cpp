@@ -196,8 +196,6 @@ std::optional<status::Body> status::read(std::string_view text) {
 
 std::string phase_finished::write(const Body& body) { return Out().text(kPhase, phaseWord(body.phase)).done(); }
 
-std::string phase_finished::write(const std::string& phase) { return Out().text(kPhase, phase).done(); }
-
 std::optional<phase_finished::Body> phase_finished::read(std::string_view text) {
   const std::optional<In> in = In::of(text);
   const std::optional<std::string> word = in ? in->text(kPhase) : std::nullopt;
@@ -213,10 +211,6 @@ std::string backup::write(const Body& body) {
   out.text(kDocument, body.document);
   if (body.kind == Kind::beforeReplace) out.flag(kBeforeReplace, true);
   return out.done();
-}
-
-std::string backup::write(const std::string& document, Kind kind) {
-  return write(Body{.document = document, .kind = kind});
 }
 
 std::optional<backup::Body> backup::read(std::string_view text) {
@@ -243,10 +237,6 @@ bool keep_unreadable::knownKey(std::string_view key) {
 
 std::string keep_unreadable::write(const Body& body) { return Out().text(kKey, body.key).text(kText, body.text).done(); }
 
-std::string keep_unreadable::write(std::string_view key, std::string_view text) {
-  return write(Body{.key = std::string(key), .text = std::string(text)});
-}
-
 std::optional<keep_unreadable::Body> keep_unreadable::read(std::string_view text) {
   const std::optional<In> in = In::of(text);
   if (!in) return std::nullopt;
@@ -261,8 +251,6 @@ std::string unsaved_records::write(const Body& body) {
   if (!body.document.empty()) out.text(kDocument, body.document);
   return out.done();
 }
-
-std::string unsaved_records::write(const std::string& document) { return write(Body{.document = document}); }
 
 std::optional<unsaved_records::Body> unsaved_records::read(std::string_view text) {
   const std::optional<In> in = In::of(text);
@@ -391,8 +379,6 @@ std::optional<away::Body> away::read(std::string_view text) {
 
 std::string quiet::write(const Body& body) { return Out().flag(kQuiet, body.quiet).done(); }
 
-std::string quiet::write(bool quiet) { return write(Body{.quiet = quiet}); }
-
 std::optional<quiet::Body> quiet::read(std::string_view text) { return readFlagBody(text, kQuiet, &Body::quiet); }
 
 std::string quiet_source::write(const Body& body) { return Out().flag(kAvailable, body.available).done(); }
@@ -408,8 +394,6 @@ std::optional<idle_source::Body> idle_source::read(std::string_view text) {
 }
 
 std::string screen_lock::write(const Body& body) { return Out().flag(kLocked, body.locked).done(); }
-
-std::string screen_lock::write(bool locked) { return write(Body{.locked = locked}); }
 
 std::optional<screen_lock::Body> screen_lock::read(std::string_view text) {
   return readFlagBody(text, kLocked, &Body::locked);

@@ -115,7 +115,6 @@ struct Body {
 std::string write(const Body& body);
 std::optional<Body> read(std::string_view text);
 inline constexpr Message<Body> kMessage{kName, &write, &read};
-std::string write(const std::string& phase);
 }  // namespace phase_finished
 
 // The day's backup of the records: {"document":"…the records document…"}.
@@ -134,7 +133,6 @@ struct Body {
 std::string write(const Body& body);
 std::optional<Body> read(std::string_view text);
 inline constexpr Message<Body> kMessage{kName, &write, &read};
-std::string write(const std::string& document, Kind kind = Kind::daily);
 }  // namespace backup
 
 // The page names the mark it wrote after a change: {"mark":"…"}, 1 to
@@ -173,7 +171,6 @@ struct Body {
 std::string write(const Body& body);
 std::optional<Body> read(std::string_view text);
 inline constexpr Message<Body> kMessage{kName, &write, &read};
-std::string write(std::string_view key, std::string_view text);
 }  // namespace keep_unreadable
 
 // The page shows the quit question, and the page says the window may close:
@@ -221,7 +218,6 @@ struct Body {
 std::string write(const Body& body);
 std::optional<Body> read(std::string_view text);
 inline constexpr Message<Body> kMessage{kName, &write, &read};
-std::string write(bool quiet);
 }  // namespace quiet
 
 // Where the window's screen lies in the view, in CSS pixels, for the glass
@@ -251,6 +247,28 @@ std::string write(const Body& body);
 std::optional<Body> read(std::string_view text);
 inline constexpr Message<Body> kMessage{kName, &write, &read};
 }  // namespace screen_box
+
+// One sound cue for the shell to play at once, as the tones the page would
+// otherwise schedule itself, timed in seconds from the cue's arrival:
+// {"tones":[{"waveform":"square","frequency":523,"start":0,
+// "attackEnd":0.02,"peak":0.15,"decayEnd":0.12,"floor":0.001,"stop":0.17}]}.
+// At most kMostTones tones, each within kLongestSeconds of the arrival, its
+// times in order, its gains from 0 to 1 and its frequency audible.
+namespace play_cue {
+inline constexpr const char* kName = "play-cue";
+inline constexpr const char* kTones = "tones";
+inline constexpr std::size_t kMostTones = 16;
+inline constexpr double kLongestSeconds = 10;
+inline constexpr double kLowestFrequency = 20;
+inline constexpr double kHighestFrequency = 20000;
+struct Body {
+  std::vector<Tone> tones;
+  friend bool operator==(const Body&, const Body&) = default;
+};
+std::string write(const Body& body);
+std::optional<Body> read(std::string_view text);
+inline constexpr Message<Body> kMessage{kName, &write, &read};
+}  // namespace play_cue
 
 // Shell to page.
 
@@ -351,7 +369,6 @@ struct Body {
 std::string write(const Body& body);
 std::optional<Body> read(std::string_view text);
 inline constexpr Message<Body> kMessage{kName, &write, &read};
-std::string write(bool locked);
 }  // namespace screen_lock
 
 // Writes stop reaching the disk, or start again:
@@ -455,7 +472,6 @@ struct Body {
 std::string write(const Body& body);
 std::optional<Body> read(std::string_view text);
 inline constexpr Message<Body> kMessage{kName, &write, &read};
-std::string write(const std::string& document);
 }  // namespace unsaved_records
 
 // The shell put back, at this start, the changes that the last run could
@@ -559,28 +575,6 @@ std::string write(const Body& body);
 std::optional<Body> read(std::string_view text);
 inline constexpr Message<Body> kMessage{kName, &write, &read};
 }  // namespace unreadable_kept
-
-// One sound cue for the shell to play at once, as the tones the page would
-// otherwise schedule itself, timed in seconds from the cue's arrival:
-// {"tones":[{"waveform":"square","frequency":523,"start":0,
-// "attackEnd":0.02,"peak":0.15,"decayEnd":0.12,"floor":0.001,"stop":0.17}]}.
-// At most kMostTones tones, each within kLongestSeconds of the arrival, its
-// times in order, its gains from 0 to 1 and its frequency audible.
-namespace play_cue {
-inline constexpr const char* kName = "play-cue";
-inline constexpr const char* kTones = "tones";
-inline constexpr std::size_t kMostTones = 16;
-inline constexpr double kLongestSeconds = 10;
-inline constexpr double kLowestFrequency = 20;
-inline constexpr double kHighestFrequency = 20000;
-struct Body {
-  std::vector<Tone> tones;
-  friend bool operator==(const Body&, const Body&) = default;
-};
-std::string write(const Body& body);
-std::optional<Body> read(std::string_view text);
-inline constexpr Message<Body> kMessage{kName, &write, &read};
-}  // namespace play_cue
 
 // Every message's name, for tests that both sides know the same ones.
 inline constexpr const char* kAllNames[] = {

@@ -98,7 +98,7 @@ TEST(PageMessages, ShellRefusesAStatusOutOfTheDefinedRanges) {
 TEST(PageMessages, ShellTakesThePagesBackupDocument) {
   ShellSide shell;
   const std::string document = "{\"format\":\"quillby-records\",\"note\":\"\\u00e9\\n\"}";
-  const PageMessage message = shell.read(page_messages::backup::write(document));
+  const PageMessage message = shell.read(page_messages::backup::write({.document = document}));
   EXPECT_EQ(message.string(page_messages::backup::kDocument), document);
 }
 
@@ -140,7 +140,7 @@ TEST(PageMessages, PageReadsEverySaveOutcomeTheShellWrites) {
 
 TEST(PageMessages, ScreenLockCarriesItsFlag) {
   for (bool locked : {false, true}) {
-    const std::optional<json::Value> body = json::parse(page_messages::screen_lock::write(locked));
+    const std::optional<json::Value> body = json::parse(page_messages::screen_lock::write({.locked = locked}));
     ASSERT_TRUE(body && body->isObject());
     const json::Value* flag = body->find(page_messages::screen_lock::kLocked);
     ASSERT_TRUE(flag && flag->isBoolean());
