@@ -68,6 +68,8 @@ void TimerService::take(const CountdownStatus& status, int streak, int sessions,
   runWaiting();
 }
 
+void TimerService::pageGone() { m_status.reset(); }
+
 void TimerService::runWaiting() {
   // In the order they came, each after the page has heard the one before.
   while (!m_waiting.empty() && !m_commandInFlight && m_status) {

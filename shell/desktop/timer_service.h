@@ -45,6 +45,9 @@ class TimerService {
   // The page's newest reading, its moment on the shell's monotonic clock.
   void take(const CountdownStatus& status, int streak, int sessions, double readAtMs);
   void phaseFinished(Phase phase);
+  // The page's web process ended: what it last said no longer holds, and
+  // commands wait for the page loaded in its place.
+  void pageGone();
 
   // A command with no one waiting for its answer.
   void command(TimerCommand command, int minutes = 0);

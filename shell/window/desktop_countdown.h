@@ -32,6 +32,10 @@ class DesktopCountdown {
   DesktopCountdown& operator=(const DesktopCountdown&) = delete;
 
   void serveTimer(TimerService* service) { m_timerService = service; }
+  // The page's web process ended; a new page is on its way.
+  void pageGone() {
+    if (m_timerService) m_timerService->pageGone();
+  }
   // Tells the page, with its first status, that the changes the last run
   // could not save were put back.
   void sayUnsavedTakenBack() { m_tellUnsavedTakenBack = true; }

@@ -99,7 +99,6 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
   self->connectSignals();
   self->m_link = std::make_unique<PageLink>(view, content.origin);
   self->m_cues = PageCues::listen(*self->m_link, automation);
-  self->m_cues = PageCues::listen(*self->m_link, automation);
   if (glass != GlassDrawing::byPage) {
     self->m_glass = std::make_unique<ScreenGlass>(
         GTK_OVERLAY(gtk_widget_get_parent(self->m_page->widget())), view, *self->m_link, glass);
@@ -108,7 +107,10 @@ MainWindowResult MainWindow::create(GtkApplication* application, const Applicati
   // The page is loaded by openPage, once the stored records are known to
   // open: the window need not wait for that.
   self->m_reloader = std::make_unique<PageReloader>(view, window, startUrl(content, settings),
-                                                    [quit = self->m_quitQuestion.get()] { quit->pageGone(); });
+                                                    [quit = self->m_quitQuestion.get(), countdown = self->m_countdown.get()] {
+                                                      quit->pageGone();
+                                                      countdown->pageGone();
+                                                    });
   if (settings.visible) {
     gtk_widget_show_all(self->m_window.get());
     gtk_widget_grab_focus(self->m_page->widget());
@@ -154,11 +156,12 @@ MainWindow::~MainWindow() {
   // The records go first: their end waits for the store's latest writes.
   m_records.reset();
   m_desktop.reset();
+  // Before the owners its end of the web process tells.
+  m_reloader.reset();
   m_countdown.reset();
   m_cues.reset();
   m_link.reset();
   m_glass.reset();
-  m_reloader.reset();
   if (m_page) m_page->endAutomation();
   m_keyPress.disconnect();
   m_delete.disconnect();
