@@ -281,6 +281,19 @@ describe('the command line and the D-Bus service', { skip: skip ?? false, timeou
 describe('the command line with no Quillby running', { skip: skip ?? false, timeout: 120000 }, () => {
   const fx = h.windowFixtures();
 
+  // The Quillby that a command or the bus started, which ends with the test
+  // whatever happens below.
+  async function busStarted(env) {
+    const owner = await gdbus(env, ['--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus',
+      '--method', 'org.freedesktop.DBus.GetConnectionUnixProcessID', appId]);
+    const pid = Number(/uint32 (\d+)/.exec(owner)[1]);
+    fx.cleanup(async () => {
+      if (h.isRunning(pid)) process.kill(pid, 'SIGTERM');
+      await h.waitFor('the started Quillby to end', () => !h.isRunning(pid));
+    });
+    return pid;
+  }
+
   test('--status says so and succeeds; a command starts Quillby first', async () => {
     const bus = await fx.bus();
     const env = { ...h.appEnv(fx.display, fx.home()), DBUS_SESSION_BUS_ADDRESS: bus.address };
@@ -290,14 +303,7 @@ describe('the command line with no Quillby running', { skip: skip ?? false, time
       { text: '', tooltip: 'Quillby is not running', class: 'not-running', percentage: 0, alt: 'not-running' });
 
     const started = await quillby('--toggle');
-    // Whatever happens below, the Quillby it started ends with the test.
-    const owner = await gdbus(env, ['--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus',
-      '--method', 'org.freedesktop.DBus.GetConnectionUnixProcessID', appId]);
-    const pid = Number(/uint32 (\d+)/.exec(owner)[1]);
-    fx.cleanup(async () => {
-      if (h.isRunning(pid)) process.kill(pid, 'SIGTERM');
-      await h.waitFor('the started Quillby to end', () => !h.isRunning(pid));
-    });
+    const pid = await busStarted(env);
     assert.deepEqual(started, { code: 0, stdout: 'Started a focus\n', stderr: '' });
     await h.windowNamed(env, 'Quillby', { pid });
     assert.match((await quillby('--status')).stdout, /^Focus (25:00|24:5\d)\n$/);
@@ -322,7 +328,7 @@ describe('the command line with no Quillby running', { skip: skip ?? false, time
     const log = join(home.root, 'by-bus.log');
     const bus = await fx.bus({ services: { [appId]: wrapper + exec[1] } });
     const env = { ...h.appEnv(fx.display, home), DBUS_SESSION_BUS_ADDRESS: bus.address };
-    const passed = ['DISPLAY', 'DBUS_SESSION_BUS_ADDRESS', 'NO_AT_BRIDGE', 'QUILLBY_TEST_NO_AUDIO',
+    const passed = ['DISPLAY', 'DBUS_SESSION_BUS_ADDRESS', 'NO_AT_BRIDGE',
       'GST_PLUGIN_FEATURE_RANK', ...Object.keys(home.env)];
     writeFileSync(wrapper, `#!/bin/sh\n${passed.map((k) => `export ${k}='${env[k]}'`).join('\n')}\n` +
       `exec "${h.shippedBinary}" "$@" 2>>"${log}"\n`);
@@ -332,13 +338,7 @@ describe('the command line with no Quillby running', { skip: skip ?? false, time
 
     const action = await h.run('gapplication', ['action', appId, 'start'], env);
     assert.equal(action.code, 0, action.stderr);
-    const owner = await gdbus(env, ['--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus',
-      '--method', 'org.freedesktop.DBus.GetConnectionUnixProcessID', appId]);
-    const pid = Number(/uint32 (\d+)/.exec(owner)[1]);
-    fx.cleanup(async () => {
-      if (h.isRunning(pid)) process.kill(pid, 'SIGTERM');
-      await h.waitFor('the started Quillby to end', () => !h.isRunning(pid));
-    });
+    const pid = await busStarted(env);
     // The action waits for the page of a program just started, then starts
     // the focus; where it does not, the status and the program's words say why.
     await h.waitFor('the focus started by the action', async () => (await status()).class === 'focus',
