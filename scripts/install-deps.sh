@@ -13,7 +13,7 @@ packages=(
   libbrotli-dev brotli libssl-dev libegl-dev libgles-dev libsqlite3-dev
   clang clang-14 libclang-rt-14-dev
   chromium
-  xvfb xauth openbox xdotool x11-utils x11-apps weston
+  xvfb xauth openbox xdotool x11-utils x11-apps weston polybar
   fonts-dejavu-core
   dbus dbus-bin python3-dbusmock libglib2.0-bin libdbusmenu-glib-dev libxss-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev

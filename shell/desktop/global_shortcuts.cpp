@@ -1,5 +1,6 @@
 #include "shell/desktop/global_shortcuts.h"
 
+#include <string_view>
 #include <utility>
 
 namespace quillby {
@@ -20,6 +21,18 @@ std::string requestPath(GDBusConnection* bus, const std::string& token) {
     if (c == '.') c = '_';
   }
   return std::string(kPortalPath) + "/request/" + sender + "/" + token;
+}
+
+// Whether a portal's list of shortcuts holds any of ours.
+bool holdsOurs(GVariant* shortcuts) {
+  if (!shortcuts) return false;
+  GVariantIter iter;
+  const char* id = nullptr;
+  g_variant_iter_init(&iter, shortcuts);
+  while (g_variant_iter_next(&iter, "(&s@a{sv})", &id, nullptr)) {
+    if (std::string_view(id) == "toggle" || std::string_view(id) == "reset") return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -46,6 +59,7 @@ GlobalShortcuts::~GlobalShortcuts() {
   g_cancellable_cancel(m_cancellable.get());
   if (m_responseSubscription != 0) g_dbus_connection_signal_unsubscribe(m_bus.get(), m_responseSubscription);
   if (m_activatedSubscription != 0) g_dbus_connection_signal_unsubscribe(m_bus.get(), m_activatedSubscription);
+  if (m_changedSubscription != 0) g_dbus_connection_signal_unsubscribe(m_bus.get(), m_changedSubscription);
 }
 
 void GlobalShortcuts::request(const char* method, GVariant* parameters, const std::string& token,
@@ -78,7 +92,8 @@ void GlobalShortcuts::onCalled(GObject* bus, GAsyncResult* result, gpointer data
   // in the desktop's own settings instead.
   auto* self = static_cast<GlobalShortcuts*>(data);
   g_debug("no global shortcuts through the portal: %s", error->message);
-  self->setState({.portal = self->m_state.portal, .bound = self->m_state.bound, .known = true});
+  // A session once made stays the way to bind, whatever call failed after.
+  self->setState({.portal = !self->m_session.empty(), .bound = self->m_state.bound, .known = true});
 }
 
 void GlobalShortcuts::onResponse(GDBusConnection*, const char*, const char* path, const char*, const char*,
@@ -105,7 +120,23 @@ void GlobalShortcuts::sessionCreated(guint32 code, GVariant* results) {
   m_activatedSubscription = g_dbus_connection_signal_subscribe(
       m_bus.get(), kPortalName, kGlobalShortcutsInterface, "Activated", kPortalPath, nullptr,
       G_DBUS_SIGNAL_FLAGS_NONE, &GlobalShortcuts::onActivatedSignal, this, nullptr);
-  setState({.portal = true, .bound = false, .known = true});
+  m_changedSubscription = g_dbus_connection_signal_subscribe(
+      m_bus.get(), kPortalName, kGlobalShortcutsInterface, "ShortcutsChanged", kPortalPath, nullptr,
+      G_DBUS_SIGNAL_FLAGS_NONE, &GlobalShortcuts::onShortcutsChanged, this, nullptr);
+  // The desktop keeps what the user bound at an earlier start: the row shows
+  // once the portal has said whether it holds keys for this session.
+  GVariantBuilder options;
+  g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+  const std::string token = "quillby_list_" + std::to_string(++m_requests);
+  g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
+  request("ListShortcuts", g_variant_new("(oa{sv})", m_session.c_str(), &options), token,
+          &GlobalShortcuts::shortcutsListed);
+}
+
+void GlobalShortcuts::shortcutsListed(guint32 code, GVariant* results) {
+  g_autoptr(GVariant) listed =
+      code == 0 ? g_variant_lookup_value(results, "shortcuts", G_VARIANT_TYPE("a(sa{sv})")) : nullptr;
+  setState({.portal = true, .bound = holdsOurs(listed), .known = true});
 }
 
 void GlobalShortcuts::bind() {
@@ -129,8 +160,23 @@ void GlobalShortcuts::bind() {
 }
 
 void GlobalShortcuts::shortcutsBound(guint32 code, GVariant* results) {
+  // A dialog the user cancelled leaves what the desktop held.
+  if (code != 0) {
+    setState({.portal = true, .bound = m_state.bound, .known = true});
+    return;
+  }
   g_autoptr(GVariant) bound = g_variant_lookup_value(results, "shortcuts", G_VARIANT_TYPE("a(sa{sv})"));
-  setState({.portal = true, .bound = code == 0 && bound && g_variant_n_children(bound) > 0, .known = true});
+  setState({.portal = true, .bound = holdsOurs(bound), .known = true});
+}
+
+void GlobalShortcuts::onShortcutsChanged(GDBusConnection*, const char*, const char*, const char*, const char*,
+                                         GVariant* parameters, gpointer data) {
+  auto* self = static_cast<GlobalShortcuts*>(data);
+  const char* session = nullptr;
+  g_variant_get_child(parameters, 0, "&o", &session);
+  if (self->m_session != session) return;
+  g_autoptr(GVariant) shortcuts = g_variant_get_child_value(parameters, 1);
+  self->setState({.portal = true, .bound = holdsOurs(shortcuts), .known = true});
 }
 
 void GlobalShortcuts::onActivatedSignal(GDBusConnection*, const char*, const char*, const char*, const char*,

@@ -22,7 +22,8 @@ inline constexpr const char* kGlobalShortcutsInterface = "org.freedesktop.portal
 struct ShortcutsState {
   // Whether the portal answered and a session is open.
   bool portal = false;
-  // Whether the user bound keys in this session.
+  // Whether the desktop holds keys for them: bound in this session, or kept
+  // from an earlier start, as the portal lists them.
   bool bound = false;
   // Known once the portal has answered or failed.
   bool known = false;
@@ -47,12 +48,15 @@ class GlobalShortcuts {
   void request(const char* method, GVariant* parameters, const std::string& token,
                void (GlobalShortcuts::*answered)(guint32 code, GVariant* results));
   void sessionCreated(guint32 code, GVariant* results);
+  void shortcutsListed(guint32 code, GVariant* results);
   void shortcutsBound(guint32 code, GVariant* results);
   void setState(ShortcutsState state);
   static void onResponse(GDBusConnection* bus, const char* sender, const char* path, const char* interface,
                          const char* signal, GVariant* parameters, gpointer self);
   static void onActivatedSignal(GDBusConnection* bus, const char* sender, const char* path, const char* interface,
                                 const char* signal, GVariant* parameters, gpointer self);
+  static void onShortcutsChanged(GDBusConnection* bus, const char* sender, const char* path, const char* interface,
+                                 const char* signal, GVariant* parameters, gpointer self);
   static void onCalled(GObject* bus, GAsyncResult* result, gpointer self);
 
   GObjectPtr<GDBusConnection> m_bus;
@@ -69,6 +73,7 @@ class GlobalShortcuts {
   guint m_responseSubscription = 0;
   void (GlobalShortcuts::*m_pending)(guint32, GVariant*) = nullptr;
   guint m_activatedSubscription = 0;
+  guint m_changedSubscription = 0;
 };
 
 }  // namespace quillby

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
 
 #include "shell/desktop/dbus_names.h"
 
@@ -19,10 +20,12 @@ constexpr const char* kFreedesktopSaver = dbus_names::kFreedesktopSaver;
 constexpr const char* kGnomeSaver = dbus_names::kGnomeSaver;
 constexpr int kCallTimeoutMs = 5000;
 
-// The source a saver's signal comes from, by its interface.
-LockSources::Source saverSource(const char* interface) {
-  return std::strcmp(interface, kGnomeSaver) == 0 ? LockSources::gnomeSaver : LockSources::freedesktopSaver;
-}
+// A saver's GetActive question in flight. The reply does not say which
+// saver answered, so the call carries the source it asked for.
+struct SaverCall {
+  ScreenLockWatcher* watcher;
+  LockSources::Source source;
+};
 
 // A finished call's reply, or nothing: an error (no such service, no such
 // method, a cancelled call) is the same as no answer, and is not printed.
@@ -31,6 +34,10 @@ GVariant* finishCall(GObject* bus, GAsyncResult* result) {
 }
 
 }  // namespace
+
+LockSources::Source saverSource(std::string_view interface) {
+  return interface == kGnomeSaver ? LockSources::gnomeSaver : LockSources::freedesktopSaver;
+}
 
 bool LockSources::set(Source source, bool locked) {
   const bool before = this->locked();
@@ -134,11 +141,12 @@ void ScreenLockWatcher::onSessionBus(GObject*, GAsyncResult* result, gpointer da
   if (!bus) return;
   auto* self = static_cast<ScreenLockWatcher*>(data);
   self->m_session = GObjectPtr<GDBusConnection>::adopt(bus);
-  self->watchSaver(LockSources::freedesktopSaver, kFreedesktopSaver, dbus_names::kFreedesktopSaverPath);
-  self->watchSaver(LockSources::gnomeSaver, kGnomeSaver, dbus_names::kGnomeSaverPath);
+  self->watchSaver(kFreedesktopSaver, dbus_names::kFreedesktopSaverPath);
+  self->watchSaver(kGnomeSaver, dbus_names::kGnomeSaverPath);
 }
 
-void ScreenLockWatcher::watchSaver(LockSources::Source source, const char* name, const char* path) {
+void ScreenLockWatcher::watchSaver(const char* name, const char* path) {
+  const LockSources::Source source = saverSource(name);
   // Any sender: a saver may speak from its unique name alone.
   const guint id = g_dbus_connection_signal_subscribe(m_session.get(), nullptr, name, "ActiveChanged", nullptr,
                                                       nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
@@ -148,19 +156,21 @@ void ScreenLockWatcher::watchSaver(LockSources::Source source, const char* name,
   // error, which is dropped. No service is started for the question.
   g_dbus_connection_call(m_session.get(), name, path, name, "GetActive", nullptr, G_VARIANT_TYPE("(b)"),
                          G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, m_cancel.get(),
-                         &ScreenLockWatcher::onSaverActive,
-                         this);
+                         &ScreenLockWatcher::onSaverActive, new SaverCall{this, source});
 }
 
 void ScreenLockWatcher::onSaverActive(GObject* bus, GAsyncResult* result, gpointer data) {
+  // Every call ends here once, a cancelled one too, which frees its
+  // question before looking at the reply.
+  const std::unique_ptr<SaverCall> call(static_cast<SaverCall*>(data));
   GVariant* reply = finishCall(bus, result);
   if (!reply) return;
   gboolean active = FALSE;
   g_variant_get(reply, "(b)", &active);
   g_variant_unref(reply);
-  // The reply does not say which saver answered; only an active one counts,
-  // and its own ActiveChanged clears it.
-  if (active) static_cast<ScreenLockWatcher*>(data)->set(LockSources::freedesktopSaver, true);
+  // An inactive answer tells no more than no answer; an active one holds
+  // until that same saver's ActiveChanged clears it.
+  if (active) call->watcher->set(call->source, true);
 }
 
 void ScreenLockWatcher::onSignal(GDBusConnection*, const char*, const char*, const char* interface,

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "shell/base/glib_ptr.h"
 
@@ -27,6 +28,10 @@ class LockSources {
   std::array<bool, count> m_locked{};
 };
 
+// The source a screen saver speaks for, by its bus name, which is also its
+// interface: the name a start-up question went to, or a signal came from.
+LockSources::Source saverSource(std::string_view interface);
+
 class ScreenLockWatcher {
  public:
   explicit ScreenLockWatcher(std::function<void(bool locked)> onChange);
@@ -44,7 +49,7 @@ class ScreenLockWatcher {
   static void onSignal(GDBusConnection*, const char* sender, const char* path, const char* interface,
                        const char* signal, GVariant* parameters, gpointer self);
   void watchSession(const char* path);
-  void watchSaver(LockSources::Source source, const char* name, const char* path);
+  void watchSaver(const char* name, const char* path);
   void set(LockSources::Source source, bool locked);
 
   std::function<void(bool)> m_onChange;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "shell/base/glib_ptr.h"
 #include "shell/desktop/timer_remote.h"
@@ -97,10 +98,12 @@ CountdownStatus countedNow(const Reading& reading) {
   return countedStatus(reading.status, elapsedMs);
 }
 
-void printLine(const std::string& line) {
+// False once the reader is gone. A bar may start its command with SIGPIPE
+// ignored, so a follower whose bar has ended learns it only from the write.
+bool printLine(const std::string& line) {
   std::fputs(line.c_str(), stdout);
   std::fputc('\n', stdout);
-  std::fflush(stdout);
+  return std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
 }
 
 std::string shown(const std::optional<Reading>& reading, bool json) {
@@ -165,37 +168,53 @@ class Follower {
     m_watch = g_bus_watch_name_on_connection(m_bus, m_name.c_str(), G_BUS_NAME_WATCHER_FLAGS_NONE,
                                              &Follower::onAppeared, &Follower::onVanished, this, nullptr);
     g_main_loop_run(m_loop);
+    g_bus_unwatch_name(m_watch);
+    g_dbus_connection_signal_unsubscribe(m_bus, m_changed);
+    if (m_second != 0) g_source_remove(std::exchange(m_second, 0));
+    g_main_loop_unref(std::exchange(m_loop, nullptr));
     return 0;
   }
 
  private:
+  // A Quillby that has just started owns its name a moment before it serves
+  // the timer there: until a reading comes, each second and each change
+  // asks for one again.
   static void onAppeared(GDBusConnection*, const char*, const char*, gpointer data) {
     auto* self = static_cast<Follower*>(data);
+    self->m_owned = true;
     self->m_reading = readStatus(self->m_bus, self->m_name, self->m_path);
     self->printAndWait();
   }
   static void onVanished(GDBusConnection*, const char*, gpointer data) {
     auto* self = static_cast<Follower*>(data);
+    self->m_owned = false;
     self->m_reading.reset();
     self->printAndWait();
   }
   static void onChanged(GDBusConnection*, const char*, const char*, const char*, const char*, GVariant* parameters,
                         gpointer data) {
     auto* self = static_cast<Follower*>(data);
-    if (!self->m_reading) return;
-    g_autoptr(GVariant) changed = g_variant_get_child_value(parameters, 1);
-    takeProperties(*self->m_reading, changed);
+    if (self->m_reading) {
+      g_autoptr(GVariant) changed = g_variant_get_child_value(parameters, 1);
+      takeProperties(*self->m_reading, changed);
+    } else {
+      self->m_reading = readStatus(self->m_bus, self->m_name, self->m_path);
+    }
     self->printAndWait();
   }
   static gboolean onSecond(gpointer data) {
     auto* self = static_cast<Follower*>(data);
     self->m_second = 0;
+    if (self->m_owned && !self->m_reading) self->m_reading = readStatus(self->m_bus, self->m_name, self->m_path);
     self->printAndWait();
     return G_SOURCE_REMOVE;
   }
 
   void printAndWait() {
-    printLine(shown(m_reading, m_json));
+    if (!printLine(shown(m_reading, m_json))) {
+      g_main_loop_quit(m_loop);
+      return;
+    }
     if (m_second != 0) g_source_remove(m_second);
     // The next whole second since the reading, as the screen turns it.
     gint64 delayMs = 1000;
@@ -214,6 +233,7 @@ class Follower {
   guint m_changed = 0;
   guint m_watch = 0;
   guint m_second = 0;
+  bool m_owned = false;
   std::optional<Reading> m_reading;
 };
 

@@ -36,7 +36,6 @@ ShellApplication::ShellApplication(ApplicationContext context, StartOptions opti
 namespace {
 
 constexpr const char* kLockFileName = "instance.lock";
-constexpr int kTrayHostAnswerMs = 2000;
 constexpr const char* kStartProblemTitle = "Quillby cannot start";
 // How long a second start waits for the running instance to answer on the
 // session bus; GApplication's own wait is D-Bus's 25 seconds.
@@ -459,32 +458,26 @@ void ShellApplication::listenForShortcuts() {
 void ShellApplication::showUnlessTrayHost() {
   // Hidden, the window comes back only through the status icon: without a
   // host to show the icon it shows at once, so that Quillby is never running
-  // out of reach.
-  GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(m_application.get()));
-  if (!bus) {
-    showWindow();
-    return;
-  }
-  g_dbus_connection_call(bus, dbus_names::kWatcher, dbus_names::kWatcherPath, "org.freedesktop.DBus.Properties", "Get",
-                         g_variant_new("(ss)", dbus_names::kWatcher, "IsStatusNotifierHostRegistered"),
-                         G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, kTrayHostAnswerMs, m_cancellable.get(),
-                         &ShellApplication::onTrayHostAnswer, this);
+  // out of reach, and so it does when the host goes later (a panel that
+  // ends). A host that comes after the window showed for lack of one (a
+  // panel that starts after Quillby at login) takes it back into the tray.
+  m_trayHost = std::make_unique<TrayHostWatch>(g_application_get_dbus_connection(G_APPLICATION(m_application.get())),
+                                               [this](bool present) { followTrayHost(present); });
 }
 
-void ShellApplication::onTrayHostAnswer(GObject* bus, GAsyncResult* result, gpointer data) {
-  g_autoptr(GError) error = nullptr;
-  g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
-  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
-  bool host = false;
-  if (reply) {
-    g_autoptr(GVariant) value = nullptr;
-    g_variant_get(reply, "(v)", &value);
-    host = g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value);
+void ShellApplication::followTrayHost(bool present) {
+  if (!m_window) return;
+  if (!present) {
+    if (m_window->visible()) return;
+    m_window->present();
+    m_shownForNoTrayHost = true;
+  } else if (std::exchange(m_shownForNoTrayHost, false)) {
+    m_window->hide();
   }
-  if (!host) static_cast<ShellApplication*>(data)->showWindow();
 }
 
 void ShellApplication::showWindow() {
+  m_shownForNoTrayHost = false;
   if (m_window) m_window->present();
   else g_application_activate(G_APPLICATION(m_application.get()));
 }
@@ -524,6 +517,7 @@ void ShellApplication::onTimerAction(GSimpleAction* action, GVariant* parameter,
 void ShellApplication::onActivate(GtkApplication* application, gpointer data) {
   auto* self = static_cast<ShellApplication*>(data);
   if (self->m_window) {
+    self->m_shownForNoTrayHost = false;
     self->m_window->present();
     return;
   }

@@ -14,6 +14,7 @@
 #include "shell/context/start_problem.h"
 #include "shell/start/command_line.h"
 #include "shell/desktop/global_shortcuts.h"
+#include "shell/desktop/tray_host.h"
 #include "shell/records/store_check.h"
 #include "shell/base/unique_fd.h"
 #include "shell/base/worker_job.h"
@@ -53,8 +54,11 @@ class ShellApplication {
   // The page's SETTINGS row for the shortcuts.
   void listenForShortcuts();
   void sendShortcuts();
+  // Started hidden, the window follows the status icon's host: it shows
+  // whenever none is there to bring it back, and goes back into the tray
+  // when one comes, unless someone asked for it meanwhile.
   void showUnlessTrayHost();
-  static void onTrayHostAnswer(GObject* bus, GAsyncResult* result, gpointer self);
+  void followTrayHost(bool present);
   void showWindow();
   static void onTimerAction(GSimpleAction* action, GVariant* parameter, gpointer self);
   static gboolean onStopSignal(gpointer self);
@@ -101,6 +105,9 @@ class ShellApplication {
   // Keys anywhere on the desktop for toggle and reset, where the portal
   // binds them.
   std::unique_ptr<GlobalShortcuts> m_shortcuts;
+  std::unique_ptr<TrayHostWatch> m_trayHost;
+  // Shown only because no host was there to show the status icon.
+  bool m_shownForNoTrayHost = false;
   int m_failureStatus = 0;
   // Why the start was refused before the loop ran, for the dialog that the
   // first activation shows.

@@ -435,6 +435,10 @@ void MainWindow::present() {
   gtk_window_present(GTK_WINDOW(m_window.get()));
 }
 
+void MainWindow::hide() { gtk_widget_hide(m_window.get()); }
+
+bool MainWindow::visible() const { return gtk_widget_get_visible(m_window.get()); }
+
 void MainWindow::showCountdownOnDesktop(GtkApplication* application, const PackageIdentity& identity,
                                         bool automation) {
   // The menu's commands go to the page, which acts on them as on its keys.

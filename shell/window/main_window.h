@@ -57,6 +57,9 @@ class MainWindow {
   // Loads the page, which opens the stored records.
   void openPage();
   void present();
+  // Hidden, the window is out of reach but through the status icon.
+  void hide();
+  bool visible() const;
   // Closes the window the way its close button does: during a focus the
   // page asks first.
   void close();

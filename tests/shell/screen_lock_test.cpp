@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "shell/desktop/dbus_names.h"
+
 namespace quillby {
 namespace {
 
@@ -34,6 +38,57 @@ TEST(LockSources, LockedWhileAnySourceSaysSoAndChangedOnlyWhenThatTurns) {
     EXPECT_EQ(sources.set(step.source, step.says), step.changed);
     EXPECT_EQ(sources.locked(), step.locked);
   }
+}
+
+// A saver found active at start is held under the source of the name that
+// was asked, and only that saver's own ActiveChanged(false) clears it.
+TEST(LockSources, SaverActiveAtStartHeldUntilThatSaverSaysOtherwise) {
+  using dbus_names::kFreedesktopSaver;
+  using dbus_names::kGnomeSaver;
+  struct Signal {
+    const char* interface;
+    bool active;
+    bool locked;
+  };
+  const struct {
+    const char* name;
+    std::vector<const char*> activeAtStart;
+    std::vector<Signal> signals;
+  } cases[] = {
+      {"the freedesktop saver unlocks itself", {kFreedesktopSaver}, {{kFreedesktopSaver, false, false}}},
+      {"GNOME's saver unlocks itself", {kGnomeSaver}, {{kGnomeSaver, false, false}}},
+      {"GNOME's word does not clear the freedesktop saver",
+       {kFreedesktopSaver},
+       {{kGnomeSaver, false, true}, {kFreedesktopSaver, false, false}}},
+      {"the freedesktop word does not clear GNOME's saver",
+       {kGnomeSaver},
+       {{kFreedesktopSaver, false, true}, {kGnomeSaver, false, false}}},
+      {"both active, GNOME's unlocks first",
+       {kFreedesktopSaver, kGnomeSaver},
+       {{kGnomeSaver, false, true}, {kFreedesktopSaver, false, false}}},
+      {"both active, the freedesktop one unlocks first",
+       {kGnomeSaver, kFreedesktopSaver},
+       {{kFreedesktopSaver, false, true}, {kGnomeSaver, false, false}}},
+      {"a saver that locks again after the start",
+       {kGnomeSaver},
+       {{kGnomeSaver, false, false}, {kGnomeSaver, true, true}, {kGnomeSaver, false, false}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LockSources sources;
+    for (const char* asked : c.activeAtStart) sources.set(saverSource(asked), true);
+    EXPECT_TRUE(sources.locked());
+    for (const Signal& signal : c.signals) {
+      SCOPED_TRACE(signal.interface);
+      sources.set(saverSource(signal.interface), signal.active);
+      EXPECT_EQ(sources.locked(), signal.locked);
+    }
+  }
+}
+
+TEST(LockSources, EachSaverHasASourceOfItsOwn) {
+  EXPECT_EQ(saverSource(dbus_names::kFreedesktopSaver), LockSources::freedesktopSaver);
+  EXPECT_EQ(saverSource(dbus_names::kGnomeSaver), LockSources::gnomeSaver);
 }
 
 }  // namespace

@@ -79,4 +79,41 @@ describe('autostart and --hidden', { skip: skip ?? false, timeout: 240000 }, () 
     const { env, app } = await startHidden({ watcher: false });
     await h.windowNamed(env, 'Quillby', { pid: app.child.pid });
   });
+
+  const shows = async (env, app) => (await h.run('xdotool', ['search', '--onlyvisible', '--all', '--pid',
+    String(app.child.pid), '--name', '^Quillby$'], env)).stdout.trim() !== '';
+
+  test('started hidden, the window shows whenever the host goes, and goes back when it comes', async () => {
+    const { env, app, found } = await startHidden({ watcher: true });
+    await h.waitFor('the page', async () =>
+      (await h.run(h.shippedBinary, ['--status'], env)).stdout === 'Ready 25:00\n');
+    assert.equal(await shows(env, app), false);
+    await found.setHost(false);
+    await h.windowNamed(env, 'Quillby', { pid: app.child.pid });
+    await found.setHost(true);
+    await h.waitFor('the window back in the tray', async () => !(await shows(env, app)));
+    // The watcher itself ends, and the host with it.
+    await found.stop();
+    await h.windowNamed(env, 'Quillby', { pid: app.child.pid });
+  });
+
+  test('shown for lack of a host, the window goes into the tray when one comes, unless it was asked for', async () => {
+    const { env, app } = await startHidden({ watcher: false });
+    await h.windowNamed(env, 'Quillby', { pid: app.child.pid });
+    // A panel that starts after Quillby, as at login.
+    const found = await startWatcher(env);
+    fx.cleanup(() => found.stop());
+    await h.waitFor('the window in the tray', async () => !(await shows(env, app)));
+
+    await found.setHost(false);
+    await h.windowNamed(env, 'Quillby', { pid: app.child.pid });
+    assert.equal((await h.run(h.shippedBinary, ['--show'], env)).code, 0);
+    const asked = found.hostQuestions();
+    await found.setHost(true);
+    // Quillby has had the watcher's answer before a call that comes after
+    // it on the bus.
+    await h.waitFor('Quillby to ask the watcher', () => found.hostQuestions() > asked);
+    assert.equal((await h.run(h.shippedBinary, ['--status'], env)).code, 0);
+    assert.equal(await shows(env, app), true);
+  });
 });

@@ -17,23 +17,23 @@ const portal = ['--dest', 'org.freedesktop.portal.Desktop', '--object-path', '/o
 describe('global shortcuts', { skip: skip ?? false, timeout: 180000 }, () => {
   const fx = h.windowFixtures();
 
-  async function openApp({ withPortal }) {
-    const bus = await fx.bus();
-    if (withPortal) {
+  async function openApp({ withPortal, bus: given, home }) {
+    const bus = given ?? await fx.bus();
+    if (withPortal && !given) {
       const template = join(dirname(fileURLToPath(import.meta.url)), 'portal_global_shortcuts.py');
       const mock = spawn('/usr/bin/python3', ['-m', 'dbusmock', '--session', '--template', template],
         { env: bus.env, stdio: 'ignore' });
       fx.cleanup(() => h.stopProcess(mock));
       await h.waitFor('the mock portal', () => h.busHasOwner(bus.env, 'org.freedesktop.portal.Desktop'));
     }
-    const env = { ...h.appEnv(fx.display, fx.home()), DBUS_SESSION_BUS_ADDRESS: bus.address,
+    const env = { ...h.appEnv(fx.display, home ?? fx.home()), DBUS_SESSION_BUS_ADDRESS: bus.address,
       QUILLBY_TEST_SINGLE_INSTANCE: '1' };
     const { session } = await fx.app(env);
     await session.script("document.querySelector('.settings-btn').click();");
     const row = () => session.script(`
       const r = document.getElementById('shortcuts');
       return r ? { tag: r.tagName, text: r.textContent } : null;`);
-    return { env, session, row };
+    return { bus, env, session, row };
   }
 
   test('the row binds toggle and reset through the portal, and its keys drive the page', async () => {
@@ -53,6 +53,32 @@ describe('global shortcuts', { skip: skip ?? false, timeout: 180000 }, () => {
     await h.waitFor('the shortcut to start the focus', async () => (await first()) === 'PAUSE');
     await press('reset');
     await h.waitFor('the shortcut to reset', async () => (await first()) === 'START');
+  });
+
+  test('a binding the desktop keeps shows again after a restart, and follows the desktop\'s changes', async () => {
+    const home = fx.home();
+    const first = await openApp({ withPortal: true, home });
+    assert.deepEqual(await h.waitFor('the row', first.row), { tag: 'BUTTON', text: 'BIND' });
+    await first.session.script("document.getElementById('shortcuts').click();");
+    await h.waitFor('the keys bound', async () => (await first.row()).text === 'CHANGE');
+    await first.session.delete();
+    await h.waitFor('the first Quillby to leave the bus',
+      async () => !(await h.busHasOwner(first.env, 'app.quillby.Quillby')));
+
+    const again = await openApp({ withPortal: true, bus: first.bus, home });
+    assert.deepEqual(await h.waitFor('the row', again.row), { tag: 'BUTTON', text: 'CHANGE' });
+    const calls = await gdbus(again.env, [...portal, '--method', 'org.freedesktop.DBus.Mock.GetCalls']);
+    assert.equal(calls.match(/'BindShortcuts'/g).length, 1, calls);
+    assert.match(calls, /'ListShortcuts'/);
+
+    // The user removes the keys in the desktop's settings.
+    const changed = (list) => gdbus(again.env, [...portal, '--method', 'org.freedesktop.DBus.Mock.EmitSignal',
+      'org.freedesktop.portal.GlobalShortcuts', 'ShortcutsChanged', 'oa(sa{sv})',
+      `[<objectpath '/org/freedesktop/portal/desktop/session/mock/quillby'>, <@a(sa{sv}) ${list}>]`]);
+    await changed('[]');
+    await h.waitFor('the row to offer binding again', async () => (await again.row()).text === 'BIND');
+    await changed("[('toggle', {'description': <'Start or pause the focus'>})]");
+    await h.waitFor('the row to show the keys bound', async () => (await again.row()).text === 'CHANGE');
   });
 
   test('without the portal the row shows the command to bind by hand', async () => {

@@ -6,6 +6,8 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
+import { chmodSync, existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 
 import * as h from './window_harness.mjs';
 import { gdbus, itemOf, startWatcher } from './status_notifier.mjs';
@@ -277,6 +279,64 @@ describe('the command line with no Quillby running', { skip: skip ?? false, time
     assert.deepEqual(await quillby('--quit'), { code: 0, stdout: 'Quitting\n', stderr: '' });
     await h.waitFor('Quillby to end', () => !h.isRunning(pid));
     assert.equal((await quillby('--status')).stdout, 'Not running\n');
+  });
+
+  test('a desktop action starts Quillby through D-Bus activation, as a launcher does', async () => {
+    // The packaged service file, its program the one under test in the
+    // test's environment, which the bus does not pass on.
+    const service = readFileSync(join(h.repoRoot, 'packaging', `${appId}.service`), 'utf8');
+    const exec = /^Exec=\/usr\/bin\/quillby(.*)$/m.exec(service);
+    assert.ok(exec, service);
+    const home = fx.home();
+    const wrapper = join(home.root, 'quillby-by-bus');
+    const log = join(home.root, 'by-bus.log');
+    const bus = await fx.bus({ services: { [appId]: wrapper + exec[1] } });
+    const env = { ...h.appEnv(fx.display, home), DBUS_SESSION_BUS_ADDRESS: bus.address };
+    const passed = ['DISPLAY', 'DBUS_SESSION_BUS_ADDRESS', 'NO_AT_BRIDGE', 'QUILLBY_TEST_NO_AUDIO',
+      'GST_PLUGIN_FEATURE_RANK', ...Object.keys(home.env)];
+    writeFileSync(wrapper, `#!/bin/sh\n${passed.map((k) => `export ${k}='${env[k]}'`).join('\n')}\n` +
+      `exec "${h.shippedBinary}" "$@" 2>>"${log}"\n`);
+    chmodSync(wrapper, 0o755);
+    const quillby = (...args) => cli(h.shippedBinary, env, ...args);
+    const status = async () => JSON.parse((await quillby('--status', '--json')).stdout);
+
+    const action = await h.run('gapplication', ['action', appId, 'start'], env);
+    assert.equal(action.code, 0, action.stderr);
+    const owner = await gdbus(env, ['--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus',
+      '--method', 'org.freedesktop.DBus.GetConnectionUnixProcessID', appId]);
+    const pid = Number(/uint32 (\d+)/.exec(owner)[1]);
+    fx.cleanup(async () => {
+      if (h.isRunning(pid)) process.kill(pid, 'SIGTERM');
+      await h.waitFor('the started Quillby to end', () => !h.isRunning(pid));
+    });
+    // The action waits for the page of a program just started, then starts
+    // the focus; where it does not, the status and the program's words say why.
+    await h.waitFor('the focus started by the action', async () => (await status()).class === 'focus',
+      { timeoutMs: 30000 }).catch(async (error) => {
+      const said = existsSync(log) ? readFileSync(log, 'utf8') : 'never started';
+      throw new Error(`${error.message}: ${JSON.stringify(await status())}\n${said}`);
+    });
+    await h.windowNamed(env, 'Quillby', { pid });
+
+    // The desktop entry's actions, each as a launcher activates it.
+    const entry = readFileSync(join(h.repoRoot, 'packaging', `${appId}.desktop`), 'utf8');
+    assert.match(entry, /^DBusActivatable=true$/m);
+    assert.deepEqual(/^Actions=(.*)$/m.exec(entry)[1].split(';').filter(Boolean),
+      ['toggle', 'reset', 'skip-break', 'extend-5']);
+    const launch = (name) => gdbus(env, ['--dest', appId, '--object-path', appPath,
+      '--method', 'org.freedesktop.Application.ActivateAction', name, '[]', '{}']);
+    await launch('toggle');
+    await h.waitFor('the focus paused', async () => (await status()).class === 'paused');
+    const before = seconds((await status()).text);
+    await launch('extend-5');
+    await h.waitFor('five minutes more', async () => seconds((await status()).text) === before + 300);
+    // Refused during a focus: nothing changes.
+    await launch('skip-break');
+    assert.equal(seconds((await status()).text), before + 300);
+    assert.equal((await status()).class, 'paused');
+    await launch('reset');
+    await h.waitFor('the countdown reset', async () => (await status()).class === 'ready');
+    assert.equal(h.isRunning(pid), true);
   });
 
   test('without a session bus a command says it cannot reach Quillby', async () => {

@@ -24,7 +24,13 @@ export async function gdbus(env, args) {
 // the items that register.
 export async function startWatcher(env) {
   const template = join(dirname(fileURLToPath(import.meta.url)), 'status_notifier_watcher.py');
-  const mock = spawn(python, ['-m', 'dbusmock', '--session', '--template', template], { env, stdio: 'ignore' });
+  const mock = spawn(python, ['-m', 'dbusmock', '--session', '--template', template],
+    { env, stdio: ['ignore', 'pipe', 'ignore'] });
+  // The mock logs each call it takes, a line each.
+  let hostQuestions = 0;
+  mock.stdout.on('data', (chunk) => {
+    hostQuestions += String(chunk).split('.IsStatusNotifierHostRegistered').length - 1;
+  });
   await h.waitFor('the mock watcher', () => h.busHasOwner(env, watcherName));
   const mockCall = (method, ...args) => gdbus(env, [...watcher, '--method', `org.freedesktop.DBus.Mock.${method}`, ...args]);
   return {
@@ -32,6 +38,14 @@ export async function startWatcher(env) {
     async items() {
       const calls = await mockCall('GetCalls');
       return [...calls.matchAll(/'RegisterStatusNotifierItem', \[<'([^']+)'>\]/g)].map((m) => m[1]);
+    },
+    // How many times the watcher was asked whether a host is there.
+    hostQuestions: () => hostQuestions,
+    // The host goes or comes, as a panel that ends or starts.
+    async setHost(present) {
+      await mockCall('UpdateProperties', watcherName, `{'IsStatusNotifierHostRegistered': <${present}>}`);
+      await mockCall('EmitSignal', watcherName,
+        present ? 'StatusNotifierHostRegistered' : 'StatusNotifierHostUnregistered', '', '[]');
     },
     stop: () => h.stopProcess(mock),
   };
