@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -24,6 +25,7 @@ constexpr std::size_t kFrameHeaderBytes = 24;
 constexpr std::size_t kIndexHeaderBytes = 48;
 constexpr std::size_t kIndexBytesRead = 136;
 constexpr std::size_t kBackfillOffset = 96;
+constexpr std::size_t kBackfillAttemptedOffset = 128;
 constexpr std::uint32_t kJournalMagic = 0x377f0682;
 constexpr std::uint32_t kJournalVersion = 3007000;
 
@@ -125,6 +127,8 @@ struct JournalIndex {
   std::uint32_t pageSize = 0;
   const unsigned char* salts = nullptr;
   std::uint32_t backfilled = 0;
+  // The frames the last copy into the store set out to copy, finished or not.
+  std::uint32_t attempted = 0;
 };
 
 std::optional<JournalIndex> readIndex(const std::vector<unsigned char>& shm) {
@@ -133,7 +137,26 @@ std::optional<JournalIndex> readIndex(const std::vector<unsigned char>& shm) {
   if (native32(shm.data()) != kJournalVersion || shm[12] != 1) return std::nullopt;
   std::uint16_t size = 0;
   std::memcpy(&size, shm.data() + 14, sizeof size);
-  return JournalIndex{(size & 0xff00u) | ((size & 1u) << 16), shm.data() + 32, native32(shm.data() + kBackfillOffset)};
+  return JournalIndex{(size & 0xff00u) | ((size & 1u) << 16), shm.data() + 32, native32(shm.data() + kBackfillOffset),
+                      native32(shm.data() + kBackfillAttemptedOffset)};
+}
+
+// Whether a copy of the journal into the store that SQLite began, and did
+// not finish, wrote the store: it copies the pages in order, so the first of
+// them reads there as in the last frame it took of that page.
+bool begunCopyWroteStore(const Journal& journal, const std::vector<unsigned char>& wal,
+                         const std::vector<unsigned char>& store, std::uint32_t attempted) {
+  for (const auto& [page, frames] : journal.framesOfPage) {
+    auto copied = std::upper_bound(frames.begin(), frames.end(), attempted);
+    if (page == 0 || copied == frames.begin()) continue;
+    const std::uint32_t frame = *--copied;
+    const std::size_t offset = static_cast<std::size_t>(page - 1) * journal.pageSize;
+    if (offset + journal.pageSize > store.size()) return false;
+    const unsigned char* framePage =
+        wal.data() + kJournalHeaderBytes + (frame - 1) * (kFrameHeaderBytes + journal.pageSize) + kFrameHeaderBytes;
+    return std::memcmp(store.data() + offset, framePage, journal.pageSize) == 0;
+  }
+  return false;
 }
 
 }  // namespace
@@ -198,7 +221,11 @@ std::optional<std::string> foreignJournal(const std::string& storePath) {
   }
   // Until a journal's first frames are copied, SQLite writes nothing to the
   // store: a store written after its journal began was put there since.
-  if (backfilled == 0 && (storeInfo.st_mtim.tv_sec > walInfo.st_mtim.tv_sec + 1)) {
+  // Unless a copy began and stopped short, as when the disk filled up while
+  // the store grew: it wrote the store without counting a frame as copied.
+  const std::uint32_t attempted = std::min(index->attempted, journal->committedFrames);
+  if (backfilled == 0 && (storeInfo.st_mtim.tv_sec > walInfo.st_mtim.tv_sec + 1) &&
+      !(attempted > 0 && begunCopyWroteStore(*journal, *wal, *store, attempted))) {
     return "the store " + storePath + " is newer than the journal beside it, of which nothing was copied into it";
   }
   return std::nullopt;

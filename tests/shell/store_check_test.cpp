@@ -1,8 +1,10 @@
 #include "shell/records/store_check.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -111,11 +113,15 @@ void damageKeyIndex(const fs::path& path) {
   file.write(noise.data(), static_cast<std::streamsize>(noise.size()));
 }
 
+// How much of the journal a checkpoint copied into the store before the kill.
+enum class Copied { nothing, all, cutShort };
+
 // What a store's last writer leaves when it is killed: its statements
 // committed into the journal, which nobody folded into the store. With
-// `copied`, a checkpoint copied them into the store first, leaving the
-// journal as it was.
-void leaveJournal(const fs::path& path, const std::vector<std::string>& statements, bool copied) {
+// Copied::all, a checkpoint copied them into the store first, leaving the
+// journal as it was; with Copied::cutShort, the checkpoint stopped where
+// the store had to grow, as on a full disk.
+void leaveJournal(const fs::path& path, const std::vector<std::string>& statements, Copied copied) {
   const pid_t child = fork();
   if (child == 0) {
     sqlite3* db = nullptr;
@@ -124,8 +130,18 @@ void leaveJournal(const fs::path& path, const std::vector<std::string>& statemen
     for (const std::string& sql : statements) {
       if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) _exit(1);
     }
-    if (copied && sqlite3_exec(db, "PRAGMA wal_checkpoint(PASSIVE)", nullptr, nullptr, nullptr) != SQLITE_OK) {
-      _exit(1);
+    if (copied == Copied::cutShort) {
+      // No file may grow past the store's size: the store's own pages are
+      // written over, the first one beyond them fails.
+      struct stat st {};
+      if (stat(path.c_str(), &st) != 0) _exit(1);
+      signal(SIGXFSZ, SIG_IGN);
+      const struct rlimit limit {static_cast<rlim_t>(st.st_size), static_cast<rlim_t>(st.st_size)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(1);
+    }
+    if (copied != Copied::nothing) {
+      const bool done = sqlite3_exec(db, "PRAGMA wal_checkpoint(PASSIVE)", nullptr, nullptr, nullptr) == SQLITE_OK;
+      if (done != (copied == Copied::all)) _exit(1);
     }
     _exit(0);
   }
@@ -448,20 +464,36 @@ TEST_F(StoreCheckTest, AJournalThatIsNotTheStoresOwnIsRefused) {
       {"its own journal, left by a kill",
        [](const fs::path& store, const fs::path&) {
          writeStore(store, R"({"streak":1})");
-         leaveJournal(store, manyRecords("mine"), false);
+         leaveJournal(store, manyRecords("mine"), Copied::nothing);
        },
        std::nullopt},
       {"its own journal, copied into it before a kill",
        [](const fs::path& store, const fs::path&) {
          writeStore(store, R"({"streak":1})");
-         leaveJournal(store, manyRecords("mine"), true);
+         leaveJournal(store, manyRecords("mine"), Copied::all);
        },
        std::nullopt},
+      {"its own journal, whose copy into it a full disk cut short before a kill, a while after the last write",
+       [](const fs::path& store, const fs::path&) {
+         writeStore(store, R"({"streak":1})");
+         leaveJournal(store, manyRecords("mine"), Copied::cutShort);
+         modifiedAfter(store, store.string() + "-wal", 10);
+       },
+       std::nullopt},
+      {"a newer journal beside an older copy put back, after a copy a full disk cut short",
+       [](const fs::path& store, const fs::path&) {
+         writeStore(store, R"({"streak":1})");
+         const std::string older = bytesOf(store);
+         leaveJournal(store, manyRecords("later"), Copied::cutShort);
+         writeBytes(store, older);
+         modifiedAfter(store, store.string() + "-wal", 10);
+       },
+       StoreFault::foreignJournal},
       {"another store's journal, partly copied into that one",
        [](const fs::path& store, const fs::path& other) {
          writeStore(store, R"({"streak":1})");
          writeStore(other, R"({"streak":999})");
-         leaveJournal(other, manyRecords("theirs"), true);
+         leaveJournal(other, manyRecords("theirs"), Copied::all);
          writeBytes(store.string() + "-wal", bytesOf(other.string() + "-wal"));
          writeBytes(store.string() + "-shm", bytesOf(other.string() + "-shm"));
        },
@@ -476,14 +508,14 @@ TEST_F(StoreCheckTest, AJournalThatIsNotTheStoresOwnIsRefused) {
            exec(db.get(), "PRAGMA journal_mode=WAL");
          }
          writeStore(other, R"({"streak":999})");
-         leaveJournal(other, manyRecords("theirs"), false);
+         leaveJournal(other, manyRecords("theirs"), Copied::nothing);
          writeBytes(store.string() + "-wal", bytesOf(other.string() + "-wal"));
        },
        StoreFault::foreignJournal},
       {"a journal beside an empty store",
        [](const fs::path& store, const fs::path& other) {
          writeStore(other, R"({"streak":999})");
-         leaveJournal(other, manyRecords("theirs"), false);
+         leaveJournal(other, manyRecords("theirs"), Copied::nothing);
          writeBytes(store, "");
          writeBytes(store.string() + "-wal", bytesOf(other.string() + "-wal"));
        },
@@ -492,7 +524,7 @@ TEST_F(StoreCheckTest, AJournalThatIsNotTheStoresOwnIsRefused) {
        [](const fs::path& store, const fs::path&) {
          writeStore(store, R"({"streak":1})");
          const std::string older = bytesOf(store);
-         leaveJournal(store, manyRecords("later"), true);
+         leaveJournal(store, manyRecords("later"), Copied::all);
          writeBytes(store, older);
        },
        StoreFault::foreignJournal},
@@ -500,7 +532,7 @@ TEST_F(StoreCheckTest, AJournalThatIsNotTheStoresOwnIsRefused) {
        [](const fs::path& store, const fs::path&) {
          writeStore(store, R"({"streak":1})");
          const std::string older = bytesOf(store);
-         leaveJournal(store, manyRecords("later"), false);
+         leaveJournal(store, manyRecords("later"), Copied::nothing);
          writeBytes(store, older);
          modifiedAfter(store, store.string() + "-wal", 10);
        },
@@ -615,7 +647,7 @@ TEST_F(StoreCheckTest, AForeignJournalCanBeSetAside) {
   const fs::path store = data / kStoreFolderName / kStoreFileName;
   writeStore(store, R"({"streak":1})");
   const std::string older = bytesOf(store);
-  leaveJournal(store, manyRecords("later"), true);
+  leaveJournal(store, manyRecords("later"), Copied::all);
   writeBytes(store, older);
   const std::string journal = bytesOf(store.string() + "-wal");
   FixedSpace space(1u << 20);

@@ -422,11 +422,19 @@ export class Session {
   }
 
   async waitForUi(timeoutMs = 20000) {
-    await waitFor(
-      'the UI to mount into #root',
-      () => this.script("const r = document.getElementById('root'); return r !== null && r.children.length > 0;"),
-      { timeoutMs },
-    );
+    try {
+      await waitFor(
+        'the UI to mount into #root',
+        () => this.script("const r = document.getElementById('root'); return r !== null && r.children.length > 0;"),
+        { timeoutMs },
+      );
+    } catch (error) {
+      // A start that shows no page mostly says why: a start problem's
+      // dialog stands where the page would be.
+      const said = this.driver.log().trim().split('\n').slice(-5).join('\n');
+      if (said) error.message += `; the program's log ends:\n${said}`;
+      throw error;
+    }
   }
 
   async delete() {
