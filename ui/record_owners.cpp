@@ -47,7 +47,7 @@ std::vector<const PersistentEntry*> RecordOwners::entries() const {
   return {&timer.entry(), &care.entry(), &settings.entry(), &breed.entry(), &sessions.entry()};
 }
 
-void RecordOwners::takeOver(std::string_view key, const std::string& text) {
+void RecordOwners::restoreStored(std::string_view key, const std::string& text) {
   const DateKey today = care.todayKey();
   if (key == kStatsKey) timer.replaceStored(readStoredStats(text));
   if (key == kCareKey) care.replaceRecord(text.empty() ? defaultCareRecord(today) : parseCareRecord(text, today));

@@ -35,8 +35,8 @@ class RecordOwners {
 
   // Each owner's entry, once.
   std::vector<const PersistentEntry*> entries() const;
-  // The owner of the entry takes over a text just stored in its place.
-  void takeOver(std::string_view key, const std::string& text);
+  // The owner of the entry holds a text just stored in its place.
+  void restoreStored(std::string_view key, const std::string& text);
   // The owner of the entry starts its record afresh.
   void startAfresh(std::string_view key);
 

@@ -42,7 +42,7 @@ void UnreadableChoices::restore(const std::string& key) {
     m_line = "Not restored: the records could not be stored; nothing was changed.";
     return;
   }
-  m_records.takeOver(key, offer.text);
+  m_records.restoreStored(key, offer.text);
   m_waiting.settle(key);
   m_line = capitalized(recordName(key)) + " is restored from " + offerSource(offer) + ".";
 }
