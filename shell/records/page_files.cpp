@@ -154,6 +154,7 @@ PageFiles::~PageFiles() {
   m_probes.clear();
   m_dropFinished.remove();
   m_finished.clear();
+  m_answered.clear();
 }
 
 void PageFiles::closeDialogs() {
@@ -265,16 +266,20 @@ void PageFiles::forget(WebKitDownload* download) {
   auto it = std::find_if(m_downloads.begin(), m_downloads.end(),
                          [download](const auto& entry) { return entry->download.get() == download; });
   if (it == m_downloads.end()) return;
-  const bool first = m_finished.empty();
   m_finished.push_back(std::move(*it));
   m_downloads.erase(it);
-  if (first) m_dropFinished = SourceHandle(g_idle_add(&PageFiles::onDropFinished, this));
+  dropOnNextTurn();
+}
+
+void PageFiles::dropOnNextTurn() {
+  if (!m_dropFinished.active()) m_dropFinished = SourceHandle(g_idle_add(&PageFiles::onDropFinished, this));
 }
 
 gboolean PageFiles::onDropFinished(gpointer data) {
   auto* self = static_cast<PageFiles*>(data);
   self->m_dropFinished.remove();
   self->m_finished.clear();
+  self->m_answered.clear();
   return G_SOURCE_REMOVE;
 }
 
@@ -311,14 +316,18 @@ void PageFiles::onDialogResponse(GtkNativeDialog* native, gint response, gpointe
   auto it = std::find_if(self->m_dialogs.begin(), self->m_dialogs.end(),
                          [native](const auto& dialog) { return GTK_NATIVE_DIALOG(dialog->native.get()) == native; });
   if (it == self->m_dialogs.end()) return;
-  // The dialog is dropped before the answer is given; the signal that got
-  // here holds its own reference meanwhile.
-  std::unique_ptr<Dialog> answered = std::move(*it);
+  // The answer comes from inside the dialog's own handling of the click or
+  // key that gave it: the dialog's last reference goes on the loop's next
+  // turn, since destroying its window now would leave GTK delivering the
+  // rest of that event to widgets no longer realized.
+  Dialog& answered = **it;
+  self->m_answered.push_back(std::move(*it));
   self->m_dialogs.erase(it);
-  answered->response.disconnect();
+  self->dropOnNextTurn();
+  answered.response.disconnect();
   g_autofree char* path =
       response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(native)) : nullptr;
-  answered->done(path ? std::optional<std::string>(path) : std::nullopt);
+  answered.done(path ? std::optional<std::string>(path) : std::nullopt);
 }
 
 gboolean PageFiles::onRunFileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer data) {

@@ -100,6 +100,7 @@ class PageFiles {
                   const std::string& proposedName, std::function<void(std::optional<std::string>)> done);
 
   void forget(WebKitDownload* download);
+  void dropOnNextTurn();
   void noteFailure(WebKitDownload* download, GError* error);
   // Finds out why a save to `outcome.path` failed, off the main loop, then
   // says so in the log and to the page.
@@ -113,8 +114,10 @@ class PageFiles {
   std::string m_importFolder;
   std::vector<std::unique_ptr<Dialog>> m_dialogs;
   std::vector<std::unique_ptr<Download>> m_downloads;
-  // Downloads that have ended, until the loop's next turn drops them.
+  // Downloads that have ended and dialogs that were answered, until the
+  // loop's next turn drops them.
   std::vector<std::unique_ptr<Download>> m_finished;
+  std::vector<std::unique_ptr<Dialog>> m_answered;
   // Failed saves being looked into, each under its number.
   std::vector<std::pair<unsigned, std::unique_ptr<WorkerJob<int>>>> m_probes;
   unsigned m_probesStarted = 0;
